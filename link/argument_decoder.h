@@ -1,0 +1,38 @@
+#ifndef LINK_ARGUMENT_DECODER_H
+#define LINK_ARGUMENT_DECODER_H
+
+#include <memory>
+
+#include <wx/string.h>
+#include <wx/strconv.h>
+
+// Turns the bytes of command-line arguments into text as their user typed them: by
+// the character set of the user's locale, or by UTF-8 where the locale names none
+// (the C locale that cron and systemd give their jobs) or where the bytes are not
+// valid in it. decode is false for bytes that are text in neither: the library
+// would silently make an empty string of them.
+class ArgumentDecoder {
+public:
+    // codeset: the locale's character set as the C library names it ("UTF-8",
+    // "ISO-8859-1", "ANSI_X3.4-1968" for the C locale).
+    explicit ArgumentDecoder(const wxString& codeset);
+    ~ArgumentDecoder();
+    ArgumentDecoder(const ArgumentDecoder&) = delete;
+    ArgumentDecoder& operator=(const ArgumentDecoder&) = delete;
+
+    // Takes the user's locale for the classes of characters and returns the name
+    // of its character set. Call it before anything converts text.
+    static wxString userCodeset();
+
+    bool decode(const char* bytes, wxString& text) const;
+
+    // From now until this decoder is destroyed, the library turns file names back
+    // into bytes as this decoder read them, so a name opens the file it named.
+    void useForFileNames();
+
+private:
+    std::unique_ptr<wxCSConv> localeConverter; // none where the locale's set is ASCII or UTF-8
+    wxMBConv* previousFileNameConverter;
+};
+
+#endif

@@ -1,0 +1,88 @@
+#include "link/stream_header.h"
+
+#include <algorithm>
+
+#include "link/udp_endpoint.h"
+
+namespace {
+
+constexpr uint16_t REVERSED_POLYNOMIAL = 0x8408;
+
+constexpr std::array<uint16_t, 256> makeChecksumTable()
+{
+    std::array<uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t value = static_cast<uint16_t>(i);
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1) ? static_cast<uint16_t>((value >> 1) ^ REVERSED_POLYNOMIAL)
+                                : static_cast<uint16_t>(value >> 1);
+        table[i] = value;
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> CHECKSUM_TABLE = makeChecksumTable();
+
+template <size_t N>
+void put(uint8_t* buffer, size_t offset, const std::array<uint8_t, N>& field)
+{
+    std::copy(field.begin(), field.end(), buffer + offset);
+}
+
+} // namespace
+
+StreamHeader::StreamHeader()
+    : streamId(0), band1(0x00), band2(0x02), band3(0x01), flag1(0x00), flag2(0x00), flag3(0x00),
+      destAddress(0), destPort(0)
+{
+    myCall.fill(' ');
+    mySuffix.fill(' ');
+    yourCall.fill(' ');
+    rpt1Call.fill(' ');
+    rpt2Call.fill(' ');
+}
+
+uint16_t headerChecksum(const uint8_t* bytes, size_t length)
+{
+    uint16_t value = 0xFFFF;
+    for (size_t i = 0; i < length; ++i)
+        value = static_cast<uint16_t>((value >> 8) ^ CHECKSUM_TABLE[(value ^ bytes[i]) & 0xFF]);
+    return static_cast<uint16_t>(value ^ 0xFFFF);
+}
+
+size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer)
+{
+    std::copy(std::begin(PACKET_MAGIC), std::end(PACKET_MAGIC), buffer + MAGIC_OFFSET);
+    buffer[KIND_OFFSET] = PACKET_KIND_HEADER;
+    std::copy(std::begin(PACKET_FIXED), std::end(PACKET_FIXED), buffer + FIXED_OFFSET);
+    buffer[BAND_OFFSET] = header.band1;
+    buffer[BAND_OFFSET + 1] = header.band2;
+    buffer[BAND_OFFSET + 2] = header.band3;
+    buffer[STREAM_ID_OFFSET] = static_cast<uint8_t>(header.streamId >> 8);
+    buffer[STREAM_ID_OFFSET + 1] = static_cast<uint8_t>(header.streamId);
+    buffer[SEQUENCE_OFFSET] = HEADER_SEQUENCE_BYTE;
+    buffer[FLAGS_OFFSET] = header.flag1;
+    buffer[FLAGS_OFFSET + 1] = header.flag2;
+    buffer[FLAGS_OFFSET + 2] = header.flag3;
+    put(buffer, RPT2_OFFSET, header.rpt2Call);
+    put(buffer, RPT1_OFFSET, header.rpt1Call);
+    put(buffer, YOUR_OFFSET, header.yourCall);
+    put(buffer, MY_OFFSET, header.myCall);
+    put(buffer, SUFFIX_OFFSET, header.mySuffix);
+
+    const uint16_t checksum = headerChecksum(buffer + FLAGS_OFFSET);
+    buffer[CHECKSUM_OFFSET] = static_cast<uint8_t>(checksum);
+    buffer[CHECKSUM_OFFSET + 1] = static_cast<uint8_t>(checksum >> 8);
+    return HEADER_PACKET_LENGTH;
+}
+
+bool sendHeader(UdpEndpoint& endpoint, const StreamHeader& header)
+{
+    uint8_t packet[HEADER_PACKET_LENGTH];
+    const size_t length = writeHeaderPacket(header, packet);
+    for (int copy = 0; copy < 2; ++copy) {
+        if (!endpoint.write(packet, length, header.destAddress, header.destPort))
+            return false;
+    }
+    return true;
+}

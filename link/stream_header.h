@@ -1,0 +1,51 @@
+#ifndef LINK_STREAM_HEADER_H
+#define LINK_STREAM_HEADER_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "link/packet_layout.h"
+
+class UdpEndpoint;
+
+// The D-STAR radio header that opens every stream, with where it is sent. The
+// callsign and suffix fields are fixed-width bytes (space-filled, no terminator);
+// the checksum is not held but computed whenever a packet is written. Not copied:
+// a header handed between parts travels as a std::unique_ptr.
+class StreamHeader {
+public:
+    StreamHeader();
+    StreamHeader(const StreamHeader&) = delete;
+    StreamHeader& operator=(const StreamHeader&) = delete;
+
+    uint32_t streamId; // only the low 16 bits travel
+    uint8_t band1;
+    uint8_t band2;
+    uint8_t band3;
+    uint8_t flag1;
+    uint8_t flag2;
+    uint8_t flag3;
+    std::array<uint8_t, CALLSIGN_LENGTH> myCall;
+    std::array<uint8_t, SUFFIX_LENGTH> mySuffix;
+    std::array<uint8_t, CALLSIGN_LENGTH> yourCall;
+    std::array<uint8_t, CALLSIGN_LENGTH> rpt1Call;
+    std::array<uint8_t, CALLSIGN_LENGTH> rpt2Call;
+    uint32_t destAddress; // IPv4, network byte order
+    uint32_t destPort;    // only the low 16 bits are used
+};
+
+// CRC-16/X-25 of the radio header's flags, callsigns and suffix (the bytes a header
+// packet carries at offsets 15 to 53). Any length may be given for other data.
+uint16_t headerChecksum(const uint8_t* bytes, size_t length = CHECKED_HEADER_LENGTH);
+
+// Writes the 56-byte header packet into buffer (at least HEADER_PACKET_LENGTH bytes)
+// and returns its length.
+size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer);
+
+// Sends the header packet twice, back to back, to the header's destination through
+// an open endpoint. False as soon as one copy could not be sent (the endpoint has
+// logged why); the second copy is not tried after a failed first.
+bool sendHeader(UdpEndpoint& endpoint, const StreamHeader& header);
+
+#endif

@@ -1,0 +1,33 @@
+#include "link/voice_frame.h"
+
+#include <algorithm>
+
+VoiceFrame::VoiceFrame()
+    : sequence(0), streamId(0), band1(0x00), band2(0x02), band3(0x01), payload{}, destAddress(0),
+      destPort(0)
+{
+}
+
+size_t writeVoicePacket(const VoiceFrame& frame, uint8_t* buffer)
+{
+    std::copy(std::begin(PACKET_MAGIC), std::end(PACKET_MAGIC), buffer + MAGIC_OFFSET);
+    buffer[KIND_OFFSET] = PACKET_KIND_VOICE;
+    std::copy(std::begin(PACKET_FIXED), std::end(PACKET_FIXED), buffer + FIXED_OFFSET);
+    buffer[BAND_OFFSET] = frame.band1;
+    buffer[BAND_OFFSET + 1] = frame.band2;
+    buffer[BAND_OFFSET + 2] = frame.band3;
+    buffer[STREAM_ID_OFFSET] = static_cast<uint8_t>(frame.streamId >> 8);
+    buffer[STREAM_ID_OFFSET + 1] = static_cast<uint8_t>(frame.streamId);
+    buffer[SEQUENCE_OFFSET] = frame.sequence;
+    std::copy(frame.payload.begin(), frame.payload.end(), buffer + VOICE_OFFSET);
+    return VOICE_PACKET_LENGTH;
+}
+
+void makeEndOfStream(VoiceFrame& frame, unsigned lastFrameNumber)
+{
+    unsigned number = lastFrameNumber + 1;
+    if (number >= SUPERFRAME_LENGTH)
+        number = 0;
+    frame.payload = END_PATTERN;
+    frame.sequence = static_cast<uint8_t>(number | END_OF_STREAM_FLAG);
+}

@@ -1,0 +1,66 @@
+#include "link/voice_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/bytes.h"
+
+namespace {
+
+Bytes packetOf(const VoiceFrame& frame)
+{
+    Bytes packet(VOICE_PACKET_LENGTH + 4, 0xAA);
+    EXPECT_EQ(writeVoicePacket(frame, packet.data()), VOICE_PACKET_LENGTH);
+    for (size_t i = VOICE_PACKET_LENGTH; i < packet.size(); ++i)
+        EXPECT_EQ(packet[i], 0xAA) << "byte " << i << " past the packet was touched";
+    packet.resize(VOICE_PACKET_LENGTH);
+    return packet;
+}
+
+TEST(VoicePacket, SilentFirstFrameOfASuperframe)
+{
+    VoiceFrame frame;
+    frame.streamId = 0x1234;
+    std::copy(VOICE_SILENCE.begin(), VOICE_SILENCE.end(), frame.payload.begin());
+    std::copy(SLOW_DATA_SYNC.begin(), SLOW_DATA_SYNC.end(), frame.payload.begin() + VOICE_LENGTH);
+    EXPECT_EQ(hexText(packetOf(frame)),
+              "44 53 56 54 20 00 15 09 20 00 02 01 12 34 00 9E 8D 32 88 26 1A 3F 61 E8 55 2D 16");
+}
+
+TEST(VoicePacket, OnlyTheLow16BitsOfTheStreamIdTravel)
+{
+    VoiceFrame frame;
+    frame.streamId = 0x00051234;
+    const Bytes packet = packetOf(frame);
+    EXPECT_EQ(packet[12], 0x12);
+    EXPECT_EQ(packet[13], 0x34);
+}
+
+TEST(EndOfStream, AfterTheLastFrameOfASuperframe)
+{
+    VoiceFrame frame;
+    frame.streamId = 0x1234;
+    makeEndOfStream(frame, 20);
+    EXPECT_EQ(hexText(packetOf(frame)),
+              "44 53 56 54 20 00 15 09 20 00 02 01 12 34 40 55 55 55 55 C8 7A 00 00 00 00 00 00");
+}
+
+TEST(EndOfStream, TakesTheNumberAfterTheLastFrame)
+{
+    struct Row {
+        const char* name;
+        unsigned lastFrameNumber;
+        uint8_t sequence;
+    };
+    const Row rows[] = {
+        {"first frame", 0, 0x41},  {"mid superframe", 7, 0x48}, {"next to last", 19, 0x54},
+        {"last frame", 20, 0x40},  {"beyond the count", 21, 0x40}, {"highest number", 31, 0x40},
+    };
+    for (const Row& row : rows) {
+        VoiceFrame frame;
+        makeEndOfStream(frame, row.lastFrameNumber);
+        EXPECT_EQ(frame.sequence, row.sequence) << row.name;
+        EXPECT_EQ(frame.payload, END_PATTERN) << row.name;
+    }
+}
+
+} // namespace

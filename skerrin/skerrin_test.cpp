@@ -1,0 +1,396 @@
+// The built skerrin against a stand-in gateway bound to 127.0.0.1 port 40000.
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "link/udp_endpoint.h"
+#include "testing/bytes.h"
+#include "testing/gateway_receiver.h"
+#include "testing/log_capture.h"
+#include "testing/program_run.h"
+
+namespace {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+const Environment UTF8_LOCALE = {{"LC_ALL", "C.UTF-8"}};
+const Environment C_LOCALE = {{"LC_ALL", "C"}};
+
+constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
+constexpr int64_t MS = 1000000;
+// How long the receiver waits for a datagram that is due: far beyond any frame period.
+constexpr int WAIT_MS = 3000;
+
+const std::string USAGE_LINE =
+    "skerrin: invalid command line usage: skerrin <repeater> -text <text>|-file <filename>, exiting\n";
+
+std::string hexId(uint16_t id)
+{
+    return hexText({uint8_t(id >> 8), uint8_t(id)});
+}
+
+uint16_t streamIdOf(const Bytes& packet)
+{
+    return packet.size() < 14 ? 0 : uint16_t(packet[12] << 8 | packet[13]);
+}
+
+// A scratch folder for the files a test hands to the program.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/skerrin_test_XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string write(const std::string& name, const std::string& content) const
+    {
+        const std::string file = path + "/" + name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file;
+    }
+    std::string path;
+};
+
+class SkerrinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        receiver = std::make_unique<GatewayReceiver>(GATEWAY_PORT);
+        ASSERT_TRUE(receiver->isBound()) << receiver->bindError();
+    }
+
+    RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
+    {
+        ProgramOptions options;
+        options.arguments = arguments;
+        options.environment = environment;
+        return runProgram(SKERRIN_PATH, options);
+    }
+
+    // The datagrams of one whole stream, and then whatever else came.
+    std::vector<Datagram> receiveStream()
+    {
+        std::vector<Datagram> datagrams = receiver->receive(STREAM_DATAGRAMS, WAIT_MS);
+        for (Datagram& extra : receiver->takeQueued())
+            datagrams.push_back(extra);
+        return datagrams;
+    }
+
+    std::unique_ptr<GatewayReceiver> receiver;
+};
+
+// The 20 characters carried by the slow data of frames 1 to 8, descrambled.
+Bytes messageOf(const std::vector<Datagram>& stream)
+{
+    static const uint8_t SCRAMBLE[3] = {0x70, 0x4F, 0x93};
+    Bytes buffer;
+    for (size_t frame = 1; frame <= 8 && 2 + frame < stream.size(); ++frame) {
+        const Bytes& packet = stream[2 + frame].bytes;
+        for (size_t i = 0; i < 3 && 24 + i < packet.size(); ++i)
+            buffer.push_back(packet[24 + i] ^ SCRAMBLE[i]);
+    }
+    Bytes message;
+    for (size_t block = 0; block < 4 && block * 6 + 6 <= buffer.size(); ++block)
+        message.insert(message.end(), buffer.begin() + block * 6 + 1, buffer.begin() + block * 6 + 6);
+    return message;
+}
+
+TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
+{
+    const RunResult result = run({"N0CALL_B", "-text", "HELLO"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError, "");
+
+    const std::vector<Datagram> stream = receiveStream();
+    ASSERT_EQ(stream.size(), STREAM_DATAGRAMS);
+    const uint16_t id = streamIdOf(stream[0].bytes);
+    EXPECT_GE(id, 1u);
+    const std::string idHex = hexId(id);
+
+    const std::string header = "44 53 56 54 10 00 15 09 20 00 02 01 " + idHex +
+                               " 80 00 00 00 4E 30 43 41 4C 4C 20 42 4E 30 43 41 4C 4C 20 47 43 51 43 51 43 51 "
+                               "20 20 4E 30 43 41 4C 4C 20 42 49 4E 46 4F 07 EE";
+    EXPECT_EQ(hexText(stream[0].bytes), header) << "first copy of the header";
+    EXPECT_EQ(hexText(stream[1].bytes), header) << "second copy of the header";
+
+    const char* const slowData[21] = {"55 2D 16", "30 07 D6", "3C 03 DC", "31 6F B3", "50 6F B3", "32 6F B3",
+                                      "50 6F B3", "33 6F B3", "50 6F B3", "16 29 F5", "16 29 F5", "16 29 F5",
+                                      "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5",
+                                      "16 29 F5", "16 29 F5", "16 29 F5"};
+    for (unsigned n = 0; n < 21; ++n) {
+        const std::string frame = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " + hexText({uint8_t(n)}) +
+                                  " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData[n];
+        EXPECT_EQ(hexText(stream[2 + n].bytes), frame) << "frame " << n;
+    }
+    EXPECT_EQ(hexText(stream[23].bytes),
+              "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 55 55 55 55 C8 7A 00 00 00 00 00 00")
+        << "end of stream";
+}
+
+// Frame n leaves no earlier than 20 * (n + 1) ms after the stopwatch started, which
+// was after the second header had been sent.
+void expectNoFrameEarly(const std::vector<Datagram>& stream)
+{
+    ASSERT_EQ(stream.size(), STREAM_DATAGRAMS);
+    const int64_t start = stream[1].receivedNs;
+    for (size_t n = 0; n < 21; ++n) {
+        EXPECT_GE(stream[2 + n].receivedNs - start, int64_t(20 * (n + 1)) * MS) << "frame " << n << " early";
+        EXPECT_GE(stream[3 + n].receivedNs, stream[2 + n].receivedNs) << "out of order after frame " << n;
+    }
+}
+
+TEST_F(SkerrinTest, NoFrameLeavesBeforeItsSlot)
+{
+    const RunResult result = run({"N0CALL_B", "-text", "HELLO"});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::vector<Datagram> stream = receiveStream();
+    expectNoFrameEarly(stream);
+    for (size_t i = 0; i < stream.size(); ++i)
+        EXPECT_EQ(hexText({stream[i].bytes[14]}), hexText({uint8_t(i < 2 ? 0x80 : i < 23 ? i - 2 : 0x40)}))
+            << "sequence byte of datagram " << i;
+}
+
+TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
+{
+    ProgramOptions options;
+    options.arguments = {"N0CALL_B", "-text", "HELLO"};
+    options.environment = UTF8_LOCALE;
+    ProgramRun program(SKERRIN_PATH, options);
+
+    std::vector<Datagram> stream = receiver->receive(4, WAIT_MS); // both headers, frames 0 and 1
+    ASSERT_EQ(stream.size(), 4u);
+    program.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t resumedNs = realtimeNs();
+    program.resume();
+    for (Datagram& datagram : receiver->receive(STREAM_DATAGRAMS - 4, WAIT_MS))
+        stream.push_back(datagram);
+    EXPECT_EQ(program.wait(), 0);
+
+    expectNoFrameEarly(stream);
+    // Frames that fell due while the program was stopped leave in one pass, with no
+    // idle sleep between them.
+    const int64_t start = stream[1].receivedNs;
+    size_t overdue = 0;
+    for (size_t n = 2; n < 21; ++n) {
+        if (start + int64_t(20 * (n + 1)) * MS > resumedNs || stream[2 + n].receivedNs < resumedNs)
+            continue;
+        if (overdue > 0) {
+            EXPECT_LT(stream[2 + n].receivedNs - stream[1 + n].receivedNs, 10 * MS) << "frame " << n;
+        }
+        ++overdue;
+    }
+    EXPECT_GE(overdue, 3u) << "the stall left too few frames overdue to show a burst";
+}
+
+TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
+{
+    ScratchFolder folder;
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        Environment environment;
+        std::string standardError;
+    };
+    const Row rows[] = {
+        {"no arguments", {}, UTF8_LOCALE, USAGE_LINE},
+        {"repeater alone", {"N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
+        {"both options", {"N0CALL_B", "-text", "HI", "-file", folder.write("m.txt", "HI\n")}, UTF8_LOCALE, USAGE_LINE},
+        {"options without repeater", {"-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
+        {"missing file", {"N0CALL_B", "-file", folder.path + "/missing.txt"}, UTF8_LOCALE,
+         "skerrin: unable to open the file, exiting\n"},
+        {"file that is a folder", {"N0CALL_B", "-file", folder.path}, UTF8_LOCALE,
+         "skerrin: unable to open the file, exiting\n"},
+        {"Latin-1 text in a UTF-8 locale", {"N0CALL_B", "-text", "h\xE9llo"}, UTF8_LOCALE,
+         "skerrin: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
+        {"Latin-1 repeater in the C locale", {"N0\xE9", "-text", "HI"}, C_LOCALE,
+         "skerrin: argument 1 is not valid text in this locale's character set or in UTF-8, exiting\n"},
+        {"Latin-1 file name in a UTF-8 locale", {"N0CALL_B", "-file", folder.path + "/\xE9t\xE9.txt"}, UTF8_LOCALE,
+         "skerrin: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
+    };
+    for (const Row& row : rows) {
+        const RunResult result = run(row.arguments, row.environment);
+        EXPECT_EQ(result.exitStatus, 1) << row.name;
+        EXPECT_EQ(result.standardError, row.standardError) << row.name;
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name << ": something was sent";
+    }
+}
+
+TEST_F(SkerrinTest, LeavesACommandLineThatTheParserRejectsToTheParser)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Row rows[] = {
+        {"undeclared option", {"N0CALL_B", "-x", "HI"}},
+        {"option without its value", {"N0CALL_B", "-text"}},
+        {"second positional argument", {"N0CALL_B", "N0CALL_C", "-text", "HI"}},
+    };
+    for (const Row& row : rows) {
+        const RunResult result = run(row.arguments);
+        EXPECT_EQ(result.exitStatus, 1) << row.name;
+        EXPECT_NE(result.standardError, "") << row.name << ": the parser's report is missing";
+        EXPECT_EQ(result.standardError.find("skerrin: "), std::string::npos) << row.name;
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name << ": something was sent";
+    }
+}
+
+TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
+{
+    ScratchFolder folder;
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        Environment environment;
+        std::string repeater; // header bytes 18 to 25, and my call at 42 to 49
+        std::string gateway;  // header bytes 26 to 33
+        std::string message;  // 20 bytes, as the slow data carries them
+    };
+    const Row rows[] = {
+        {"underscore and case", {"n0call_b", "-text", "HELLO"}, UTF8_LOCALE, "N0CALL B", "N0CALL G",
+         "HELLO               "},
+        {"short repeater", {"n0c", "-text", "HI"}, UTF8_LOCALE, "N0C     ", "N0C    G", "HI                  "},
+        {"long repeater is cut after the underscores", {"N0CALL__B", "-text", "HI"}, UTF8_LOCALE, "N0CALL  ",
+         "N0CALL G", "HI                  "},
+        {"empty repeater", {"", "-text", "HI"}, UTF8_LOCALE, "        ", "       G", "HI                  "},
+        {"message keeps case and underscores", {"N0CALL_B", "-text", "hello_world"}, UTF8_LOCALE, "N0CALL B",
+         "N0CALL G", "hello_world         "},
+        {"long message is cut to 20", {"N0CALL_B", "-text", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, UTF8_LOCALE,
+         "N0CALL B", "N0CALL G", "ABCDEFGHIJKLMNOPQRST"},
+        {"empty message", {"N0CALL_B", "-text", ""}, UTF8_LOCALE, "N0CALL B", "N0CALL G", std::string(20, ' ')},
+        {"first line of a file", {"N0CALL_B", "-file", folder.write("lines.txt", "FIRST LINE\r\nSECOND\n")},
+         UTF8_LOCALE, "N0CALL B", "N0CALL G", "FIRST LINE          "},
+        {"empty file", {"N0CALL_B", "-file", folder.write("empty.txt", "")}, UTF8_LOCALE, "N0CALL B", "N0CALL G",
+         std::string(20, ' ')},
+        {"UTF-8 file with a byte-order mark", {"N0CALL_B", "-file", folder.write("bom.txt", "\xEF\xBB\xBFh\xC3\xA9llo")},
+         UTF8_LOCALE, "N0CALL B", "N0CALL G", "h\xE9llo               "},
+        {"UTF-8 text in a UTF-8 locale", {"N0CALL_B", "-text", "h\xC3\xA9llo"}, UTF8_LOCALE, "N0CALL B",
+         "N0CALL G", "h\xE9llo               "},
+        {"UTF-8 text in the C locale", {"N0CALL_B", "-text", "h\xC3\xA9llo"}, C_LOCALE, "N0CALL B", "N0CALL G",
+         "h\xE9llo               "},
+        {"UTF-8 file name in the C locale",
+         {"N0CALL_B", "-file", folder.write("\xC3\xA9t\xC3\xA9.txt", "SUMMER\n")}, C_LOCALE, "N0CALL B",
+         "N0CALL G", "SUMMER              "},
+    };
+    for (const Row& row : rows) {
+        const RunResult result = run(row.arguments, row.environment);
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        const std::vector<Datagram> stream = receiveStream();
+        ASSERT_EQ(stream.size(), STREAM_DATAGRAMS) << row.name;
+        const Bytes& header = stream[0].bytes;
+        EXPECT_EQ(hexText(Bytes(header.begin() + 18, header.begin() + 26)), hexText(textBytes(row.repeater)))
+            << row.name << ": repeater 2";
+        EXPECT_EQ(hexText(Bytes(header.begin() + 26, header.begin() + 34)), hexText(textBytes(row.gateway)))
+            << row.name << ": repeater 1";
+        EXPECT_EQ(hexText(Bytes(header.begin() + 42, header.begin() + 50)), hexText(textBytes(row.repeater)))
+            << row.name << ": my call";
+        EXPECT_EQ(hexText(messageOf(stream)), hexText(textBytes(row.message))) << row.name << ": message";
+    }
+}
+
+TEST_F(SkerrinTest, TakesLatin1TextInALatin1Locale)
+{
+    ScratchFolder folder;
+    const std::string command = "localedef -i en_US -f ISO-8859-1 '" + folder.path + "/en_US.ISO-8859-1' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "skipped: this machine cannot build a Latin-1 locale (localedef and the locales package)";
+    const Environment latin1 = {{"LOCPATH", folder.path}, {"LC_ALL", "en_US.ISO-8859-1"}};
+
+    const std::string file = folder.write("\xE9t\xE9.txt", "\xE9T\xE9\n");
+    const RunResult fromText = run({"N0CALL_B", "-text", "h\xE9llo"}, latin1);
+    EXPECT_EQ(fromText.exitStatus, 0) << fromText.standardError;
+    EXPECT_EQ(hexText(messageOf(receiveStream())), hexText(textBytes("h\xE9llo               ")));
+
+    const RunResult fromFile = run({"N0CALL_B", "-file", file}, latin1);
+    EXPECT_EQ(fromFile.exitStatus, 0) << fromFile.standardError;
+    EXPECT_EQ(hexText(messageOf(receiveStream())), hexText(textBytes("\xE9T\xE9                 ")));
+}
+
+TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
+{
+    // Three programs started at the same moment, then one more after them.
+    std::vector<std::unique_ptr<ProgramRun>> programs;
+    ProgramOptions options;
+    options.environment = UTF8_LOCALE;
+    for (const char* repeater : {"N0CALL_A", "N0CALL_B", "N0CALL_C"}) {
+        options.arguments = {repeater, "-text", "HELLO"};
+        programs.push_back(std::make_unique<ProgramRun>(SKERRIN_PATH, options));
+    }
+    for (auto& program : programs)
+        EXPECT_EQ(program->wait(), 0);
+    std::vector<Datagram> datagrams = receiver->receive(3 * STREAM_DATAGRAMS, WAIT_MS);
+    ASSERT_EQ(datagrams.size(), 3 * STREAM_DATAGRAMS);
+
+    std::map<char, uint16_t> idOfRepeater; // by the last letter of repeater 2
+    for (const Datagram& datagram : datagrams) {
+        if (datagram.bytes[4] == 0x10)
+            idOfRepeater[char(datagram.bytes[25])] = streamIdOf(datagram.bytes);
+    }
+    ASSERT_EQ(idOfRepeater.size(), 3u);
+    std::set<uint16_t> ids;
+    for (const auto& entry : idOfRepeater)
+        ids.insert(entry.second);
+    EXPECT_GT(ids.size(), 1u) << "programs started together drew the same stream identifier";
+    for (const Datagram& datagram : datagrams)
+        EXPECT_EQ(ids.count(streamIdOf(datagram.bytes)), 1u) << "a packet outside the announced streams";
+
+    run({"N0CALL_D", "-text", "HELLO"});
+    const std::vector<Datagram> later = receiveStream();
+    ASSERT_EQ(later.size(), STREAM_DATAGRAMS);
+    EXPECT_NE(streamIdOf(later[0].bytes), idOfRepeater['C']) << "two runs in a row drew the same stream identifier";
+}
+
+TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
+{
+    // The program reads its message from a pipe; while it waits there, fully loaded,
+    // its descriptor limit is lowered to the three standard streams, so that the
+    // socket it opens next is refused.
+    ScratchFolder folder;
+    const std::string pipePath = folder.path + "/message";
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    ProgramOptions options;
+    options.arguments = {"N0CALL_B", "-file", pipePath};
+    options.environment = UTF8_LOCALE;
+    ProgramRun program(SKERRIN_PATH, options);
+
+    const int pipeHandle = ::open(pipePath.c_str(), O_WRONLY); // returns once the program has opened it
+    ASSERT_GE(pipeHandle, 0);
+    const rlimit standardStreamsOnly = {3, 3};
+    ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &standardStreamsOnly, nullptr), 0);
+    ASSERT_EQ(::write(pipeHandle, "HELLO\n", 6), 6);
+    ::close(pipeHandle);
+
+    EXPECT_EQ(program.wait(), 1);
+    EXPECT_EQ(occurrences(program.standardError(), "Cannot create the UDP socket, err: 24"), 1u)
+        << program.standardError();
+    EXPECT_EQ(receiver->takeQueued().size(), 0u);
+}
+
+TEST_F(SkerrinTest, RunsTheWholeStreamButFailsWhenEverySendFails)
+{
+    if (!canIsolateNetwork())
+        GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
+    ProgramOptions options;
+    options.arguments = {"N0CALL_B", "-text", "HELLO"};
+    options.environment = UTF8_LOCALE;
+    options.isolatedNetwork = true; // its loopback is down: every send fails
+    const RunResult result = runProgram(SKERRIN_PATH, options);
+
+    EXPECT_EQ(result.exitStatus, 1);
+    // The first header copy fails, so the second is not tried; then 21 frames and the end.
+    EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"), 1u + 21u + 1u)
+        << result.standardError;
+    EXPECT_GE(result.durationNs, 420 * MS) << "the stream did not keep its timing";
+}
+
+} // namespace

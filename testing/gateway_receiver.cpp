@@ -1,0 +1,102 @@
+#include "testing/gateway_receiver.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
+{
+    const int handle = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (handle < 0) {
+        error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
+        return;
+    }
+    const int on = 1;
+    ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    const int bufferBytes = 4 << 20;
+    ::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+        const int cause = errno;
+        error = "cannot bind 127.0.0.1 port " + std::to_string(port) + ": " + std::strerror(cause);
+        if (cause == EADDRINUSE)
+            error += " (is a D-STAR gateway or another receiver running on this host? "
+                     "stop it before running these tests)";
+        ::close(handle);
+        return;
+    }
+    socketHandle = handle;
+}
+
+GatewayReceiver::~GatewayReceiver()
+{
+    if (socketHandle >= 0)
+        ::close(socketHandle);
+}
+
+uint16_t GatewayReceiver::port() const
+{
+    sockaddr_in address;
+    socklen_t length = sizeof address;
+    if (::getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length) < 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+bool GatewayReceiver::receive(Datagram& datagram, int timeoutMs)
+{
+    pollfd waiting = {socketHandle, POLLIN, 0};
+    if (::poll(&waiting, 1, timeoutMs) <= 0)
+        return false;
+
+    uint8_t buffer[65536];
+    iovec piece = {buffer, sizeof buffer};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message;
+    std::memset(&message, 0, sizeof message);
+    message.msg_iov = &piece;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t length = ::recvmsg(socketHandle, &message, MSG_DONTWAIT);
+    if (length < 0)
+        return false;
+
+    datagram.bytes.assign(buffer, buffer + length);
+    datagram.receivedNs = 0;
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
+        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp;
+            std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+            datagram.receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+        }
+    }
+    return true;
+}
+
+std::vector<Datagram> GatewayReceiver::receive(size_t count, int timeoutMs)
+{
+    std::vector<Datagram> datagrams;
+    Datagram datagram;
+    while (datagrams.size() < count && receive(datagram, timeoutMs))
+        datagrams.push_back(datagram);
+    return datagrams;
+}
+
+std::vector<Datagram> GatewayReceiver::takeQueued()
+{
+    std::vector<Datagram> datagrams;
+    Datagram datagram;
+    while (receive(datagram, 0))
+        datagrams.push_back(datagram);
+    return datagrams;
+}

@@ -1,0 +1,144 @@
+#include "testing/program_run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string temporaryFile()
+{
+    char path[] = "/tmp/program_run_XXXXXX";
+    const int handle = ::mkstemp(path);
+    if (handle >= 0)
+        ::close(handle);
+    return path;
+}
+
+std::string readAndRemove(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    ::unlink(path.c_str());
+    return text.str();
+}
+
+bool leaveNetwork()
+{
+    return ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+}
+
+} // namespace
+
+ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
+    : pid(-1), status(-1), outputPath(temporaryFile()), errorsPath(temporaryFile()), startedNs(steadyNs()),
+      endedNs(startedNs)
+{
+    std::vector<std::string> words;
+    words.push_back(path);
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    pid = ::fork();
+    if (pid != 0)
+        return;
+
+    // The child: only calls that are safe after fork, then exec.
+    for (const auto& variable : options.environment)
+        ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
+    const int input = ::open("/dev/null", O_RDONLY);
+    const int outputHandle = ::open(outputPath.c_str(), O_WRONLY | O_TRUNC);
+    const int errorsHandle = ::open(errorsPath.c_str(), O_WRONLY | O_TRUNC);
+    if (input < 0 || outputHandle < 0 || errorsHandle < 0)
+        ::_exit(NOT_STARTED);
+    ::dup2(input, 0);
+    ::dup2(outputHandle, 1);
+    ::dup2(errorsHandle, 2);
+    for (int handle = 3; handle < 1024; ++handle)
+        ::close(handle);
+    if (options.isolatedNetwork && !leaveNetwork())
+        ::_exit(NOT_STARTED);
+    ::execv(argv[0], argv.data());
+    ::_exit(NOT_STARTED);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (pid > 0 && status < 0) {
+        ::kill(pid, SIGKILL);
+        ::kill(pid, SIGCONT);
+        wait();
+    }
+    ::unlink(outputPath.c_str());
+    ::unlink(errorsPath.c_str());
+}
+
+void ProgramRun::stop()
+{
+    ::kill(pid, SIGSTOP);
+}
+
+void ProgramRun::resume()
+{
+    ::kill(pid, SIGCONT);
+}
+
+int ProgramRun::wait()
+{
+    if (status >= 0 || pid <= 0)
+        return pid <= 0 ? NOT_STARTED : status;
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    endedNs = steadyNs();
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    output = readAndRemove(outputPath);
+    errors = readAndRemove(errorsPath);
+    return status;
+}
+
+RunResult runProgram(const std::string& path, const ProgramOptions& options)
+{
+    ProgramRun run(path, options);
+    const int exitStatus = run.wait();
+    return {exitStatus, run.standardOutput(), run.standardError(), run.durationNs()};
+}
+
+bool canIsolateNetwork()
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(leaveNetwork() ? 0 : 1);
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+int64_t realtimeNs()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}

@@ -1,0 +1,68 @@
+#ifndef TESTING_PROGRAM_RUN_H
+#define TESTING_PROGRAM_RUN_H
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+// How to start a built program.
+struct ProgramOptions {
+    std::vector<std::string> arguments; // after the program's path, byte for byte
+    // Set in the program's environment on top of the test's own.
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool isolatedNetwork = false; // a network namespace of its own, whose loopback is down
+};
+
+// What the exit status is when the program could not be started as asked.
+constexpr int NOT_STARTED = 126;
+
+// One run of a built program, started at construction. Its standard output and
+// error go to files that wait reads back; standard input is empty. A program
+// still running at destruction is killed.
+class ProgramRun {
+public:
+    ProgramRun(const std::string& path, const ProgramOptions& options);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    pid_t processId() const { return pid; }
+    void stop();   // SIGSTOP
+    void resume(); // SIGCONT
+    // The exit status; 128 + the signal number when a signal ended the program.
+    int wait();
+    const std::string& standardOutput() const { return output; }
+    const std::string& standardError() const { return errors; }
+    // From start to exit, after wait.
+    int64_t durationNs() const { return endedNs - startedNs; }
+
+private:
+    pid_t pid;
+    int status;
+    std::string outputPath;
+    std::string errorsPath;
+    std::string output;
+    std::string errors;
+    int64_t startedNs;
+    int64_t endedNs;
+};
+
+struct RunResult {
+    int exitStatus;
+    std::string standardOutput;
+    std::string standardError;
+    int64_t durationNs;
+};
+
+// Starts a program and waits for it.
+RunResult runProgram(const std::string& path, const ProgramOptions& options);
+
+// Whether this machine lets a test give a program a network namespace of its own.
+bool canIsolateNetwork();
+
+// CLOCK_REALTIME in nanoseconds: the clock of the receiver's arrival times.
+int64_t realtimeNs();
+
+#endif
