@@ -1,5 +1,6 @@
 #include "link/argument_decoder.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
@@ -48,23 +49,30 @@ wxString ArgumentDecoder::userCodeset()
     return wxString(nl_langinfo(CODESET), wxConvUTF8);
 }
 
-bool ArgumentDecoder::decode(const char* bytes, wxString& text) const
+bool ArgumentDecoder::decode(const char* bytes, wxString& text)
 {
     const size_t length = std::strlen(bytes);
     if (length == 0) {
         text.clear();
         return true;
     }
-    if (localeConverter && localeConverter->IsOk() && convert(*localeConverter, bytes, length, text))
+    const bool hasLocaleSet = localeConverter && localeConverter->IsOk();
+    if (hasLocaleSet && convert(*localeConverter, bytes, length, text))
         return true;
-    return convert(wxConvUTF8, bytes, length, text);
+    if (!convert(wxConvUTF8, bytes, length, text))
+        return false;
+    if (hasLocaleSet)
+        readAsUtf8.push_back(text);
+    return true;
 }
 
-void ArgumentDecoder::useForFileNames()
+void ArgumentDecoder::useForFileName(const wxString& name)
 {
     if (previousFileNameConverter == nullptr)
         previousFileNameConverter = wxConvFileName;
-    if (localeConverter && localeConverter->IsOk())
+    const bool readInLocaleSet = localeConverter && localeConverter->IsOk() &&
+        std::find(readAsUtf8.begin(), readAsUtf8.end(), name) == readAsUtf8.end();
+    if (readInLocaleSet)
         wxConvFileName = localeConverter.get();
     else
         wxConvFileName = &wxConvUTF8;

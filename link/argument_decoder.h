@@ -2,6 +2,7 @@
 #define LINK_ARGUMENT_DECODER_H
 
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 #include <wx/strconv.h>
@@ -24,14 +25,16 @@ public:
     // of its character set. Call it before anything converts text.
     static wxString userCodeset();
 
-    bool decode(const char* bytes, wxString& text) const;
+    bool decode(const char* bytes, wxString& text);
 
     // From now until this decoder is destroyed, the library turns file names back
-    // into bytes as this decoder read them, so a name opens the file it named.
-    void useForFileNames();
+    // into bytes the way this decoder read the argument name, so that the name
+    // opens the file it named.
+    void useForFileName(const wxString& name);
 
 private:
     std::unique_ptr<wxCSConv> localeConverter; // none where the locale's set is ASCII or UTF-8
+    std::vector<wxString> readAsUtf8;          // arguments not valid in the locale's set
     wxMBConv* previousFileNameConverter;
 };
 

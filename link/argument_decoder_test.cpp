@@ -33,13 +33,14 @@ TEST(ArgumentDecoder, ReadsArgumentsAsTheUserTypedThem)
         {"Latin-1 in a Latin-1 locale", "ISO-8859-1", LATIN1_HELLO, true, "68 E9 6C 6C 6F"},
         {"UTF-8 bytes in a Latin-1 locale", "ISO-8859-1", UTF8_HELLO, true, "68 C3 A9 6C 6C 6F"},
         {"ASCII in the C locale", "ANSI_X3.4-1968", "N0CALL_B", true, "4E 30 43 41 4C 4C 5F 42"},
+        {"UTF-8 bytes not valid in a Greek locale", "ISO-8859-7", "\xD2\x92", true, "92"},
         {"empty", "UTF-8", "", true, ""},
         {"Latin-1 in a UTF-8 locale", "UTF-8", LATIN1_HELLO, false, ""},
         {"Latin-1 in the C locale", "ANSI_X3.4-1968", LATIN1_HELLO, false, ""},
         {"cut UTF-8 sequence", "UTF-8", "ab\xC3", false, ""},
     };
     for (const Row& row : rows) {
-        const ArgumentDecoder decoder(row.codeset);
+        ArgumentDecoder decoder(row.codeset);
         wxString text = "left over";
         EXPECT_EQ(decoder.decode(row.bytes, text), row.valid) << row.name;
         if (row.valid) {
@@ -59,6 +60,8 @@ TEST(ArgumentDecoder, FileNamesGoBackToTheBytesTheyCameFrom)
         {"UTF-8 locale", "UTF-8", "\xC3\xA9t\xC3\xA9.txt"},
         {"C locale", "ANSI_X3.4-1968", "\xC3\xA9t\xC3\xA9.txt"},
         {"Latin-1 locale", "ISO-8859-1", "\xE9t\xE9.txt"},
+        {"UTF-8 name not valid in a Greek locale", "ISO-8859-7", "\xD2\x92.txt"},
+        {"Greek name in a Greek locale", "ISO-8859-7", "\xE1\xE2.txt"},
     };
     wxMBConv* const original = wxConvFileName;
     for (const Row& row : rows) {
@@ -66,7 +69,7 @@ TEST(ArgumentDecoder, FileNamesGoBackToTheBytesTheyCameFrom)
             ArgumentDecoder decoder(row.codeset);
             wxString name;
             ASSERT_TRUE(decoder.decode(row.bytes, name)) << row.name;
-            decoder.useForFileNames();
+            decoder.useForFileName(name);
             EXPECT_STREQ(static_cast<const char*>(name.fn_str()), row.bytes) << row.name;
         }
         EXPECT_EQ(wxConvFileName, original) << row.name << ": the library's converter was not given back";

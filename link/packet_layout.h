@@ -31,7 +31,6 @@ constexpr size_t FIXED_OFFSET = 5;
 constexpr size_t BAND_OFFSET = 9;
 constexpr size_t STREAM_ID_OFFSET = 12;
 constexpr size_t SEQUENCE_OFFSET = 14;
-constexpr size_t BODY_OFFSET = 15;
 
 constexpr size_t FLAGS_OFFSET = 15;
 constexpr size_t RPT2_OFFSET = 18;
@@ -43,7 +42,6 @@ constexpr size_t CHECKSUM_OFFSET = 54;
 constexpr size_t HEADER_PACKET_LENGTH = 56;
 
 constexpr size_t VOICE_OFFSET = 15;
-constexpr size_t SLOW_DATA_OFFSET = 24;
 constexpr size_t VOICE_PACKET_LENGTH = 27;
 
 constexpr size_t CALLSIGN_LENGTH = 8;
@@ -54,5 +52,21 @@ constexpr size_t PAYLOAD_LENGTH = VOICE_LENGTH + SLOW_DATA_LENGTH;
 
 // The radio header proper: flags, callsigns and suffix, the bytes the checksum covers.
 constexpr size_t CHECKED_HEADER_LENGTH = CHECKSUM_OFFSET - FLAGS_OFFSET;
+
+// Writes the 14 bytes that open both kinds of packet, and the sequence byte.
+inline void writePacketPrefix(uint8_t* buffer, uint8_t kind, const uint8_t (&bands)[3], uint32_t streamId,
+                              uint8_t sequence)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        buffer[MAGIC_OFFSET + i] = PACKET_MAGIC[i];
+        buffer[FIXED_OFFSET + i] = PACKET_FIXED[i];
+    }
+    buffer[KIND_OFFSET] = kind;
+    for (size_t i = 0; i < 3; ++i)
+        buffer[BAND_OFFSET + i] = bands[i];
+    buffer[STREAM_ID_OFFSET] = static_cast<uint8_t>(streamId >> 8);
+    buffer[STREAM_ID_OFFSET + 1] = static_cast<uint8_t>(streamId);
+    buffer[SEQUENCE_OFFSET] = sequence;
+}
 
 #endif

@@ -52,15 +52,8 @@ uint16_t headerChecksum(const uint8_t* bytes, size_t length)
 
 size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer)
 {
-    std::copy(std::begin(PACKET_MAGIC), std::end(PACKET_MAGIC), buffer + MAGIC_OFFSET);
-    buffer[KIND_OFFSET] = PACKET_KIND_HEADER;
-    std::copy(std::begin(PACKET_FIXED), std::end(PACKET_FIXED), buffer + FIXED_OFFSET);
-    buffer[BAND_OFFSET] = header.band1;
-    buffer[BAND_OFFSET + 1] = header.band2;
-    buffer[BAND_OFFSET + 2] = header.band3;
-    buffer[STREAM_ID_OFFSET] = static_cast<uint8_t>(header.streamId >> 8);
-    buffer[STREAM_ID_OFFSET + 1] = static_cast<uint8_t>(header.streamId);
-    buffer[SEQUENCE_OFFSET] = HEADER_SEQUENCE_BYTE;
+    writePacketPrefix(buffer, PACKET_KIND_HEADER, {header.band1, header.band2, header.band3}, header.streamId,
+                      HEADER_SEQUENCE_BYTE);
     buffer[FLAGS_OFFSET] = header.flag1;
     buffer[FLAGS_OFFSET + 1] = header.flag2;
     buffer[FLAGS_OFFSET + 2] = header.flag3;

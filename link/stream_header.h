@@ -12,7 +12,7 @@ class UdpEndpoint;
 // The D-STAR radio header that opens every stream, with where it is sent. The
 // callsign and suffix fields are fixed-width bytes (space-filled, no terminator);
 // the checksum is not held but computed whenever a packet is written. Not copied:
-// a header handed between parts travels as a std::unique_ptr.
+// a header that changes owner travels as a std::unique_ptr.
 class StreamHeader {
 public:
     StreamHeader();

@@ -58,12 +58,12 @@ TEST(HeaderPacket, WorkedExample)
 
 TEST(HeaderPacket, OnlyTheLow16BitsOfTheStreamIdTravel)
 {
-    StreamHeader header;
-    fillExample(header);
-    header.streamId = 0xABCD1234;
-    const Bytes packet = packetOf(header);
-    EXPECT_EQ(packet[12], 0x12);
-    EXPECT_EQ(packet[13], 0x34);
+    StreamHeader example;
+    fillExample(example);
+    StreamHeader wide;
+    fillExample(wide);
+    wide.streamId = 0xABCD1234;
+    EXPECT_EQ(hexText(packetOf(wide)), hexText(packetOf(example)));
 }
 
 TEST(HeaderPacket, ChecksumCoversTheRadioHeaderOnly)

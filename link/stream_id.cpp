@@ -16,7 +16,9 @@ uint64_t mix(uint64_t value)
     return value ^ (value >> 31);
 }
 
-unsigned freshSeed()
+} // namespace
+
+unsigned streamIdSeed()
 {
     uint64_t entropy = 0;
     try {
@@ -32,13 +34,11 @@ unsigned freshSeed()
     return static_cast<unsigned>(seed ^ (seed >> 32));
 }
 
-} // namespace
-
 uint16_t drawStreamId()
 {
     static bool seeded = false;
     if (!seeded) {
-        std::srand(freshSeed());
+        std::srand(streamIdSeed());
         seeded = true;
     }
     return static_cast<uint16_t>(static_cast<unsigned>(std::rand()) % 65535u + 1u);

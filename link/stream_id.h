@@ -9,4 +9,8 @@
 // and between processes started at the same moment, so draw once per run.
 uint16_t drawStreamId();
 
+// The seed of that first draw: system entropy mixed with the clock and the process
+// number, so that it differs between runs and between processes started together.
+unsigned streamIdSeed();
+
 #endif

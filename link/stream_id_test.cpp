@@ -8,13 +8,13 @@
 
 namespace {
 
-TEST(StreamId, DiffersBetweenProcessesStartedTogether)
+TEST(StreamId, SeedDiffersBetweenProcessesStartedTogether)
 {
-    // Each child draws its first identifier at the same moment and reports it.
-    constexpr int CHILDREN = 4;
+    // Each child takes its seed at the same moment and reports it.
+    constexpr int CHILDREN = 8;
     int report[2];
-    ASSERT_EQ(pipe(report), 0);
     int go[2];
+    ASSERT_EQ(pipe(report), 0);
     ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> children;
     for (int i = 0; i < CHILDREN; ++i) {
@@ -22,35 +22,32 @@ TEST(StreamId, DiffersBetweenProcessesStartedTogether)
         if (child == 0) {
             char start;
             ::close(go[1]);
-            (void)!::read(go[0], &start, 1);
-            const uint16_t id = drawStreamId();
-            (void)!::write(report[1], &id, sizeof id);
+            (void)!::read(go[0], &start, 1); // returns when the parent closes its end
+            const unsigned seed = streamIdSeed();
+            (void)!::write(report[1], &seed, sizeof seed);
             ::_exit(0);
         }
         children.push_back(child);
     }
     ::close(go[0]);
-    ::close(go[1]); // every child starts at once
-    std::set<uint16_t> ids;
+    ::close(go[1]);
+    std::set<unsigned> seeds;
     for (int i = 0; i < CHILDREN; ++i) {
-        uint16_t id = 0;
-        ASSERT_EQ(::read(report[0], &id, sizeof id), ssize_t(sizeof id));
-        EXPECT_GE(id, 1u);
-        ids.insert(id);
+        unsigned seed = 0;
+        ASSERT_EQ(::read(report[0], &seed, sizeof seed), ssize_t(sizeof seed));
+        seeds.insert(seed);
     }
     for (pid_t child : children)
         waitpid(child, nullptr, 0);
     ::close(report[0]);
     ::close(report[1]);
-    EXPECT_GT(ids.size(), 1u) << "every process drew the same stream identifier";
+    EXPECT_EQ(seeds.size(), size_t(CHILDREN)) << "processes started together got the same seed";
 }
 
 TEST(StreamId, StaysWithinOneTo65535)
 {
-    for (int i = 0; i < 100000; ++i) {
-        const uint16_t id = drawStreamId();
-        ASSERT_GE(id, 1u);
-    }
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_GE(drawStreamId(), 1u);
 }
 
 } // namespace

@@ -38,7 +38,8 @@ bool UdpEndpoint::open()
 {
     socketHandle = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (socketHandle < 0) {
-        wxLogError("Cannot create the UDP socket, err: %lu", lastError());
+        const unsigned long error = lastError();
+        wxLogError("Cannot create the UDP socket, err: %lu", error);
         return false;
     }
     if (localPort == 0)
@@ -56,13 +57,13 @@ bool UdpEndpoint::open()
 
     const int reuse = 1;
     if (::setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) < 0) {
-        wxLogError("Cannot set the UDP socket option (port: %u), err: %lu", unsigned(localPort),
-                   lastError());
+        const unsigned long error = lastError();
+        wxLogError("Cannot set the UDP socket option (port: %u), err: %lu", unsigned(localPort), error);
         return false;
     }
     if (::bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
-        wxLogError("Cannot bind the UDP address (port: %u), err: %lu", unsigned(localPort),
-                   lastError());
+        const unsigned long error = lastError();
+        wxLogError("Cannot bind the UDP address (port: %u), err: %lu", unsigned(localPort), error);
         return false;
     }
     return true;
@@ -90,7 +91,8 @@ bool UdpEndpoint::write(const uint8_t* buffer, unsigned length, uint32_t address
     const ssize_t sent = ::sendto(socketHandle, buffer, length, 0,
                                   reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
     if (sent < 0) {
-        wxLogError("Error returned from sendto (port: %u), err: %lu", unsigned(localPort), lastError());
+        const unsigned long error = lastError();
+        wxLogError("Error returned from sendto (port: %u), err: %lu", unsigned(localPort), error);
         return false;
     }
     return static_cast<size_t>(sent) == length;

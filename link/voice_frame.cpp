@@ -10,15 +10,8 @@ VoiceFrame::VoiceFrame()
 
 size_t writeVoicePacket(const VoiceFrame& frame, uint8_t* buffer)
 {
-    std::copy(std::begin(PACKET_MAGIC), std::end(PACKET_MAGIC), buffer + MAGIC_OFFSET);
-    buffer[KIND_OFFSET] = PACKET_KIND_VOICE;
-    std::copy(std::begin(PACKET_FIXED), std::end(PACKET_FIXED), buffer + FIXED_OFFSET);
-    buffer[BAND_OFFSET] = frame.band1;
-    buffer[BAND_OFFSET + 1] = frame.band2;
-    buffer[BAND_OFFSET + 2] = frame.band3;
-    buffer[STREAM_ID_OFFSET] = static_cast<uint8_t>(frame.streamId >> 8);
-    buffer[STREAM_ID_OFFSET + 1] = static_cast<uint8_t>(frame.streamId);
-    buffer[SEQUENCE_OFFSET] = frame.sequence;
+    writePacketPrefix(buffer, PACKET_KIND_VOICE, {frame.band1, frame.band2, frame.band3}, frame.streamId,
+                      frame.sequence);
     std::copy(frame.payload.begin(), frame.payload.end(), buffer + VOICE_OFFSET);
     return VOICE_PACKET_LENGTH;
 }

@@ -22,7 +22,7 @@ constexpr unsigned SUPERFRAME_LENGTH = 21;
 
 // One 20 ms voice frame of a stream: 9 voice bytes and 3 slow-data bytes, its
 // sequence byte as it goes on the wire, and where it is sent. Not copied: a frame
-// handed between parts travels as a std::unique_ptr.
+// that changes owner travels as a std::unique_ptr.
 class VoiceFrame {
 public:
     VoiceFrame();

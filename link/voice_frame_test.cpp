@@ -28,11 +28,11 @@ TEST(VoicePacket, SilentFirstFrameOfASuperframe)
 
 TEST(VoicePacket, OnlyTheLow16BitsOfTheStreamIdTravel)
 {
-    VoiceFrame frame;
-    frame.streamId = 0x00051234;
-    const Bytes packet = packetOf(frame);
-    EXPECT_EQ(packet[12], 0x12);
-    EXPECT_EQ(packet[13], 0x34);
+    VoiceFrame example;
+    example.streamId = 0x1234;
+    VoiceFrame wide;
+    wide.streamId = 0xABCD1234;
+    EXPECT_EQ(hexText(packetOf(wide)), hexText(packetOf(example)));
 }
 
 TEST(EndOfStream, AfterTheLastFrameOfASuperframe)

@@ -70,7 +70,6 @@ int main(int argc, char** argv)
         }
         arguments.push_back(text.ToStdWstring());
     }
-    decoder.useForFileNames();
     std::vector<wchar_t*> argumentPointers;
     for (std::wstring& argument : arguments)
         argumentPointers.push_back(&argument[0]);
@@ -94,8 +93,11 @@ int main(int argc, char** argv)
         return refuse(USAGE);
 
     const wxString callsign = normaliseRepeater(parser.GetParam(0));
-    if (fileFound && !readFirstLine(fileName, text))
-        return refuse("unable to open the file");
+    if (fileFound) {
+        decoder.useForFileName(fileName);
+        if (!readFirstLine(fileName, text))
+            return refuse("unable to open the file");
+    }
 
     wxString message = text;
     message.resize(MESSAGE_LENGTH, ' ');

@@ -154,6 +154,9 @@ TEST_F(SkerrinTest, NoFrameLeavesBeforeItsSlot)
     EXPECT_EQ(result.exitStatus, 0);
     const std::vector<Datagram> stream = receiveStream();
     expectNoFrameEarly(stream);
+    ASSERT_EQ(stream.size(), STREAM_DATAGRAMS);
+    EXPECT_LT(stream[23].receivedNs - stream[22].receivedNs, 10 * MS)
+        << "the end frame did not follow frame 20 in the same pass";
     for (size_t i = 0; i < stream.size(); ++i)
         EXPECT_EQ(hexText({stream[i].bytes[14]}), hexText({uint8_t(i < 2 ? 0x80 : i < 23 ? i - 2 : 0x40)}))
             << "sequence byte of datagram " << i;
@@ -161,35 +164,49 @@ TEST_F(SkerrinTest, NoFrameLeavesBeforeItsSlot)
 
 TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
 {
-    ProgramOptions options;
-    options.arguments = {"N0CALL_B", "-text", "HELLO"};
-    options.environment = UTF8_LOCALE;
-    ProgramRun program(SKERRIN_PATH, options);
+    struct Row {
+        const char* name;
+        size_t receivedBeforeStall; // datagrams, headers included
+        int stallMs;
+        size_t leastOverdue; // frames that fall due during the stall
+    };
+    const Row rows[] = {
+        {"stall of 100 ms after frame 1", 4, 100, 3},
+        {"stall beyond the end of the superframe", 3, 450, 20},
+    };
+    for (const Row& row : rows) {
+        ProgramOptions options;
+        options.arguments = {"N0CALL_B", "-text", "HELLO"};
+        options.environment = UTF8_LOCALE;
+        ProgramRun program(SKERRIN_PATH, options);
 
-    std::vector<Datagram> stream = receiver->receive(4, WAIT_MS); // both headers, frames 0 and 1
-    ASSERT_EQ(stream.size(), 4u);
-    program.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int64_t resumedNs = realtimeNs();
-    program.resume();
-    for (Datagram& datagram : receiver->receive(STREAM_DATAGRAMS - 4, WAIT_MS))
-        stream.push_back(datagram);
-    EXPECT_EQ(program.wait(), 0);
+        std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
+        ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
+        program.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.stallMs));
+        const int64_t resumedNs = realtimeNs();
+        program.resume();
+        for (Datagram& datagram : receiver->receive(STREAM_DATAGRAMS - row.receivedBeforeStall, WAIT_MS))
+            stream.push_back(datagram);
+        EXPECT_EQ(program.wait(), 0) << row.name;
 
-    expectNoFrameEarly(stream);
-    // Frames that fell due while the program was stopped leave in one pass, with no
-    // idle sleep between them.
-    const int64_t start = stream[1].receivedNs;
-    size_t overdue = 0;
-    for (size_t n = 2; n < 21; ++n) {
-        if (start + int64_t(20 * (n + 1)) * MS > resumedNs || stream[2 + n].receivedNs < resumedNs)
-            continue;
-        if (overdue > 0) {
-            EXPECT_LT(stream[2 + n].receivedNs - stream[1 + n].receivedNs, 10 * MS) << "frame " << n;
+        expectNoFrameEarly(stream);
+        // Frames that fell due while the program was stopped leave in one pass, with
+        // no idle sleep between them.
+        const int64_t start = stream[1].receivedNs;
+        size_t overdue = 0;
+        for (size_t n = 0; n < 21; ++n) {
+            const bool dueDuringStall = start + int64_t(20 * (n + 1)) * MS <= resumedNs;
+            if (!dueDuringStall || stream[2 + n].receivedNs < resumedNs)
+                continue;
+            if (overdue > 0) {
+                EXPECT_LT(stream[2 + n].receivedNs - stream[1 + n].receivedNs, 10 * MS)
+                    << row.name << ": frame " << n << " was not sent in the burst";
+            }
+            ++overdue;
         }
-        ++overdue;
+        EXPECT_GE(overdue, row.leastOverdue) << row.name;
     }
-    EXPECT_GE(overdue, 3u) << "the stall left too few frames overdue to show a burst";
 }
 
 TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
@@ -322,32 +339,31 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
     std::vector<std::unique_ptr<ProgramRun>> programs;
     ProgramOptions options;
     options.environment = UTF8_LOCALE;
-    for (const char* repeater : {"N0CALL_A", "N0CALL_B", "N0CALL_C"}) {
-        options.arguments = {repeater, "-text", "HELLO"};
+    options.arguments = {"N0CALL_B", "-text", "HELLO"};
+    for (int i = 0; i < 3; ++i)
         programs.push_back(std::make_unique<ProgramRun>(SKERRIN_PATH, options));
-    }
     for (auto& program : programs)
         EXPECT_EQ(program->wait(), 0);
-    std::vector<Datagram> datagrams = receiver->receive(3 * STREAM_DATAGRAMS, WAIT_MS);
-    ASSERT_EQ(datagrams.size(), 3 * STREAM_DATAGRAMS);
 
-    std::map<char, uint16_t> idOfRepeater; // by the last letter of repeater 2
-    for (const Datagram& datagram : datagrams) {
-        if (datagram.bytes[4] == 0x10)
-            idOfRepeater[char(datagram.bytes[25])] = streamIdOf(datagram.bytes);
-    }
-    ASSERT_EQ(idOfRepeater.size(), 3u);
+    std::map<uint16_t, std::vector<Datagram>> streams; // by the sender's port
+    for (const Datagram& datagram : receiver->receive(3 * STREAM_DATAGRAMS, WAIT_MS))
+        streams[datagram.sourcePort].push_back(datagram);
+    ASSERT_EQ(streams.size(), 3u);
     std::set<uint16_t> ids;
-    for (const auto& entry : idOfRepeater)
-        ids.insert(entry.second);
-    EXPECT_GT(ids.size(), 1u) << "programs started together drew the same stream identifier";
-    for (const Datagram& datagram : datagrams)
-        EXPECT_EQ(ids.count(streamIdOf(datagram.bytes)), 1u) << "a packet outside the announced streams";
+    for (const auto& entry : streams) {
+        const std::vector<Datagram>& stream = entry.second;
+        ASSERT_EQ(stream.size(), STREAM_DATAGRAMS);
+        const uint16_t id = streamIdOf(stream[0].bytes);
+        ids.insert(id);
+        for (size_t i = 1; i < stream.size(); ++i)
+            EXPECT_EQ(streamIdOf(stream[i].bytes), id) << "datagram " << i << " of one stream";
+    }
+    EXPECT_EQ(ids.size(), 3u) << "programs started together shared a stream identifier";
 
-    run({"N0CALL_D", "-text", "HELLO"});
+    run({"N0CALL_B", "-text", "HELLO"});
     const std::vector<Datagram> later = receiveStream();
     ASSERT_EQ(later.size(), STREAM_DATAGRAMS);
-    EXPECT_NE(streamIdOf(later[0].bytes), idOfRepeater['C']) << "two runs in a row drew the same stream identifier";
+    EXPECT_EQ(ids.count(streamIdOf(later[0].bytes)), 0u) << "a later run drew an identifier already used";
 }
 
 TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
@@ -363,8 +379,15 @@ TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
     options.environment = UTF8_LOCALE;
     ProgramRun program(SKERRIN_PATH, options);
 
-    const int pipeHandle = ::open(pipePath.c_str(), O_WRONLY); // returns once the program has opened it
-    ASSERT_GE(pipeHandle, 0);
+    // Opening the writing end succeeds once the program has opened the reading end.
+    int pipeHandle = -1;
+    for (int tries = 0; pipeHandle < 0 && tries < WAIT_MS; ++tries) {
+        pipeHandle = ::open(pipePath.c_str(), O_WRONLY | O_NONBLOCK);
+        if (pipeHandle < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(pipeHandle, 0) << "the program never opened its message file";
+    ::fcntl(pipeHandle, F_SETFL, 0);
     const rlimit standardStreamsOnly = {3, 3};
     ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &standardStreamsOnly, nullptr), 0);
     ASSERT_EQ(::write(pipeHandle, "HELLO\n", 6), 6);

@@ -1,20 +1,6 @@
 #include "testing/bytes.h"
 
-#include <cctype>
 #include <cstdio>
-
-Bytes hexBytes(const std::string& hex)
-{
-    Bytes bytes;
-    std::string digits;
-    for (char c : hex) {
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            digits += c;
-    }
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 std::string hexText(const Bytes& bytes)
 {

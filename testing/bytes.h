@@ -7,8 +7,6 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// "44 53 56 54" (spaces optional) as bytes.
-Bytes hexBytes(const std::string& hex);
 // Bytes as "44 53 56 54", for readable assertion messages.
 std::string hexText(const Bytes& bytes);
 Bytes textBytes(const std::string& text);

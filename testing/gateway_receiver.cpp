@@ -61,8 +61,11 @@ bool GatewayReceiver::receive(Datagram& datagram, int timeoutMs)
     uint8_t buffer[65536];
     iovec piece = {buffer, sizeof buffer};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    sockaddr_in source;
     msghdr message;
     std::memset(&message, 0, sizeof message);
+    message.msg_name = &source;
+    message.msg_namelen = sizeof source;
     message.msg_iov = &piece;
     message.msg_iovlen = 1;
     message.msg_control = control;
@@ -72,6 +75,7 @@ bool GatewayReceiver::receive(Datagram& datagram, int timeoutMs)
         return false;
 
     datagram.bytes.assign(buffer, buffer + length);
+    datagram.sourcePort = ntohs(source.sin_port);
     datagram.receivedNs = 0;
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
         if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS) {

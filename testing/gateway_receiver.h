@@ -12,6 +12,7 @@
 struct Datagram {
     Bytes bytes;
     int64_t receivedNs;
+    uint16_t sourcePort; // tells the senders of one run apart
 };
 
 // A stand-in for the gateway: a UDP socket bound to 127.0.0.1 on the gateway port

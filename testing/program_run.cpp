@@ -64,7 +64,7 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     if (pid != 0)
         return;
 
-    // The child: only calls that are safe after fork, then exec.
+    // The child of a single-threaded test: set up what the program gets, then exec.
     for (const auto& variable : options.environment)
         ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
     const int input = ::open("/dev/null", O_RDONLY);
