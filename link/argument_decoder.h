@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include <wx/string.h>
 #include <wx/strconv.h>
+#include <wx/string.h>
 
 // Turns the bytes of command-line arguments into text as their user typed them: by
 // the character set of the user's locale, or by UTF-8 where the locale names none

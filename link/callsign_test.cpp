@@ -33,7 +33,9 @@ TEST(Callsign, FieldsHoldTheLow8BitsOfEachCharacterSpaceFilled)
 {
     std::array<uint8_t, 8> field;
     field.fill(0);
-    fillCallsignField(field, wxString::FromUTF8("\xC3\xA9\xC4\x80" "AB")); // U+00E9, U+0100
+    fillCallsignField(field,
+                      wxString::FromUTF8("\xC3\xA9\xC4\x80"
+                                         "AB")); // U+00E9, U+0100
     EXPECT_EQ(hexText(Bytes(field.begin(), field.end())), "E9 00 41 42 20 20 20 20");
 
     std::array<uint8_t, 4> suffix;

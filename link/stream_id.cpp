@@ -28,8 +28,7 @@ unsigned streamIdSeed()
         // No system entropy source: the clock and the process number still differ
         // between runs and between processes.
     }
-    const uint64_t now = static_cast<uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    const uint64_t now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     const uint64_t seed = mix(entropy ^ mix(now ^ (uint64_t(::getpid()) << 40)));
     return static_cast<unsigned>(seed ^ (seed >> 32));
 }

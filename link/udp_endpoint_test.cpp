@@ -87,7 +87,8 @@ TEST(UdpEndpoint, BindsWhenGivenALocalPort)
     UdpEndpoint taken("127.0.0.1", holder.port());
     EXPECT_FALSE(taken.open());
     taken.close();
-    const std::string message = "Cannot bind the UDP address (port: " + std::to_string(holder.port()) + "), err: 98";
+    const std::string message =
+        "Cannot bind the UDP address (port: " + std::to_string(holder.port()) + "), err: 98";
     EXPECT_EQ(log.count(message), 1u) << log.text();
 }
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 VoiceFrame::VoiceFrame()
-    : sequence(0), streamId(0), band1(0x00), band2(0x02), band3(0x01), payload{}, destAddress(0),
-      destPort(0)
+    : sequence(0), streamId(0), band1(0x00), band2(0x02), band3(0x01), payload{}, destAddress(0), destPort(0)
 {
 }
 

@@ -52,8 +52,8 @@ TEST(EndOfStream, TakesTheNumberAfterTheLastFrame)
         uint8_t sequence;
     };
     const Row rows[] = {
-        {"first frame", 0, 0x41},  {"mid superframe", 7, 0x48}, {"next to last", 19, 0x54},
-        {"last frame", 20, 0x40},  {"beyond the count", 21, 0x40}, {"highest number", 31, 0x40},
+        {"first frame", 0, 0x41}, {"mid superframe", 7, 0x48},    {"next to last", 19, 0x54},
+        {"last frame", 20, 0x40}, {"beyond the count", 21, 0x40}, {"highest number", 31, 0x40},
     };
     for (const Row& row : rows) {
         VoiceFrame frame;

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         if (!decoder.decode(argv[i], text)) {
             if (i > 0) {
                 const std::string reason = "argument " + std::to_string(i) +
-                                           " is not valid text in this locale's character set or in UTF-8";
+                    " is not valid text in this locale's character set or in UTF-8";
                 return refuse(reason.c_str());
             }
             text = "skerrin";

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "link/udp_endpoint.h"
 #include "testing/bytes.h"
@@ -117,8 +117,8 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
     const std::string idHex = hexId(id);
 
     const std::string header = "44 53 56 54 10 00 15 09 20 00 02 01 " + idHex +
-                               " 80 00 00 00 4E 30 43 41 4C 4C 20 42 4E 30 43 41 4C 4C 20 47 43 51 43 51 43 51 "
-                               "20 20 4E 30 43 41 4C 4C 20 42 49 4E 46 4F 07 EE";
+        " 80 00 00 00 4E 30 43 41 4C 4C 20 42 4E 30 43 41 4C 4C 20 47 43 51 43 51 43 51 "
+        "20 20 4E 30 43 41 4C 4C 20 42 49 4E 46 4F 07 EE";
     EXPECT_EQ(hexText(stream[0].bytes), header) << "first copy of the header";
     EXPECT_EQ(hexText(stream[1].bytes), header) << "second copy of the header";
 
@@ -127,8 +127,8 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
                                       "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5",
                                       "16 29 F5", "16 29 F5", "16 29 F5"};
     for (unsigned n = 0; n < 21; ++n) {
-        const std::string frame = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " + hexText({uint8_t(n)}) +
-                                  " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData[n];
+        const std::string frame = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
+            hexText({uint8_t(n)}) + " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData[n];
         EXPECT_EQ(hexText(stream[2 + n].bytes), frame) << "frame " << n;
     }
     EXPECT_EQ(hexText(stream[23].bytes),
@@ -158,7 +158,10 @@ TEST_F(SkerrinTest, NoFrameLeavesBeforeItsSlot)
     EXPECT_LT(stream[23].receivedNs - stream[22].receivedNs, 10 * MS)
         << "the end frame did not follow frame 20 in the same pass";
     for (size_t i = 0; i < stream.size(); ++i)
-        EXPECT_EQ(hexText({stream[i].bytes[14]}), hexText({uint8_t(i < 2 ? 0x80 : i < 23 ? i - 2 : 0x40)}))
+        EXPECT_EQ(hexText({stream[i].bytes[14]}),
+                  hexText({uint8_t(i < 2        ? 0x80
+                                       : i < 23 ? i - 2
+                                                : 0x40)}))
             << "sequence byte of datagram " << i;
 }
 
@@ -221,17 +224,30 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
     const Row rows[] = {
         {"no arguments", {}, UTF8_LOCALE, USAGE_LINE},
         {"repeater alone", {"N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
-        {"both options", {"N0CALL_B", "-text", "HI", "-file", folder.write("m.txt", "HI\n")}, UTF8_LOCALE, USAGE_LINE},
+        {"both options",
+         {"N0CALL_B", "-text", "HI", "-file", folder.write("m.txt", "HI\n")},
+         UTF8_LOCALE,
+         USAGE_LINE},
         {"options without repeater", {"-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
-        {"missing file", {"N0CALL_B", "-file", folder.path + "/missing.txt"}, UTF8_LOCALE,
+        {"missing file",
+         {"N0CALL_B", "-file", folder.path + "/missing.txt"},
+         UTF8_LOCALE,
          "skerrin: unable to open the file, exiting\n"},
-        {"file that is a folder", {"N0CALL_B", "-file", folder.path}, UTF8_LOCALE,
+        {"file that is a folder",
+         {"N0CALL_B", "-file", folder.path},
+         UTF8_LOCALE,
          "skerrin: unable to open the file, exiting\n"},
-        {"Latin-1 text in a UTF-8 locale", {"N0CALL_B", "-text", "h\xE9llo"}, UTF8_LOCALE,
+        {"Latin-1 text in a UTF-8 locale",
+         {"N0CALL_B", "-text", "h\xE9llo"},
+         UTF8_LOCALE,
          "skerrin: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
-        {"Latin-1 repeater in the C locale", {"N0\xE9", "-text", "HI"}, C_LOCALE,
+        {"Latin-1 repeater in the C locale",
+         {"N0\xE9", "-text", "HI"},
+         C_LOCALE,
          "skerrin: argument 1 is not valid text in this locale's character set or in UTF-8, exiting\n"},
-        {"Latin-1 file name in a UTF-8 locale", {"N0CALL_B", "-file", folder.path + "/\xE9t\xE9.txt"}, UTF8_LOCALE,
+        {"Latin-1 file name in a UTF-8 locale",
+         {"N0CALL_B", "-file", folder.path + "/\xE9t\xE9.txt"},
+         UTF8_LOCALE,
          "skerrin: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
     for (const Row& row : rows) {
@@ -274,30 +290,79 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
         std::string message;  // 20 bytes, as the slow data carries them
     };
     const Row rows[] = {
-        {"underscore and case", {"n0call_b", "-text", "HELLO"}, UTF8_LOCALE, "N0CALL B", "N0CALL G",
+        {"underscore and case",
+         {"n0call_b", "-text", "HELLO"},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
          "HELLO               "},
-        {"short repeater", {"n0c", "-text", "HI"}, UTF8_LOCALE, "N0C     ", "N0C    G", "HI                  "},
-        {"long repeater is cut after the underscores", {"N0CALL__B", "-text", "HI"}, UTF8_LOCALE, "N0CALL  ",
-         "N0CALL G", "HI                  "},
+        {"short repeater",
+         {"n0c", "-text", "HI"},
+         UTF8_LOCALE,
+         "N0C     ",
+         "N0C    G",
+         "HI                  "},
+        {"long repeater is cut after the underscores",
+         {"N0CALL__B", "-text", "HI"},
+         UTF8_LOCALE,
+         "N0CALL  ",
+         "N0CALL G",
+         "HI                  "},
         {"empty repeater", {"", "-text", "HI"}, UTF8_LOCALE, "        ", "       G", "HI                  "},
-        {"message keeps case and underscores", {"N0CALL_B", "-text", "hello_world"}, UTF8_LOCALE, "N0CALL B",
-         "N0CALL G", "hello_world         "},
-        {"long message is cut to 20", {"N0CALL_B", "-text", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, UTF8_LOCALE,
-         "N0CALL B", "N0CALL G", "ABCDEFGHIJKLMNOPQRST"},
-        {"empty message", {"N0CALL_B", "-text", ""}, UTF8_LOCALE, "N0CALL B", "N0CALL G", std::string(20, ' ')},
-        {"first line of a file", {"N0CALL_B", "-file", folder.write("lines.txt", "FIRST LINE\r\nSECOND\n")},
-         UTF8_LOCALE, "N0CALL B", "N0CALL G", "FIRST LINE          "},
-        {"empty file", {"N0CALL_B", "-file", folder.write("empty.txt", "")}, UTF8_LOCALE, "N0CALL B", "N0CALL G",
+        {"message keeps case and underscores",
+         {"N0CALL_B", "-text", "hello_world"},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "hello_world         "},
+        {"long message is cut to 20",
+         {"N0CALL_B", "-text", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "ABCDEFGHIJKLMNOPQRST"},
+        {"empty message",
+         {"N0CALL_B", "-text", ""},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
          std::string(20, ' ')},
-        {"UTF-8 file with a byte-order mark", {"N0CALL_B", "-file", folder.write("bom.txt", "\xEF\xBB\xBFh\xC3\xA9llo")},
-         UTF8_LOCALE, "N0CALL B", "N0CALL G", "h\xE9llo               "},
-        {"UTF-8 text in a UTF-8 locale", {"N0CALL_B", "-text", "h\xC3\xA9llo"}, UTF8_LOCALE, "N0CALL B",
-         "N0CALL G", "h\xE9llo               "},
-        {"UTF-8 text in the C locale", {"N0CALL_B", "-text", "h\xC3\xA9llo"}, C_LOCALE, "N0CALL B", "N0CALL G",
+        {"first line of a file",
+         {"N0CALL_B", "-file", folder.write("lines.txt", "FIRST LINE\r\nSECOND\n")},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "FIRST LINE          "},
+        {"empty file",
+         {"N0CALL_B", "-file", folder.write("empty.txt", "")},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         std::string(20, ' ')},
+        {"UTF-8 file with a byte-order mark",
+         {"N0CALL_B", "-file", folder.write("bom.txt", "\xEF\xBB\xBFh\xC3\xA9llo")},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "h\xE9llo               "},
+        {"UTF-8 text in a UTF-8 locale",
+         {"N0CALL_B", "-text", "h\xC3\xA9llo"},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "h\xE9llo               "},
+        {"UTF-8 text in the C locale",
+         {"N0CALL_B", "-text", "h\xC3\xA9llo"},
+         C_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
          "h\xE9llo               "},
         {"UTF-8 file name in the C locale",
-         {"N0CALL_B", "-file", folder.write("\xC3\xA9t\xC3\xA9.txt", "SUMMER\n")}, C_LOCALE, "N0CALL B",
-         "N0CALL G", "SUMMER              "},
+         {"N0CALL_B", "-file", folder.write("\xC3\xA9t\xC3\xA9.txt", "SUMMER\n")},
+         C_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "SUMMER              "},
     };
     for (const Row& row : rows) {
         const RunResult result = run(row.arguments, row.environment);
@@ -318,9 +383,11 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
 TEST_F(SkerrinTest, TakesLatin1TextInALatin1Locale)
 {
     ScratchFolder folder;
-    const std::string command = "localedef -i en_US -f ISO-8859-1 '" + folder.path + "/en_US.ISO-8859-1' 2>/dev/null";
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + folder.path + "/en_US.ISO-8859-1' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
-        GTEST_SKIP() << "skipped: this machine cannot build a Latin-1 locale (localedef and the locales package)";
+        GTEST_SKIP()
+            << "skipped: this machine cannot build a Latin-1 locale (localedef and the locales package)";
     const Environment latin1 = {{"LOCPATH", folder.path}, {"LC_ALL", "en_US.ISO-8859-1"}};
 
     const std::string file = folder.write("\xE9t\xE9.txt", "\xE9T\xE9\n");
@@ -411,7 +478,8 @@ TEST_F(SkerrinTest, RunsTheWholeStreamButFailsWhenEverySendFails)
 
     EXPECT_EQ(result.exitStatus, 1);
     // The first header copy fails, so the second is not tried; then 21 frames and the end.
-    EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"), 1u + 21u + 1u)
+    EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"),
+              1u + 21u + 1u)
         << result.standardError;
     EXPECT_GE(result.durationNs, 420 * MS) << "the stream did not keep its timing";
 }

@@ -18,7 +18,6 @@ Bytes handOut(SlowDataEncoder& encoder, int calls = 20)
     return bytes;
 }
 
-
 std::string bufferText(const std::string& blocks)
 {
     std::string text = blocks;

@@ -109,8 +109,7 @@ int ProgramRun::wait()
     if (status >= 0 || pid <= 0)
         return pid <= 0 ? NOT_STARTED : status;
     int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) { }
     endedNs = steadyNs();
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     output = readAndRemove(outputPath);
