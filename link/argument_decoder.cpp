@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <string>
 #include <langinfo.h>
 
 namespace {
@@ -45,8 +46,11 @@ ArgumentDecoder::~ArgumentDecoder()
 
 wxString ArgumentDecoder::userCodeset()
 {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "");
-    return wxString(nl_langinfo(CODESET), wxConvUTF8);
+    const wxString codeset(nl_langinfo(CODESET), wxConvUTF8);
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return codeset;
 }
 
 bool ArgumentDecoder::decode(const char* bytes, wxString& text)

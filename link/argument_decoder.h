@@ -21,8 +21,9 @@ public:
     ArgumentDecoder(const ArgumentDecoder&) = delete;
     ArgumentDecoder& operator=(const ArgumentDecoder&) = delete;
 
-    // Takes the user's locale for the classes of characters and returns the name
-    // of its character set. Call it before anything converts text.
+    // The name of the character set of the user's locale. The program itself
+    // stays in the C locale, so that upper case and the like do not change with
+    // the user's language (a Turkish locale would turn "i" into a dotted capital).
     static wxString userCodeset();
 
     bool decode(const char* bytes, wxString& text);

@@ -380,24 +380,60 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
     }
 }
 
-TEST_F(SkerrinTest, TakesLatin1TextInALatin1Locale)
+TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
 {
     ScratchFolder folder;
-    const std::string command =
-        "localedef -i en_US -f ISO-8859-1 '" + folder.path + "/en_US.ISO-8859-1' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        GTEST_SKIP()
-            << "skipped: this machine cannot build a Latin-1 locale (localedef and the locales package)";
-    const Environment latin1 = {{"LOCPATH", folder.path}, {"LC_ALL", "en_US.ISO-8859-1"}};
+    struct Row {
+        const char* name;
+        const char* locale;  // built from these sources with localedef
+        const char* charmap;
+        std::vector<std::string> arguments;
+        std::string repeater; // header bytes 18 to 25
+        std::string message;  // 20 bytes, as the slow data carries them
+    };
+    const Row rows[] = {
+        {"Latin-1 text in a Latin-1 locale",
+         "en_US",
+         "ISO-8859-1",
+         {"N0CALL_B", "-text", "h\xE9llo"},
+         "N0CALL B",
+         "h\xE9llo               "},
+        {"Latin-1 file name and text in a Latin-1 locale",
+         "en_US",
+         "ISO-8859-1",
+         {"N0CALL_B", "-file", folder.write("\xE9t\xE9.txt", "\xE9T\xE9\n")},
+         "N0CALL B",
+         "\xE9T\xE9                 "},
+        {"UTF-8 file name not valid in a Greek locale",
+         "el_GR",
+         "ISO-8859-7",
+         {"N0CALL_B", "-file", folder.write("\xD2\x92.txt", "GREEK\n")},
+         "N0CALL B",
+         "GREEK               "},
+        {"upper case of i in a Turkish locale",
+         "tr_TR",
+         "UTF-8",
+         {"ki4abc_b", "-text", "HI"},
+         "KI4ABC B",
+         "HI                  "},
+    };
+    for (const Row& row : rows) {
+        const std::string localeName = std::string(row.locale) + "." + row.charmap;
+        const std::string command = "localedef -i " + std::string(row.locale) + " -f " + row.charmap + " '" +
+            folder.path + "/" + localeName + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            GTEST_SKIP() << "skipped: this machine cannot build the locale " << localeName
+                         << " (localedef and the locales package)";
 
-    const std::string file = folder.write("\xE9t\xE9.txt", "\xE9T\xE9\n");
-    const RunResult fromText = run({"N0CALL_B", "-text", "h\xE9llo"}, latin1);
-    EXPECT_EQ(fromText.exitStatus, 0) << fromText.standardError;
-    EXPECT_EQ(hexText(messageOf(receiveStream())), hexText(textBytes("h\xE9llo               ")));
-
-    const RunResult fromFile = run({"N0CALL_B", "-file", file}, latin1);
-    EXPECT_EQ(fromFile.exitStatus, 0) << fromFile.standardError;
-    EXPECT_EQ(hexText(messageOf(receiveStream())), hexText(textBytes("\xE9T\xE9                 ")));
+        const RunResult result = run(row.arguments, {{"LOCPATH", folder.path}, {"LC_ALL", localeName}});
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        const std::vector<Datagram> stream = receiveStream();
+        ASSERT_EQ(stream.size(), STREAM_DATAGRAMS) << row.name;
+        const Bytes& header = stream[0].bytes;
+        EXPECT_EQ(hexText(Bytes(header.begin() + 18, header.begin() + 26)), hexText(textBytes(row.repeater)))
+            << row.name << ": repeater 2";
+        EXPECT_EQ(hexText(messageOf(stream)), hexText(textBytes(row.message))) << row.name << ": message";
+    }
 }
 
 TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
