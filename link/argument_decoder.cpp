@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
-#include <string>
 #include <langinfo.h>
+#include <string>
 
 namespace {
 

@@ -385,7 +385,7 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
     ScratchFolder folder;
     struct Row {
         const char* name;
-        const char* locale;  // built from these sources with localedef
+        const char* locale; // built from these sources with localedef
         const char* charmap;
         std::vector<std::string> arguments;
         std::string repeater; // header bytes 18 to 25
