@@ -104,6 +104,22 @@ Bytes messageOf(const std::vector<Datagram>& stream)
     return message;
 }
 
+// Checks the routing and the message of one whole stream: the repeater as repeater 2
+// and my call, the gateway as repeater 1, and the 20 bytes of the message.
+void expectCarries(const std::vector<Datagram>& stream, const std::string& repeater,
+                   const std::string& gateway, const std::string& message, const std::string& name)
+{
+    ASSERT_EQ(stream.size(), STREAM_DATAGRAMS) << name;
+    const Bytes& header = stream[0].bytes;
+    const auto field = [&header](size_t offset) {
+        return hexText(Bytes(header.begin() + offset, header.begin() + offset + 8));
+    };
+    EXPECT_EQ(field(18), hexText(textBytes(repeater))) << name << ": repeater 2";
+    EXPECT_EQ(field(26), hexText(textBytes(gateway))) << name << ": repeater 1";
+    EXPECT_EQ(field(42), hexText(textBytes(repeater))) << name << ": my call";
+    EXPECT_EQ(hexText(messageOf(stream)), hexText(textBytes(message))) << name << ": message";
+}
+
 TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
 {
     const RunResult result = run({"N0CALL_B", "-text", "HELLO"});
@@ -367,16 +383,7 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
     for (const Row& row : rows) {
         const RunResult result = run(row.arguments, row.environment);
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
-        const std::vector<Datagram> stream = receiveStream();
-        ASSERT_EQ(stream.size(), STREAM_DATAGRAMS) << row.name;
-        const Bytes& header = stream[0].bytes;
-        EXPECT_EQ(hexText(Bytes(header.begin() + 18, header.begin() + 26)), hexText(textBytes(row.repeater)))
-            << row.name << ": repeater 2";
-        EXPECT_EQ(hexText(Bytes(header.begin() + 26, header.begin() + 34)), hexText(textBytes(row.gateway)))
-            << row.name << ": repeater 1";
-        EXPECT_EQ(hexText(Bytes(header.begin() + 42, header.begin() + 50)), hexText(textBytes(row.repeater)))
-            << row.name << ": my call";
-        EXPECT_EQ(hexText(messageOf(stream)), hexText(textBytes(row.message))) << row.name << ": message";
+        expectCarries(receiveStream(), row.repeater, row.gateway, row.message, row.name);
     }
 }
 
@@ -388,8 +395,9 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
         const char* locale; // built from these sources with localedef
         const char* charmap;
         std::vector<std::string> arguments;
-        std::string repeater; // header bytes 18 to 25
-        std::string message;  // 20 bytes, as the slow data carries them
+        std::string repeater;
+        std::string gateway;
+        std::string message;
     };
     const Row rows[] = {
         {"Latin-1 text in a Latin-1 locale",
@@ -397,24 +405,28 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
          "ISO-8859-1",
          {"N0CALL_B", "-text", "h\xE9llo"},
          "N0CALL B",
+         "N0CALL G",
          "h\xE9llo               "},
         {"Latin-1 file name and text in a Latin-1 locale",
          "en_US",
          "ISO-8859-1",
          {"N0CALL_B", "-file", folder.write("\xE9t\xE9.txt", "\xE9T\xE9\n")},
          "N0CALL B",
+         "N0CALL G",
          "\xE9T\xE9                 "},
         {"UTF-8 file name not valid in a Greek locale",
          "el_GR",
          "ISO-8859-7",
          {"N0CALL_B", "-file", folder.write("\xD2\x92.txt", "GREEK\n")},
          "N0CALL B",
+         "N0CALL G",
          "GREEK               "},
         {"upper case of i in a Turkish locale",
          "tr_TR",
          "UTF-8",
          {"ki4abc_b", "-text", "HI"},
          "KI4ABC B",
+         "KI4ABC G",
          "HI                  "},
     };
     for (const Row& row : rows) {
@@ -427,12 +439,7 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
 
         const RunResult result = run(row.arguments, {{"LOCPATH", folder.path}, {"LC_ALL", localeName}});
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
-        const std::vector<Datagram> stream = receiveStream();
-        ASSERT_EQ(stream.size(), STREAM_DATAGRAMS) << row.name;
-        const Bytes& header = stream[0].bytes;
-        EXPECT_EQ(hexText(Bytes(header.begin() + 18, header.begin() + 26)), hexText(textBytes(row.repeater)))
-            << row.name << ": repeater 2";
-        EXPECT_EQ(hexText(messageOf(stream)), hexText(textBytes(row.message))) << row.name << ": message";
+        expectCarries(receiveStream(), row.repeater, row.gateway, row.message, row.name);
     }
 }
 
