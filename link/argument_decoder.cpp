@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <langinfo.h>
 #include <string>
@@ -20,11 +21,25 @@ bool isCoveredByUtf8(const wxString& codeset)
     return codeset.IsEmpty();
 }
 
+bool isUnicodeScalar(wchar_t c)
+{
+    const uint32_t code = static_cast<uint32_t>(c);
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+// Decodes bytes with one converter. The text is taken only when it holds nothing
+// but Unicode characters and turns back into the very same bytes: a converter
+// that loses its way (some do in character sets with shift states) or a name that
+// would not open the file it named is not accepted.
 bool convert(const wxMBConv& converter, const char* bytes, size_t length, wxString& text)
 {
     size_t wideLength = 0;
     const wxWCharBuffer wide = converter.cMB2WC(bytes, length, &wideLength);
-    if (wide.data() == nullptr)
+    if (wide.data() == nullptr || !std::all_of(wide.data(), wide.data() + wideLength, isUnicodeScalar))
+        return false;
+    size_t backLength = 0;
+    const wxCharBuffer back = converter.cWC2MB(wide.data(), wideLength, &backLength);
+    if (back.data() == nullptr || backLength != length || std::memcmp(back.data(), bytes, length) != 0)
         return false;
     text = wxString(wide.data(), wideLength);
     return true;
@@ -74,8 +89,10 @@ void ArgumentDecoder::useForFileName(const wxString& name)
 {
     if (previousFileNameConverter == nullptr)
         previousFileNameConverter = wxConvFileName;
+    // The name is an argument, or the end of one when joined to its option.
+    const auto holdsName = [&name](const wxString& argument) { return argument.EndsWith(name); };
     const bool readInLocaleSet = localeConverter && localeConverter->IsOk() &&
-        std::find(readAsUtf8.begin(), readAsUtf8.end(), name) == readAsUtf8.end();
+        std::none_of(readAsUtf8.begin(), readAsUtf8.end(), holdsName);
     if (readInLocaleSet)
         wxConvFileName = localeConverter.get();
     else

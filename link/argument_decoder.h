@@ -29,8 +29,8 @@ public:
     bool decode(const char* bytes, wxString& text);
 
     // From now until this decoder is destroyed, the library turns file names back
-    // into bytes the way this decoder read the argument name, so that the name
-    // opens the file it named.
+    // into bytes the way this decoder read the argument that holds name (alone or
+    // joined to its option), so that the name opens the file it named.
     void useForFileName(const wxString& name);
 
 private:

@@ -38,6 +38,11 @@ TEST(ArgumentDecoder, ReadsArgumentsAsTheUserTypedThem)
         {"Latin-1 in a UTF-8 locale", "UTF-8", LATIN1_HELLO, false, ""},
         {"Latin-1 in the C locale", "ANSI_X3.4-1968", LATIN1_HELLO, false, ""},
         {"cut UTF-8 sequence", "UTF-8", "ab\xC3", false, ""},
+        {"UTF-8 of a surrogate", "UTF-8", "a\xED\xA0\x80", false, ""},
+        {"UTF-8 beyond U+10FFFF", "UTF-8", "a\xF4\x90\x80\x80", false, ""},
+        {"overlong UTF-8", "UTF-8", "a\xC0\x80", false, ""},
+        {"ASCII in a locale whose converter keeps shift states", "TCVN5712-1", "-text", true,
+         "2D 74 65 78 74"},
     };
     for (const Row& row : rows) {
         ArgumentDecoder decoder(row.codeset);
@@ -74,6 +79,16 @@ TEST(ArgumentDecoder, FileNamesGoBackToTheBytesTheyCameFrom)
         }
         EXPECT_EQ(wxConvFileName, original) << row.name << ": the library's converter was not given back";
     }
+}
+
+TEST(ArgumentDecoder, FileNameJoinedToItsOptionGoesBackToItsBytes)
+{
+    ArgumentDecoder decoder("ISO-8859-7");
+    wxString argument;
+    ASSERT_TRUE(decoder.decode("-file=\xD2\x92.txt", argument)); // UTF-8, not valid Greek
+    const wxString name = argument.Mid(6);
+    decoder.useForFileName(name);
+    EXPECT_STREQ(static_cast<const char*>(name.fn_str()), "\xD2\x92.txt");
 }
 
 } // namespace

@@ -36,6 +36,8 @@ int refuse(const char* reason)
 // caller reports the failure in its own words.
 bool readFirstLine(const wxString& fileName, wxString& line)
 {
+    if (fileName.IsEmpty())
+        return false; // the library would stop on an assertion
     wxTextFile file;
     {
         wxLogNull quiet;

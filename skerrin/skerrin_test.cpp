@@ -249,6 +249,10 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          {"N0CALL_B", "-file", folder.path + "/missing.txt"},
          UTF8_LOCALE,
          "skerrin: unable to open the file, exiting\n"},
+        {"empty file name",
+         {"N0CALL_B", "-file", ""},
+         UTF8_LOCALE,
+         "skerrin: unable to open the file, exiting\n"},
         {"file that is a folder",
          {"N0CALL_B", "-file", folder.path},
          UTF8_LOCALE,
@@ -361,6 +365,12 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL B",
          "N0CALL G",
          "h\xE9llo               "},
+        {"UTF-16 file with a byte-order mark",
+         {"N0CALL_B", "-file", folder.write("utf16.txt", std::string("\xFF\xFEh\0\xE9\0\xAC\x20\n\0", 10))},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "h\xE9\xAC                 "},
         {"UTF-8 text in a UTF-8 locale",
          {"N0CALL_B", "-text", "h\xC3\xA9llo"},
          UTF8_LOCALE,
@@ -429,18 +439,26 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
          "KI4ABC G",
          "HI                  "},
     };
+    std::set<std::string> built;
+    std::string unavailable;
     for (const Row& row : rows) {
         const std::string localeName = std::string(row.locale) + "." + row.charmap;
-        const std::string command = "localedef -i " + std::string(row.locale) + " -f " + row.charmap + " '" +
-            folder.path + "/" + localeName + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            GTEST_SKIP() << "skipped: this machine cannot build the locale " << localeName
-                         << " (localedef and the locales package)";
-
+        if (built.count(localeName) == 0) {
+            const std::string command = "localedef -i " + std::string(row.locale) + " -f " + row.charmap +
+                " '" + folder.path + "/" + localeName + "' 2>/dev/null";
+            if (std::system(command.c_str()) != 0) {
+                unavailable += " " + localeName;
+                continue;
+            }
+            built.insert(localeName);
+        }
         const RunResult result = run(row.arguments, {{"LOCPATH", folder.path}, {"LC_ALL", localeName}});
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
         expectCarries(receiveStream(), row.repeater, row.gateway, row.message, row.name);
     }
+    if (!unavailable.empty())
+        GTEST_SKIP() << "partly skipped: this machine cannot build the locales" << unavailable
+                     << " (localedef and the locales package)";
 }
 
 TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
