@@ -51,6 +51,8 @@ ArgumentDecoder::ArgumentDecoder(const wxString& codeset) : previousFileNameConv
 {
     if (!isCoveredByUtf8(codeset))
         localeConverter = std::make_unique<wxCSConv>(codeset);
+    if (localeConverter && !localeConverter->IsOk())
+        localeConverter.reset(); // a set the library does not know: UTF-8 alone
 }
 
 ArgumentDecoder::~ArgumentDecoder()
@@ -75,12 +77,11 @@ bool ArgumentDecoder::decode(const char* bytes, wxString& text)
         text.clear();
         return true;
     }
-    const bool hasLocaleSet = localeConverter && localeConverter->IsOk();
-    if (hasLocaleSet && convert(*localeConverter, bytes, length, text))
+    if (localeConverter && convert(*localeConverter, bytes, length, text))
         return true;
     if (!convert(wxConvUTF8, bytes, length, text))
         return false;
-    if (hasLocaleSet)
+    if (localeConverter)
         readAsUtf8.push_back(text);
     return true;
 }
@@ -91,8 +92,8 @@ void ArgumentDecoder::useForFileName(const wxString& name)
         previousFileNameConverter = wxConvFileName;
     // The name is an argument, or the end of one when joined to its option.
     const auto holdsName = [&name](const wxString& argument) { return argument.EndsWith(name); };
-    const bool readInLocaleSet = localeConverter && localeConverter->IsOk() &&
-        std::none_of(readAsUtf8.begin(), readAsUtf8.end(), holdsName);
+    const bool readInLocaleSet =
+        localeConverter && std::none_of(readAsUtf8.begin(), readAsUtf8.end(), holdsName);
     if (readInLocaleSet)
         wxConvFileName = localeConverter.get();
     else

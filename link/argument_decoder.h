@@ -34,7 +34,7 @@ public:
     void useForFileName(const wxString& name);
 
 private:
-    std::unique_ptr<wxCSConv> localeConverter; // none where the locale's set is ASCII or UTF-8
+    std::unique_ptr<wxCSConv> localeConverter; // none where UTF-8 alone reads the locale's set
     std::vector<wxString> readAsUtf8;          // arguments not valid in the locale's set
     wxMBConv* previousFileNameConverter;
 };

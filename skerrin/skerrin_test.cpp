@@ -42,6 +42,16 @@ uint16_t streamIdOf(const Bytes& packet)
     return packet.size() < 14 ? 0 : uint16_t(packet[12] << 8 | packet[13]);
 }
 
+// How the tests start skerrin: in a UTF-8 locale unless a test says otherwise.
+ProgramOptions skerrinOptions(const std::vector<std::string>& arguments,
+                              const Environment& environment = UTF8_LOCALE)
+{
+    ProgramOptions options;
+    options.arguments = arguments;
+    options.environment = environment;
+    return options;
+}
+
 // A scratch folder for the files a test hands to the program.
 class ScratchFolder {
 public:
@@ -70,10 +80,7 @@ protected:
 
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
     {
-        ProgramOptions options;
-        options.arguments = arguments;
-        options.environment = environment;
-        return runProgram(SKERRIN_PATH, options);
+        return runProgram(SKERRIN_PATH, skerrinOptions(arguments, environment));
     }
 
     // The datagrams of one whole stream, and then whatever else came.
@@ -194,10 +201,7 @@ TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
         {"stall beyond the end of the superframe", 3, 450, 20},
     };
     for (const Row& row : rows) {
-        ProgramOptions options;
-        options.arguments = {"N0CALL_B", "-text", "HELLO"};
-        options.environment = UTF8_LOCALE;
-        ProgramRun program(SKERRIN_PATH, options);
+        ProgramRun program(SKERRIN_PATH, skerrinOptions({"N0CALL_B", "-text", "HELLO"}));
 
         std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
@@ -465,11 +469,9 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
 {
     // Three programs started at the same moment, then one more after them.
     std::vector<std::unique_ptr<ProgramRun>> programs;
-    ProgramOptions options;
-    options.environment = UTF8_LOCALE;
-    options.arguments = {"N0CALL_B", "-text", "HELLO"};
     for (int i = 0; i < 3; ++i)
-        programs.push_back(std::make_unique<ProgramRun>(SKERRIN_PATH, options));
+        programs.push_back(
+            std::make_unique<ProgramRun>(SKERRIN_PATH, skerrinOptions({"N0CALL_B", "-text", "HELLO"})));
     for (auto& program : programs)
         EXPECT_EQ(program->wait(), 0);
 
@@ -502,10 +504,7 @@ TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
     ScratchFolder folder;
     const std::string pipePath = folder.path + "/message";
     ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
-    ProgramOptions options;
-    options.arguments = {"N0CALL_B", "-file", pipePath};
-    options.environment = UTF8_LOCALE;
-    ProgramRun program(SKERRIN_PATH, options);
+    ProgramRun program(SKERRIN_PATH, skerrinOptions({"N0CALL_B", "-file", pipePath}));
 
     // Opening the writing end succeeds once the program has opened the reading end.
     int pipeHandle = -1;
@@ -531,9 +530,7 @@ TEST_F(SkerrinTest, RunsTheWholeStreamButFailsWhenEverySendFails)
 {
     if (!canIsolateNetwork())
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
-    ProgramOptions options;
-    options.arguments = {"N0CALL_B", "-text", "HELLO"};
-    options.environment = UTF8_LOCALE;
+    ProgramOptions options = skerrinOptions({"N0CALL_B", "-text", "HELLO"});
     options.isolatedNetwork = true; // its loopback is down: every send fails
     const RunResult result = runProgram(SKERRIN_PATH, options);
 
