@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/udp_endpoint.h"
+
 VoiceFrame::VoiceFrame()
     : sequence(0), streamId(0), band1(0x00), band2(0x02), band3(0x01), payload{}, destAddress(0), destPort(0)
 {
@@ -13,6 +15,13 @@ size_t writeVoicePacket(const VoiceFrame& frame, uint8_t* buffer)
                       frame.sequence);
     std::copy(frame.payload.begin(), frame.payload.end(), buffer + VOICE_OFFSET);
     return VOICE_PACKET_LENGTH;
+}
+
+bool sendVoiceFrame(UdpEndpoint& endpoint, const VoiceFrame& frame)
+{
+    uint8_t packet[VOICE_PACKET_LENGTH];
+    const size_t length = writeVoicePacket(frame, packet);
+    return endpoint.write(packet, static_cast<unsigned>(length), frame.destAddress, frame.destPort);
 }
 
 void makeEndOfStream(VoiceFrame& frame, unsigned lastFrameNumber)

@@ -19,6 +19,10 @@ constexpr std::array<uint8_t, PAYLOAD_LENGTH> END_PATTERN = {0x55, 0x55, 0x55, 0
 constexpr uint8_t END_OF_STREAM_FLAG = 0x40;
 // Frames of a superframe, numbered 0 to 20 in the low bits of the sequence byte.
 constexpr unsigned SUPERFRAME_LENGTH = 21;
+// The bits of the sequence byte that hold the frame's number.
+constexpr uint8_t FRAME_NUMBER_MASK = 0x1F;
+
+class UdpEndpoint;
 
 // One 20 ms voice frame of a stream: 9 voice bytes and 3 slow-data bytes, its
 // sequence byte as it goes on the wire, and where it is sent. Not copied: a frame
@@ -42,6 +46,10 @@ public:
 // Writes the 27-byte voice packet into buffer (at least VOICE_PACKET_LENGTH bytes)
 // and returns its length.
 size_t writeVoicePacket(const VoiceFrame& frame, uint8_t* buffer);
+
+// Sends the voice packet of frame to the frame's destination through an open
+// endpoint. False when it could not be sent (the endpoint has logged why).
+bool sendVoiceFrame(UdpEndpoint& endpoint, const VoiceFrame& frame);
 
 // Makes frame the end-of-stream frame that follows a last data frame numbered
 // lastFrameNumber (0 to 31): END_PATTERN as payload, and the next number in the

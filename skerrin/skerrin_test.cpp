@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -16,6 +15,7 @@
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
 #include "testing/program_run.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -51,24 +51,6 @@ ProgramOptions skerrinOptions(const std::vector<std::string>& arguments,
     options.environment = environment;
     return options;
 }
-
-// A scratch folder for the files a test hands to the program.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/skerrin_test_XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string write(const std::string& name, const std::string& content) const
-    {
-        const std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file;
-    }
-    std::string path;
-};
 
 class SkerrinTest : public ::testing::Test {
 protected:

@@ -44,10 +44,8 @@ bool TextSender::run()
     frame.streamId = streamId;
     frame.destAddress = gatewayAddress;
     frame.destPort = GATEWAY_PORT;
-    uint8_t packet[VOICE_PACKET_LENGTH];
     const auto send = [&]() {
-        const size_t length = writeVoicePacket(frame, packet);
-        if (!endpoint.write(packet, length, frame.destAddress, frame.destPort))
+        if (!sendVoiceFrame(endpoint, frame))
             allSent = false;
     };
 

@@ -2,7 +2,7 @@
 
 #include <wx/log.h>
 
-LogCapture::LogCapture() : buffer(new wxLogBuffer), previous(wxLog::SetActiveTarget(buffer))
+LogCapture::LogCapture() : target(new wxLogStream(&stream)), previous(wxLog::SetActiveTarget(target))
 {
     wxLog::EnableLogging(true);
 }
@@ -10,12 +10,12 @@ LogCapture::LogCapture() : buffer(new wxLogBuffer), previous(wxLog::SetActiveTar
 LogCapture::~LogCapture()
 {
     wxLog::SetActiveTarget(previous);
-    delete buffer;
+    delete target;
 }
 
 std::string LogCapture::text() const
 {
-    return buffer->GetBuffer().utf8_string();
+    return stream.str();
 }
 
 size_t LogCapture::count(const std::string& needle) const

@@ -2,13 +2,16 @@
 #define TESTING_LOG_CAPTURE_H
 
 #include <cstddef>
+#include <memory>
+#include <sstream>
 #include <string>
 
 class wxLog;
-class wxLogBuffer;
+class wxLogStream;
 
 // Collects everything logged through wxWidgets while it lives, in place of the
-// default log target; the previous target comes back at destruction.
+// default log target; the previous target comes back at destruction, and what was
+// collected is not printed.
 class LogCapture {
 public:
     LogCapture();
@@ -20,7 +23,8 @@ public:
     size_t count(const std::string& needle) const;
 
 private:
-    wxLogBuffer* buffer;
+    std::ostringstream stream;
+    wxLogStream* target;
     wxLog* previous;
 };
 

@@ -1,0 +1,72 @@
+// daplow: replays DVTOOL voice recordings to a repeater of the D-STAR gateway on
+// this host, in the order given, as one continuous stream.
+//
+//   daplow <repeater> <file1> <file2> ...
+
+#include <cstdio>
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/init.h>
+
+#include "daplow/recording_sequence.h"
+#include "daplow/voice_sender.h"
+#include "link/argument_decoder.h"
+#include "link/callsign.h"
+
+namespace {
+
+const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
+
+int refuse(const std::string& reason)
+{
+    std::fprintf(stderr, "daplow: %s, exiting\n", reason.c_str());
+    wxUninitialize();
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
+    if (!wxInitialize()) {
+        std::fputs("daplow: failed to initialise the wxWidgets library, exiting\n", stderr);
+        return 1;
+    }
+    if (argc < 3)
+        return refuse(USAGE);
+
+    wxArrayString arguments;
+    for (int i = 1; i < argc; ++i) {
+        wxString text;
+        if (!decoder.decode(argv[i], text))
+            return refuse("argument " + std::to_string(i) +
+                          " is not valid text in this locale's character set or in UTF-8");
+        arguments.Add(text);
+    }
+    const wxString callsign = normaliseRepeater(arguments[0]);
+    arguments.RemoveAt(0);
+    const wxArrayString& fileNames = arguments; // every other argument names a recording
+
+    RecordingSequence sequence(fileNames, &decoder);
+    if (!sequence.open())
+        return refuse("unable to open one of the files");
+
+    bool played = false;
+    {
+        VoiceSender sender(callsign, sequence);
+        played = sender.run();
+        sequence.close();
+        size_t unopened = 0;
+        if (sequence.endedAtUnopenedFile(unopened)) {
+            // The stream has ended before this file: the recordings asked for were
+            // not all played.
+            std::fprintf(stderr, "daplow: unable to open the file \"%s\", the stream ended before it\n",
+                         argv[2 + unopened]);
+            played = false;
+        }
+        wxUninitialize();
+    }
+    return played ? 0 : 1;
+}

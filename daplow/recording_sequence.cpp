@@ -1,0 +1,81 @@
+#include "daplow/recording_sequence.h"
+
+#include "link/argument_decoder.h"
+
+RecordingSequence::RecordingSequence(const wxArrayString& fileNames, ArgumentDecoder* fileNameDecoder)
+    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), spent(false), unopened(false)
+{
+}
+
+bool RecordingSequence::open()
+{
+    if (fileNames.IsEmpty() || !openFile(0))
+        return false;
+    if (reader.readRecord() != RECORD_HEADER) {
+        reader.close();
+        return false;
+    }
+    header = reader.readHeader();
+    return true;
+}
+
+std::unique_ptr<StreamHeader> RecordingSequence::takeHeader()
+{
+    return std::move(header);
+}
+
+std::unique_ptr<VoiceFrame> RecordingSequence::next()
+{
+    if (spent)
+        return nullptr;
+    if (reader.readRecord() == RECORD_DATA)
+        return reader.readFrame();
+    // The current file is spent, or holds a second header: what follows is not read.
+    for (;;) {
+        reader.close();
+        ++index;
+        if (index >= fileNames.GetCount()) {
+            spent = true;
+            return nullptr;
+        }
+        if (!openFile(index)) {
+            spent = true;
+            unopened = true;
+            return nullptr;
+        }
+        if (std::unique_ptr<VoiceFrame> frame = nextFromNewFile())
+            return frame;
+    }
+}
+
+void RecordingSequence::close()
+{
+    reader.close();
+}
+
+bool RecordingSequence::endedAtUnopenedFile(size_t& position) const
+{
+    if (!unopened)
+        return false;
+    position = index;
+    return true;
+}
+
+bool RecordingSequence::openFile(size_t position)
+{
+    if (fileNameDecoder != nullptr)
+        fileNameDecoder->useForFileName(fileNames[position]);
+    return reader.open(fileNames[position]);
+}
+
+// The first frame of a file just opened, after a header it may begin with (verified,
+// so that a refusal is logged, and dropped); null when it gives none.
+std::unique_ptr<VoiceFrame> RecordingSequence::nextFromNewFile()
+{
+    RecordType type = reader.readRecord();
+    if (type == RECORD_HEADER) {
+        reader.readHeader();
+        type = reader.readRecord();
+    }
+    return type == RECORD_DATA ? reader.readFrame() : nullptr;
+}

@@ -1,0 +1,54 @@
+#ifndef DAPLOW_RECORDING_SEQUENCE_H
+#define DAPLOW_RECORDING_SEQUENCE_H
+
+#include <cstddef>
+#include <memory>
+
+#include <wx/arrstr.h>
+
+#include "daplow/recording_reader.h"
+
+class ArgumentDecoder;
+
+// Several DVTOOL recordings, in play order, as one source: the first file's header,
+// then the frames of every file. Files are opened one at a time, when the one before
+// is spent; the headers of later files are verified and dropped. A later file that
+// yields no frame is passed over; one that cannot be opened ends the stream there.
+class RecordingSequence {
+public:
+    // fileNameDecoder, when given, is the decoder that read the names off the command
+    // line: each name is then opened as the bytes it came from. It must outlive the
+    // sequence.
+    explicit RecordingSequence(const wxArrayString& fileNames, ArgumentDecoder* fileNameDecoder = nullptr);
+    RecordingSequence(const RecordingSequence&) = delete;
+    RecordingSequence& operator=(const RecordingSequence&) = delete;
+
+    // True when the first file is open and its first record is a header record, even
+    // one whose check value failed (takeHeader is then null). Called once, first.
+    bool open();
+    // The first file's header, once; null when it was refused or already taken.
+    std::unique_ptr<StreamHeader> takeHeader();
+    // The next frame of the stream; null when every file is spent or a later file
+    // could not be opened, and from then on.
+    std::unique_ptr<VoiceFrame> next();
+    // Closes the file still open, if any.
+    void close();
+
+    // After next has returned null: true when the stream ended because the file at
+    // index (a position in the list) could not be opened.
+    bool endedAtUnopenedFile(size_t& index) const;
+
+private:
+    bool openFile(size_t position);
+    std::unique_ptr<VoiceFrame> nextFromNewFile();
+
+    wxArrayString fileNames;
+    std::unique_ptr<StreamHeader> header;
+    size_t index;
+    RecordingReader reader;
+    ArgumentDecoder* fileNameDecoder;
+    bool spent;
+    bool unopened;
+};
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef DAPLOW_VOICE_SENDER_H
+#define DAPLOW_VOICE_SENDER_H
+
+#include <wx/string.h>
+
+#include "link/udp_endpoint.h"
+
+class RecordingSequence;
+
+// Replays an opened recording sequence to a repeater through the gateway as one
+// stream: the first recording's header, re-addressed to the repeater, twice; every
+// recorded frame on the 20 ms grid, restamped with this run's stream identifier and
+// its end-of-stream flag cleared; then an end frame numbered after the last frame.
+// The sequence is not owned and must outlive the sender; run is called once.
+class VoiceSender {
+public:
+    // callsign: the normalised repeater callsign (8 characters).
+    VoiceSender(const wxString& callsign, RecordingSequence& recordingSequence);
+
+    // True when every datagram of the stream was sent. False when no socket could be
+    // opened or the first recording's header was refused (nothing is sent), or when
+    // some datagram could not be sent: the stream still ran to its end, and each
+    // failure has been logged.
+    bool run();
+
+private:
+    UdpEndpoint endpoint;
+    wxString callsign;
+    RecordingSequence& recordingSequence;
+};
+
+#endif

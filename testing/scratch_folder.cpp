@@ -1,0 +1,37 @@
+#include "testing/scratch_folder.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::string makeFolder()
+{
+    char pattern[] = "/tmp/dstar_test_XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    return made != nullptr ? made : "";
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder() : path(makeFolder())
+{
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!path.empty())
+        std::system(("rm -rf '" + path + "'").c_str());
+}
+
+std::string ScratchFolder::write(const std::string& name, const std::string& content) const
+{
+    const std::string file = path + "/" + name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+}
+
+std::string ScratchFolder::write(const std::string& name, const Bytes& content) const
+{
+    return write(name, std::string(content.begin(), content.end()));
+}

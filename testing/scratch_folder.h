@@ -1,0 +1,24 @@
+#ifndef TESTING_SCRATCH_FOLDER_H
+#define TESTING_SCRATCH_FOLDER_H
+
+#include <string>
+
+#include "testing/bytes.h"
+
+// A folder of its own under /tmp for the files a test hands to a program; removed
+// with everything in it at destruction.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Writes a file of the folder (name may not hold a "/") and returns its path.
+    std::string write(const std::string& name, const std::string& content) const;
+    std::string write(const std::string& name, const Bytes& content) const;
+
+    const std::string path;
+};
+
+#endif
