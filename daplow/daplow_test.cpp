@@ -1,1 +1,518 @@
+// The built daplow against a stand-in gateway bound to 127.0.0.1 port 40000.
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "link/udp_endpoint.h"
+#include "testing/bytes.h"
+#include "testing/gateway_receiver.h"
+#include "testing/log_capture.h"
+#include "testing/program_run.h"
+#include "testing/recording_builder.h"
+#include "testing/scratch_folder.h"
+#include "testing/stream_checks.h"
+
+namespace {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+const Environment UTF8_LOCALE = {{"LC_ALL", "C.UTF-8"}};
+const Environment C_LOCALE = {{"LC_ALL", "C"}};
+
+// How long the receiver waits for a datagram that is due: far beyond any frame period.
+constexpr int WAIT_MS = 3000;
+
+const std::string USAGE_LINE =
+    "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n";
+const std::string UNOPENED_LINE = "daplow: unable to open one of the files, exiting\n";
+const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
+
+// A recording with a header from DL1ABC (flags 40 00 00, suffix ID51), recorded
+// through another repeater, and frames numbered from first.
+RecordingBuilder recordingOf(uint8_t first, size_t frames)
+{
+    RadioHeader radio;
+    radio.flags[0] = 0x40;
+    radio.rpt2 = "DB0XYZ B";
+    radio.rpt1 = "DB0XYZ G";
+    radio.my = "DL1ABC  ";
+    radio.suffix = "ID51";
+    return RecordingBuilder(uint32_t(frames + 1)).header(radio).frames(first, frames);
+}
+
+ProgramOptions daplowOptions(const std::vector<std::string>& arguments,
+                             const Environment& environment = UTF8_LOCALE)
+{
+    ProgramOptions options;
+    options.arguments = arguments;
+    options.environment = environment;
+    return options;
+}
+
+std::string sequenceBytesOf(const std::vector<Datagram>& stream)
+{
+    std::string bytes;
+    for (const Datagram& datagram : stream)
+        bytes += (bytes.empty() ? "" : " ") +
+            hexText({datagram.bytes.size() > 14 ? datagram.bytes[14] : uint8_t(0)});
+    return bytes;
+}
+
+// "00 01 ... " for the frames first, first + 1, ... count of them.
+std::string numbered(uint8_t first, size_t count)
+{
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i)
+        bytes += hexText({uint8_t(first + i)}) + " ";
+    return bytes;
+}
+
+class DaplowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        receiver = std::make_unique<GatewayReceiver>(GATEWAY_PORT);
+        ASSERT_TRUE(receiver->isBound()) << receiver->bindError();
+    }
+
+    RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
+    {
+        return runProgram(DAPLOW_PATH, daplowOptions(arguments, environment));
+    }
+
+    // The stream of a program that has ended, with frames recorded frames: headers,
+    // frames, the end frame; then whatever else it sent. A datagram on loopback has
+    // arrived by the time its sender has ended.
+    std::vector<Datagram> receiveStream(size_t frames)
+    {
+        std::vector<Datagram> datagrams = receiver->receive(2 + frames + 1, WAIT_MS);
+        for (Datagram& extra : receiver->takeQueued())
+            datagrams.push_back(extra);
+        return datagrams;
+    }
+
+    std::unique_ptr<GatewayReceiver> receiver;
+    ScratchFolder folder;
+};
+
+TEST_F(DaplowTest, ReplaysARecordingByteForByte)
+{
+    const RecordingBuilder recording = recordingOf(0x00, 21);
+    const RunResult result = run({"N0CALL_B", folder.write("one.dvtool", recording.bytes())});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+
+    const std::vector<Datagram> stream = receiveStream(21);
+    ASSERT_EQ(stream.size(), 2u + 21u + 1u);
+    const uint16_t id = streamIdOf(stream[0].bytes);
+    EXPECT_GE(id, 1u);
+    const std::string idHex = hexId(id);
+
+    // The recorded flags, your call, my call and suffix; this repeater and its gateway
+    // in place of the recorded ones; the default band bytes; the check value of it all.
+    const Bytes radio = [] {
+        RadioHeader sent;
+        sent.flags[0] = 0x40;
+        sent.rpt2 = "N0CALL B";
+        sent.rpt1 = "N0CALL G";
+        sent.my = "DL1ABC  ";
+        sent.suffix = "ID51";
+        return RecordingBuilder().header(sent).bytes();
+    }();
+    const std::string header = "44 53 56 54 10 00 15 09 20 00 02 01 " + idHex + " 80 " +
+        hexText(Bytes(radio.begin() + 10 + 2 + 15, radio.end()));
+    EXPECT_EQ(hexText(stream[0].bytes), header) << "first copy of the header";
+    EXPECT_EQ(hexText(stream[1].bytes), header) << "second copy of the header";
+    EXPECT_EQ(hexText(Bytes(stream[0].bytes.begin() + 18, stream[0].bytes.begin() + 34)),
+              hexText(textBytes("N0CALL BN0CALL G")));
+
+    for (unsigned n = 0; n < 21; ++n) {
+        const std::string frame = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
+            hexText({uint8_t(n)}) + " " + hexText(payloadOf(uint8_t(n)));
+        EXPECT_EQ(hexText(stream[2 + n].bytes), frame) << "frame " << n;
+    }
+    EXPECT_EQ(hexText(stream[23].bytes),
+              "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 " + END_PATTERN_HEX)
+        << "end of stream";
+}
+
+TEST_F(DaplowTest, KeepsEveryFrameAndTheEndFrameOnTheGrid)
+{
+    const RunResult result = run({"N0CALL_B", folder.write("one.dvtool", recordingOf(0x00, 21).bytes())});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    const std::vector<Datagram> stream = receiveStream(21);
+    ASSERT_EQ(stream.size(), 2u + 21u + 1u);
+    expectNoSlotEarly(stream, 22); // the end frame takes the slot after the last frame
+    EXPECT_LT(stream[1].receivedNs - stream[0].receivedNs, 10 * MS)
+        << "the header copies were not back to back";
+}
+
+TEST_F(DaplowTest, PlaysSeveralRecordingsAsOneStream)
+{
+    struct Row {
+        const char* name;
+        std::vector<Bytes> files;
+        std::string sequenceBytes; // of the frames and the end frame
+        size_t frames;
+    };
+    const Row rows[] = {
+        {"twice the same superframe",
+         {recordingOf(0x00, 21).bytes(), recordingOf(0x00, 21).bytes()},
+         numbered(0, 21) + numbered(0, 21) + "40",
+         42},
+        {"numbering passed on, not renumbered",
+         {recordingOf(0x00, 3).bytes(), recordingOf(0x05, 2).bytes()},
+         "00 01 02 05 06 47",
+         5},
+        {"a recorded end frame goes out as a frame",
+         {recordingOf(0x00, 20).data(0x54).bytes()},
+         numbered(0, 20) + "14 40",
+         21},
+        {"a later file that gives no frame is passed over",
+         {recordingOf(0x00, 2).bytes(), RecordingBuilder().header().bytes(), RecordingBuilder().bytes(),
+          recordingOf(0x10, 1).bytes()},
+         "00 01 10 51",
+         3},
+        {"a file cut short plays to its cut",
+         {recordingOf(0x00, 3).cut(1).bytes(), recordingOf(0x10, 1).bytes()},
+         "00 01 10 51",
+         3},
+        {"a later header refused: its frames still play",
+         {recordingOf(0x00, 1).bytes(),
+          RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).data(0x10).bytes()},
+         "00 10 51",
+         2},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = {"N0CALL_B"};
+        for (size_t i = 0; i < row.files.size(); ++i)
+            arguments.push_back(folder.write("file" + std::to_string(i), row.files[i]));
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        EXPECT_EQ(occurrences(result.standardError, "daplow:"), 0u)
+            << row.name << ": " << result.standardError;
+
+        std::vector<Datagram> stream = receiveStream(row.frames);
+        ASSERT_EQ(stream.size(), 2 + row.frames + 1) << row.name;
+        const uint16_t id = streamIdOf(stream[0].bytes);
+        for (const Datagram& datagram : stream) {
+            EXPECT_EQ(streamIdOf(datagram.bytes), id) << row.name << ": a packet of another stream";
+            EXPECT_EQ(hexText(Bytes(datagram.bytes.begin() + 9, datagram.bytes.begin() + 12)), "00 02 01")
+                << row.name << ": band bytes";
+        }
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())), row.sequenceBytes)
+            << row.name;
+        EXPECT_EQ(hexText(Bytes(stream.back().bytes.begin() + 15, stream.back().bytes.end())),
+                  END_PATTERN_HEX)
+            << row.name;
+        expectNoSlotEarly(stream, row.frames + 1, row.name);
+    }
+}
+
+TEST_F(DaplowTest, NumbersItsEndFrameAfterTheLastFrameSent)
+{
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> recorded; // sequence bytes of the recorded frames
+        std::string sent;              // sequence bytes of the frames and the end frame
+    };
+    const Row rows[] = {
+        {"no frame", {}, "41"},
+        {"0x00", {0x00}, "00 41"},
+        {"19", {0x13}, "13 54"},
+        {"20", {0x14}, "14 40"},
+        {"20 with the end flag", {0x54}, "14 40"},
+        {"5 with the end flag", {0x45}, "05 46"},
+        {"5 with bit 7", {0x85}, "85 46"},
+        {"3 with bit 5", {0x23}, "23 44"},
+        {"21", {0x15}, "15 40"},
+        {"31", {0x1F}, "1F 40"},
+        {"0xFF", {0xFF}, "BF 40"},
+    };
+    for (const Row& row : rows) {
+        RecordingBuilder recording = recordingOf(0, 0);
+        for (uint8_t sequence : row.recorded)
+            recording.data(sequence);
+        const RunResult result = run({"N0CALL_B", folder.write("file", recording.bytes())});
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        const std::vector<Datagram> stream = receiveStream(row.recorded.size());
+        ASSERT_EQ(stream.size(), 2 + row.recorded.size() + 1) << row.name;
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())), row.sent)
+            << row.name;
+        for (size_t i = 0; i < row.recorded.size(); ++i)
+            EXPECT_EQ(hexText(Bytes(stream[2 + i].bytes.begin() + 15, stream[2 + i].bytes.end())),
+                      hexText(payloadOf(row.recorded[i])))
+                << row.name << ": payload of frame " << i;
+    }
+}
+
+TEST_F(DaplowTest, AddressesTheRepeaterNamedOnTheCommandLine)
+{
+    struct Row {
+        const char* name;
+        std::string repeater;
+        std::string rpt2; // header bytes 18 to 25
+        std::string rpt1; // header bytes 26 to 33
+    };
+    const Row rows[] = {
+        {"underscore and case", "n0call_b", "N0CALL B", "N0CALL G"},
+        {"short", "n0c", "N0C     ", "N0C    G"},
+        {"underscores before the cut", "n0call__xyz", "N0CALL  ", "N0CALL G"},
+        {"empty", "", "        ", "       G"},
+    };
+    const std::string path = folder.write("file", recordingOf(0, 1).bytes());
+    for (const Row& row : rows) {
+        const RunResult result = run({row.repeater, path});
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        const std::vector<Datagram> stream = receiveStream(1);
+        ASSERT_EQ(stream.size(), 4u) << row.name;
+        const Bytes& header = stream[0].bytes;
+        EXPECT_EQ(hexText(Bytes(header.begin() + 18, header.begin() + 26)), hexText(textBytes(row.rpt2)))
+            << row.name;
+        EXPECT_EQ(hexText(Bytes(header.begin() + 26, header.begin() + 34)), hexText(textBytes(row.rpt1)))
+            << row.name;
+        EXPECT_EQ(hexText(Bytes(header.begin() + 42, header.begin() + 54)),
+                  hexText(textBytes("DL1ABC  ID51")))
+            << row.name << ": the recorded my call and suffix";
+    }
+}
+
+TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
+{
+    const std::string good = folder.write("good.dvtool", recordingOf(0, 1).bytes());
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        Environment environment;
+        std::string standardError;
+    };
+    const Row rows[] = {
+        {"no arguments", {}, UTF8_LOCALE, USAGE_LINE},
+        {"repeater alone", {"N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
+        {"first file missing", {"N0CALL_B", folder.path + "/missing", good}, UTF8_LOCALE, UNOPENED_LINE},
+        {"first file without the magic",
+         {"N0CALL_B", folder.write("plain", RecordingBuilder::raw(textBytes("DVTOOX0000")).header().bytes()),
+          good},
+         UTF8_LOCALE,
+         UNOPENED_LINE},
+        {"first file beginning with a voice record",
+         {"N0CALL_B", folder.write("voice", RecordingBuilder().data(0).header().bytes())},
+         UTF8_LOCALE,
+         UNOPENED_LINE},
+        {"first file without records",
+         {"N0CALL_B", folder.write("head", RecordingBuilder().bytes())},
+         UTF8_LOCALE,
+         UNOPENED_LINE},
+        {"first file empty", {"N0CALL_B", folder.write("empty", Bytes())}, UTF8_LOCALE, UNOPENED_LINE},
+        {"first file a folder", {"N0CALL_B", folder.path}, UTF8_LOCALE, UNOPENED_LINE},
+        {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, UNOPENED_LINE},
+        {"Latin-1 file name in a UTF-8 locale",
+         {"N0CALL_B", good, folder.path + "/\xE9t\xE9"},
+         UTF8_LOCALE,
+         "daplow: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
+        {"Latin-1 repeater in the C locale",
+         {"N0\xE9", good},
+         C_LOCALE,
+         "daplow: argument 1 is not valid text in this locale's character set or in UTF-8, exiting\n"},
+    };
+    for (const Row& row : rows) {
+        const RunResult result = run(row.arguments, row.environment);
+        EXPECT_EQ(result.exitStatus, 1) << row.name;
+        EXPECT_EQ(result.standardError, row.standardError) << row.name;
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name << ": something was sent";
+    }
+}
+
+TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)
+{
+    const RecordingBuilder recording =
+        RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).frames(0, 3);
+    const RunResult result = run({"N0CALL_B", folder.write("bad.dvtool", recording.bytes())});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(occurrences(result.standardError, "daplow:"), 0u) << result.standardError;
+    EXPECT_EQ(occurrences(result.standardError, "Header checksum failure from DVTOOL"), 1u)
+        << result.standardError;
+    EXPECT_EQ(occurrences(result.standardError,
+                          "0020:  4C 20 42 49 4E 46 4F 00 00                         *L BINFO..*"),
+              1u)
+        << result.standardError;
+    EXPECT_EQ(receiver->takeQueued().size(), 0u) << "something was sent";
+}
+
+TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
+{
+    struct Row {
+        const char* name;
+        std::string unopened; // the name given
+    };
+    const Row rows[] = {
+        {"missing", folder.path + "/missing.dvtool"},
+        {"without the magic", folder.write("text.txt", textBytes("NOT A RECORDING"))},
+        {"empty name", ""},
+    };
+    const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
+    const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());
+    for (const Row& row : rows) {
+        const RunResult result = run({"N0CALL_B", first, row.unopened, third});
+        EXPECT_EQ(result.exitStatus, 1) << row.name;
+        EXPECT_EQ(result.standardError,
+                  "daplow: unable to open the file \"" + row.unopened + "\", the stream ended before it\n")
+            << row.name;
+        const std::vector<Datagram> stream = receiveStream(2);
+        ASSERT_EQ(stream.size(), 2u + 2u + 1u) << row.name;
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())), "00 01 42")
+            << row.name;
+    }
+}
+
+TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
+{
+    // The recording comes through a pipe: the first frames must leave while the rest
+    // has not been written yet.
+    const std::string pipePath = folder.path + "/recording";
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    ProgramRun program(DAPLOW_PATH, daplowOptions({"N0CALL_B", pipePath}));
+    const int pipeHandle = ::open(pipePath.c_str(), O_WRONLY); // waits for the program
+    ASSERT_GE(pipeHandle, 0);
+    const Bytes firstPart = recordingOf(0x00, 5).bytes();
+    ASSERT_EQ(::write(pipeHandle, firstPart.data(), firstPart.size()), ssize_t(firstPart.size()));
+
+    std::vector<Datagram> stream = receiver->receive(2 + 5, WAIT_MS);
+    EXPECT_EQ(stream.size(), 2u + 5u) << "the frames written so far were not sent";
+    const Bytes rest = RecordingBuilder::raw({}).frames(0x05, 16).bytes();
+    ASSERT_EQ(::write(pipeHandle, rest.data(), rest.size()), ssize_t(rest.size()));
+    ::close(pipeHandle);
+    for (Datagram& datagram : receiver->receive(16 + 1, WAIT_MS))
+        stream.push_back(datagram);
+    EXPECT_EQ(program.wait(), 0) << program.standardError();
+    ASSERT_EQ(stream.size(), 2u + 21u + 1u);
+    EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
+              numbered(0, 21) + "40");
+}
+
+TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
+{
+    constexpr size_t FRAMES = 50;
+    ProgramRun program(DAPLOW_PATH,
+                       daplowOptions({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
+    std::vector<Datagram> stream = receiver->receive(2 + 10, WAIT_MS);
+    ASSERT_EQ(stream.size(), 2u + 10u);
+    program.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t resumedNs = realtimeNs();
+    program.resume();
+    for (Datagram& datagram : receiver->receive(FRAMES - 10 + 1, WAIT_MS))
+        stream.push_back(datagram);
+    EXPECT_EQ(program.wait(), 0) << program.standardError();
+
+    ASSERT_EQ(stream.size(), 2 + FRAMES + 1);
+    expectNoSlotEarly(stream, FRAMES + 1);
+    EXPECT_GE(expectOverdueInOneBurst(stream, FRAMES + 1, resumedNs), 4u);
+    // Back on the grid afterwards: the last frames leave one period apart, not in a rush.
+    EXPECT_GE(stream.back().receivedNs - stream[stream.size() - 6].receivedNs, 5 * 20 * MS - 10 * MS);
+}
+
+TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
+{
+    struct Row {
+        const char* name;
+        std::string fileName; // bytes
+        Environment environment;
+    };
+    std::vector<Row> rows = {
+        {"UTF-8 name in a UTF-8 locale", "\xC3\xA9t\xC3\xA9.dvtool", UTF8_LOCALE},
+        {"UTF-8 name in the C locale", "\xC3\xA9t\xC3\xA9.dvtool", C_LOCALE},
+        {"name that begins with a hyphen", "-x", UTF8_LOCALE},
+    };
+    const std::string latin1 = "en_US.ISO-8859-1";
+    const bool latin1Built =
+        std::system(
+            ("localedef -i en_US -f ISO-8859-1 '" + folder.path + "/" + latin1 + "' 2>/dev/null").c_str()) ==
+        0;
+    if (latin1Built)
+        rows.push_back({"Latin-1 name in a Latin-1 locale",
+                        "\xE9t\xE9.dvtool",
+                        {{"LOCPATH", folder.path}, {"LC_ALL", latin1}}});
+    for (const Row& row : rows) {
+        folder.write(row.fileName, recordingOf(0x00, 1).bytes());
+        ProgramOptions options = daplowOptions({"N0CALL_B", row.fileName, row.fileName}, row.environment);
+        options.workingFolder = folder.path;
+        const RunResult result = runProgram(DAPLOW_PATH, options);
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError, "") << row.name;
+        const std::vector<Datagram> stream = receiveStream(2);
+        EXPECT_EQ(stream.size(), 2u + 2u + 1u) << row.name;
+    }
+    if (!latin1Built)
+        GTEST_SKIP() << "partly skipped: this machine cannot build the locale " << latin1;
+}
+
+TEST_F(DaplowTest, EveryRunHasAStreamIdOfItsOwn)
+{
+    const std::string path = folder.write("file", recordingOf(0, 3).bytes());
+    std::vector<std::unique_ptr<ProgramRun>> programs;
+    for (int i = 0; i < 3; ++i)
+        programs.push_back(std::make_unique<ProgramRun>(DAPLOW_PATH, daplowOptions({"N0CALL_B", path})));
+    for (auto& program : programs)
+        EXPECT_EQ(program->wait(), 0);
+
+    std::map<uint16_t, std::vector<Datagram>> streams; // by the sender's port
+    for (const Datagram& datagram : receiver->receive(3 * (2 + 3 + 1), WAIT_MS))
+        streams[datagram.sourcePort].push_back(datagram);
+    ASSERT_EQ(streams.size(), 3u);
+    std::set<uint16_t> ids;
+    for (const auto& entry : streams) {
+        ASSERT_EQ(entry.second.size(), 2u + 3u + 1u);
+        const uint16_t id = streamIdOf(entry.second[0].bytes);
+        ids.insert(id);
+        for (const Datagram& datagram : entry.second)
+            EXPECT_EQ(streamIdOf(datagram.bytes), id);
+    }
+    EXPECT_EQ(ids.size(), 3u) << "programs started together shared a stream identifier";
+}
+
+TEST_F(DaplowTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
+{
+    // The program reads its recording from a pipe; while it waits there, its
+    // descriptor limit is lowered to what it holds already, so that the socket it
+    // opens after the header is refused.
+    const std::string pipePath = folder.path + "/recording";
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    ProgramRun program(DAPLOW_PATH, daplowOptions({"N0CALL_B", pipePath}));
+    const int pipeHandle = ::open(pipePath.c_str(), O_WRONLY); // waits for the program
+    ASSERT_GE(pipeHandle, 0);
+    const rlimit heldOnly = {4, 4}; // the standard streams and the recording
+    ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &heldOnly, nullptr), 0);
+    const Bytes recording = recordingOf(0, 3).bytes();
+    ASSERT_EQ(::write(pipeHandle, recording.data(), recording.size()), ssize_t(recording.size()));
+    ::close(pipeHandle);
+
+    EXPECT_EQ(program.wait(), 1);
+    EXPECT_EQ(occurrences(program.standardError(), "Cannot create the UDP socket, err: 24"), 1u)
+        << program.standardError();
+    EXPECT_EQ(receiver->takeQueued().size(), 0u) << "something was sent";
+}
+
+TEST_F(DaplowTest, RunsTheWholeStreamButFailsWhenEverySendFails)
+{
+    if (!canIsolateNetwork())
+        GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
+    ProgramOptions options = daplowOptions({"N0CALL_B", folder.write("file", recordingOf(0, 10).bytes())});
+    options.isolatedNetwork = true; // its loopback is down: every send fails
+    const RunResult result = runProgram(DAPLOW_PATH, options);
+
+    EXPECT_EQ(result.exitStatus, 1);
+    // The first header copy fails, so the second is not tried; then 10 frames and the end.
+    EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"),
+              1u + 10u + 1u)
+        << result.standardError;
+    EXPECT_GE(result.durationNs, 11 * 20 * MS) << "the stream did not keep its timing";
+}
+
+} // namespace

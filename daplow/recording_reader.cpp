@@ -35,7 +35,8 @@ bool isPrintable(uint8_t byte)
 
 } // namespace
 
-RecordingReader::RecordingReader() : recordType(RECORD_NONE), recordPayload{}, payloadLength(0), sequenceByte(0)
+RecordingReader::RecordingReader()
+    : recordType(RECORD_NONE), recordPayload{}, payloadLength(0), sequenceByte(0)
 {
 }
 

@@ -92,13 +92,19 @@ TEST(RecordingReader, ReadsRecordsUntilTheFirstOneItCannotRead)
         {"header and frames", RecordingBuilder(3).header().data(0x00).data(0x01), "H D00 D01 N"},
         {"count of 0 does not bound the reading", RecordingBuilder(0).header().frames(0, 2), "H D00 D01 N"},
         {"count of 1000 does not either", RecordingBuilder(1000).header().frames(0, 2), "H D00 D01 N"},
-        {"type bytes", RecordingBuilder().record(0x10, 0x80, withCheck(EXAMPLE_HEADER, 0x07, 0xEE))
-                           .record(0x20, 1, payloadOf(1)).record(0x00, 2, payloadOf(2))
-                           .record(0x11, 3, payloadOf(3)).record(0xFF, 4, payloadOf(4)),
+        {"type bytes",
+         RecordingBuilder()
+             .record(0x10, 0x80, withCheck(EXAMPLE_HEADER, 0x07, 0xEE))
+             .record(0x20, 1, payloadOf(1))
+             .record(0x00, 2, payloadOf(2))
+             .record(0x11, 3, payloadOf(3))
+             .record(0xFF, 4, payloadOf(4)),
          "H D01 D02 D03 D04 N"},
-        {"sequence bytes are not masked", RecordingBuilder().data(0x54).data(0xFF).data(0x80), "D54 DFF D80 N"},
+        {"sequence bytes are not masked", RecordingBuilder().data(0x54).data(0xFF).data(0x80),
+         "D54 DFF D80 N"},
         {"empty payload", RecordingBuilder().record(0x20, 0x05, empty).data(0x06), "D05 D06 N"},
-        {"long payload is read whole", RecordingBuilder().data(0x05, Bytes(16, 0x33)).data(0x06), "D05 D06 N"},
+        {"long payload is read whole", RecordingBuilder().data(0x05, Bytes(16, 0x33)).data(0x06),
+         "D05 D06 N"},
         {"largest payload", RecordingBuilder().data(0x05, Bytes(255, 0x33)).data(0x06), "D05 D06 N"},
         {"payload beyond the buffer", RecordingBuilder().data(0x05).data(0x06, Bytes(256, 0x33)).data(0x07),
          "D05 N"},
@@ -170,13 +176,15 @@ TEST(RecordingReader, FrameCarriesTheRecordedPayloadAndNothingOfAnEarlierRecord)
     const Row rows[] = {
         {"12 bytes", twelve, twelve},
         {"longer: the first 12", longer, twelve},
-        {"5 bytes: the rest 0", Bytes(twelve.begin(), twelve.begin() + 5),
+        {"5 bytes: the rest 0",
+         Bytes(twelve.begin(), twelve.begin() + 5),
          {0x01, 0x02, 0x03, 0x04, 0x05, 0, 0, 0, 0, 0, 0, 0}},
         {"empty: all 0", {}, Bytes(12, 0x00)},
     };
     for (const Row& row : rows) {
         // A record full of other bytes comes first, so leftovers would show.
-        const RecordingBuilder recording = RecordingBuilder().data(0x01, Bytes(60, 0xEE)).data(0x02, row.payload);
+        const RecordingBuilder recording =
+            RecordingBuilder().data(0x01, Bytes(60, 0xEE)).data(0x02, row.payload);
         RecordingReader reader;
         ASSERT_TRUE(reader.open(folder.write("file", recording.bytes()))) << row.name;
         ASSERT_EQ(reader.readRecord(), RECORD_DATA) << row.name;
@@ -215,7 +223,8 @@ TEST(RecordingReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
     for (const Row& row : rows) {
         LogCapture log;
         RecordingReader reader;
-        ASSERT_TRUE(reader.open(folder.write("file", RecordingBuilder().record(0x10, 0x80, row.payload).bytes())));
+        ASSERT_TRUE(
+            reader.open(folder.write("file", RecordingBuilder().record(0x10, 0x80, row.payload).bytes())));
         ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
         EXPECT_EQ(reader.readHeader() != nullptr, row.accepted) << row.name;
         EXPECT_EQ(log.count("Header checksum failure from DVTOOL"), row.accepted ? 0u : 1u) << row.name;
@@ -268,12 +277,11 @@ TEST(RecordingReader, ReadsBackThePacketsOfTheLink)
     uint8_t voicePacket[VOICE_PACKET_LENGTH];
     writeVoicePacket(frame, voicePacket);
 
-    const RecordingBuilder recording =
-        RecordingBuilder()
-            .append({0x38, 0x00})
-            .append(Bytes(headerPacket, headerPacket + HEADER_PACKET_LENGTH))
-            .append({0x1B, 0x00})
-            .append(Bytes(voicePacket, voicePacket + VOICE_PACKET_LENGTH));
+    const RecordingBuilder recording = RecordingBuilder()
+                                           .append({0x38, 0x00})
+                                           .append(Bytes(headerPacket, headerPacket + HEADER_PACKET_LENGTH))
+                                           .append({0x1B, 0x00})
+                                           .append(Bytes(voicePacket, voicePacket + VOICE_PACKET_LENGTH));
     RecordingReader reader;
     ASSERT_TRUE(reader.open(folder.write("file", recording.bytes())));
     ASSERT_EQ(reader.readRecord(), RECORD_HEADER);
@@ -323,9 +331,11 @@ TEST(HexDump, ShowsPrintableBytesAsThemselves)
         std::vector<std::string> lines;
     };
     const Row rows[] = {
-        {"edges of the printable range", {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xFF},
+        {"edges of the printable range",
+         {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xFF},
          {"0000:  1F 20 7E 7F 80 FF                                  *. ~...*"}},
-        {"a full row and one byte", Bytes(17, 'A'),
+        {"a full row and one byte",
+         Bytes(17, 'A'),
          {"0000:  41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41    *AAAAAAAAAAAAAAAA*",
           "0010:  41                                                 *A*"}},
         {"nothing", {}, {}},

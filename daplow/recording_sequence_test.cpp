@@ -14,8 +14,8 @@ const std::string MISSING = "<missing>";
 
 // A recording of a test, or MISSING for a name that opens nothing.
 struct File {
-    File(const RecordingBuilder& recording) : content(recording.text()) {}
-    File(const std::string& special) : content(special) {}
+    File(const RecordingBuilder& recording) : content(recording.text()) { }
+    File(const std::string& special) : content(special) { }
     std::string content;
 };
 
@@ -57,7 +57,8 @@ Played play(const std::vector<File>& files)
                 played.frames += hexText({frame->sequence}) + " ";
             }
             size_t unopened = 0;
-            played.frames += sequence.endedAtUnopenedFile(unopened) ? "end at " + std::to_string(unopened) : "end";
+            played.frames +=
+                sequence.endedAtUnopenedFile(unopened) ? "end at " + std::to_string(unopened) : "end";
             EXPECT_EQ(sequence.next(), nullptr) << "a frame after the end";
         }
         played.filesOpenAfter = openFileCount() - filesBefore;
@@ -101,33 +102,57 @@ TEST(RecordingSequence, PlaysTheFramesOfEveryFileInOrder)
         {"one file", {RecordingBuilder().header().frames(0x00, 3)}, "00 01 02 end", 0},
         {"two files", {good, other}, "00 01 10 11 end", 0},
         {"the same file twice", {good, good}, "00 01 00 01 end", 0},
-        {"first file's header refused", {RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).data(0)},
-         "00 end", 1, false},
+        {"first file's header refused",
+         {RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).data(0)},
+         "00 end",
+         1,
+         false},
         {"later header refused: its frames still play",
-         {good, RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).frames(0x10, 2)}, "00 01 10 11 end", 1},
-        {"later header unchecked", {good, RecordingBuilder().header(RadioHeader(), CheckValue::NONE).data(0x10)},
-         "00 01 10 end", 0},
+         {good, RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).frames(0x10, 2)},
+         "00 01 10 11 end",
+         1},
+        {"later header unchecked",
+         {good, RecordingBuilder().header(RadioHeader(), CheckValue::NONE).data(0x10)},
+         "00 01 10 end",
+         0},
         {"later file without a header", {good, RecordingBuilder().frames(0x10, 2)}, "00 01 10 11 end", 0},
         {"a second header ends a file",
-         {RecordingBuilder().header().data(0x00).header().data(0x01), other}, "00 10 11 end", 0},
+         {RecordingBuilder().header().data(0x00).header().data(0x01), other},
+         "00 10 11 end",
+         0},
         {"second header ends a later file before its frames",
-         {good, RecordingBuilder().header().header().data(0x77), other}, "00 01 10 11 end", 0},
-        {"later file holding only a header", {good, RecordingBuilder().header(), other}, "00 01 10 11 end", 0},
+         {good, RecordingBuilder().header().header().data(0x77), other},
+         "00 01 10 11 end",
+         0},
+        {"later file holding only a header",
+         {good, RecordingBuilder().header(), other},
+         "00 01 10 11 end",
+         0},
         {"later file without records", {good, RecordingBuilder(), other}, "00 01 10 11 end", 0},
-        {"later file that is not a recording", {good, RecordingBuilder::raw(textBytes("NOTDVTOOL!")), other},
-         "00 01 end at 1", 0},
+        {"later file that is not a recording",
+         {good, RecordingBuilder::raw(textBytes("NOTDVTOOL!")), other},
+         "00 01 end at 1",
+         0},
         {"later file missing", {good, MISSING, other}, "00 01 end at 1", 0},
         {"last file missing", {good, MISSING}, "00 01 end at 1", 0},
         {"first file holding only its header", {RecordingBuilder().header(), other}, "10 11 end", 0},
         {"no frames at all", {RecordingBuilder().header()}, "end", 0},
-        {"first header followed by a second", {RecordingBuilder().header().header().data(0x77), other},
-         "10 11 end", 0},
-        {"last record cut short", {RecordingBuilder().header().frames(0x00, 3).cut(1), other},
-         "00 01 10 11 end", 0},
-        {"body not a link packet", {RecordingBuilder().header().data(0x00).append({0x1B, 0, 'X'}), other},
-         "00 10 11 end", 0},
-        {"sequence bytes as recorded", {RecordingBuilder().header().data(0x54).data(0xA5), other},
-         "54 A5 10 11 end", 0},
+        {"first header followed by a second",
+         {RecordingBuilder().header().header().data(0x77), other},
+         "10 11 end",
+         0},
+        {"last record cut short",
+         {RecordingBuilder().header().frames(0x00, 3).cut(1), other},
+         "00 01 10 11 end",
+         0},
+        {"body not a link packet",
+         {RecordingBuilder().header().data(0x00).append({0x1B, 0, 'X'}), other},
+         "00 10 11 end",
+         0},
+        {"sequence bytes as recorded",
+         {RecordingBuilder().header().data(0x54).data(0xA5), other},
+         "54 A5 10 11 end",
+         0},
     };
     for (const Row& row : rows) {
         const Played played = play(row.files);

@@ -16,6 +16,7 @@
 #include "testing/log_capture.h"
 #include "testing/program_run.h"
 #include "testing/scratch_folder.h"
+#include "testing/stream_checks.h"
 
 namespace {
 
@@ -25,22 +26,11 @@ const Environment UTF8_LOCALE = {{"LC_ALL", "C.UTF-8"}};
 const Environment C_LOCALE = {{"LC_ALL", "C"}};
 
 constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
-constexpr int64_t MS = 1000000;
 // How long the receiver waits for a datagram that is due: far beyond any frame period.
 constexpr int WAIT_MS = 3000;
 
 const std::string USAGE_LINE =
     "skerrin: invalid command line usage: skerrin <repeater> -text <text>|-file <filename>, exiting\n";
-
-std::string hexId(uint16_t id)
-{
-    return hexText({uint8_t(id >> 8), uint8_t(id)});
-}
-
-uint16_t streamIdOf(const Bytes& packet)
-{
-    return packet.size() < 14 ? 0 : uint16_t(packet[12] << 8 | packet[13]);
-}
 
 // How the tests start skerrin: in a UTF-8 locale unless a test says otherwise.
 ProgramOptions skerrinOptions(const std::vector<std::string>& arguments,
@@ -141,16 +131,13 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
         << "end of stream";
 }
 
-// Frame n leaves no earlier than 20 * (n + 1) ms after the stopwatch started, which
-// was after the second header had been sent.
+// Frame n leaves no earlier than 20 * (n + 1) ms after the stopwatch started; the
+// end frame follows frame 20 in its slot.
 void expectNoFrameEarly(const std::vector<Datagram>& stream)
 {
     ASSERT_EQ(stream.size(), STREAM_DATAGRAMS);
-    const int64_t start = stream[1].receivedNs;
-    for (size_t n = 0; n < 21; ++n) {
-        EXPECT_GE(stream[2 + n].receivedNs - start, int64_t(20 * (n + 1)) * MS) << "frame " << n << " early";
-        EXPECT_GE(stream[3 + n].receivedNs, stream[2 + n].receivedNs) << "out of order after frame " << n;
-    }
+    expectNoSlotEarly(stream, 21);
+    EXPECT_GE(stream[23].receivedNs, stream[22].receivedNs) << "end frame out of order";
 }
 
 TEST_F(SkerrinTest, NoFrameLeavesBeforeItsSlot)
@@ -198,19 +185,7 @@ TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
         expectNoFrameEarly(stream);
         // Frames that fell due while the program was stopped leave in one pass, with
         // no idle sleep between them.
-        const int64_t start = stream[1].receivedNs;
-        size_t overdue = 0;
-        for (size_t n = 0; n < 21; ++n) {
-            const bool dueDuringStall = start + int64_t(20 * (n + 1)) * MS <= resumedNs;
-            if (!dueDuringStall || stream[2 + n].receivedNs < resumedNs)
-                continue;
-            if (overdue > 0) {
-                EXPECT_LT(stream[2 + n].receivedNs - stream[1 + n].receivedNs, 10 * MS)
-                    << row.name << ": frame " << n << " was not sent in the burst";
-            }
-            ++overdue;
-        }
-        EXPECT_GE(overdue, row.leastOverdue) << row.name;
+        EXPECT_GE(expectOverdueInOneBurst(stream, 21, resumedNs, row.name), row.leastOverdue) << row.name;
     }
 }
 

@@ -77,6 +77,8 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     ::dup2(errorsHandle, 2);
     for (int handle = 3; handle < 1024; ++handle)
         ::close(handle);
+    if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
+        ::_exit(NOT_STARTED);
     if (options.isolatedNetwork && !leaveNetwork())
         ::_exit(NOT_STARTED);
     ::execv(argv[0], argv.data());

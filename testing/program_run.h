@@ -13,6 +13,7 @@ struct ProgramOptions {
     // Set in the program's environment on top of the test's own.
     std::vector<std::pair<std::string, std::string>> environment;
     bool isolatedNetwork = false; // a network namespace of its own, whose loopback is down
+    std::string workingFolder;    // the test's own when empty
 };
 
 // What the exit status is when the program could not be started as asked.

@@ -1,0 +1,54 @@
+#include "testing/stream_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr size_t HEADER_COPIES = 2;
+
+int64_t dueNs(const std::vector<Datagram>& stream, size_t slot)
+{
+    return stream[HEADER_COPIES - 1].receivedNs + int64_t(20 * (slot + 1)) * MS;
+}
+} // namespace
+
+uint16_t streamIdOf(const Bytes& packet)
+{
+    return packet.size() < 14 ? 0 : uint16_t(packet[12] << 8 | packet[13]);
+}
+
+std::string hexId(uint16_t id)
+{
+    return hexText({uint8_t(id >> 8), uint8_t(id)});
+}
+
+void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const std::string& name)
+{
+    ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
+    for (size_t n = 0; n < slots; ++n) {
+        const Datagram& datagram = stream[HEADER_COPIES + n];
+        EXPECT_GE(datagram.receivedNs, dueNs(stream, n)) << name << ": slot " << n << " early";
+        EXPECT_GE(datagram.receivedNs, stream[HEADER_COPIES + n - 1].receivedNs)
+            << name << ": out of order at slot " << n;
+    }
+}
+
+size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
+                               const std::string& name)
+{
+    if (stream.size() < HEADER_COPIES + slots) {
+        ADD_FAILURE() << name << ": " << stream.size() << " datagrams";
+        return 0;
+    }
+    size_t overdue = 0;
+    for (size_t n = 0; n < slots; ++n) {
+        const Datagram& datagram = stream[HEADER_COPIES + n];
+        if (dueNs(stream, n) > resumedNs || datagram.receivedNs < resumedNs)
+            continue;
+        if (overdue > 0) {
+            EXPECT_LT(datagram.receivedNs - stream[HEADER_COPIES + n - 1].receivedNs, 10 * MS)
+                << name << ": slot " << n << " was not sent in the burst";
+        }
+        ++overdue;
+    }
+    return overdue;
+}

@@ -1,0 +1,29 @@
+#ifndef TESTING_STREAM_CHECKS_H
+#define TESTING_STREAM_CHECKS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testing/gateway_receiver.h"
+
+constexpr int64_t MS = 1000000; // nanoseconds
+
+// The stream identifier of a link packet (bytes 12 and 13), 0 for a packet too short.
+uint16_t streamIdOf(const Bytes& packet);
+std::string hexId(uint16_t id);
+
+// A stream as received: two header copies, then datagrams that each take one 20 ms
+// slot of the grid. Checks that slot n left no earlier than 20 * (n + 1) ms after
+// the second header (the stopwatch starts after it) and that the datagrams came in
+// order.
+void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const std::string& name = "");
+
+// For a stream whose sender was stopped and resumed at resumedNs: checks that the
+// slots that fell due while it was stopped left back to back, without the 10 ms
+// idle sleep between them, and returns how many there were.
+size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
+                               const std::string& name = "");
+
+#endif
