@@ -14,28 +14,21 @@
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
 #include "testing/program_run.h"
+#include "testing/program_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
 
 namespace {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-const Environment UTF8_LOCALE = {{"LC_ALL", "C.UTF-8"}};
-const Environment C_LOCALE = {{"LC_ALL", "C"}};
-
-// How long the receiver waits for a datagram that is due: far beyond any frame period.
-constexpr int WAIT_MS = 3000;
-
 const std::string USAGE_LINE =
     "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n";
 const std::string UNOPENED_LINE = "daplow: unable to open one of the files, exiting\n";
 const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
 
-// A recording with a header from DL1ABC (flags 40 00 00, suffix ID51), recorded
-// through another repeater, and frames numbered from first.
-RecordingBuilder recordingOf(uint8_t first, size_t frames)
+// The radio header of the recordings of these tests: from DL1ABC (flags 40 00 00,
+// suffix ID51), recorded through another repeater.
+RadioHeader recordedRadio()
 {
     RadioHeader radio;
     radio.flags[0] = 0x40;
@@ -43,16 +36,14 @@ RecordingBuilder recordingOf(uint8_t first, size_t frames)
     radio.rpt1 = "DB0XYZ G";
     radio.my = "DL1ABC  ";
     radio.suffix = "ID51";
-    return RecordingBuilder(uint32_t(frames + 1)).header(radio).frames(first, frames);
+    return radio;
 }
 
-ProgramOptions daplowOptions(const std::vector<std::string>& arguments,
-                             const Environment& environment = UTF8_LOCALE)
+// A recording with that header and frames numbered from first.
+RecordingBuilder recordingOf(uint8_t first, size_t frames)
 {
-    ProgramOptions options;
-    options.arguments = arguments;
-    options.environment = environment;
-    return options;
+    const RadioHeader radio = recordedRadio();
+    return RecordingBuilder(uint32_t(frames + 1)).header(radio).frames(first, frames);
 }
 
 std::string sequenceBytesOf(const std::vector<Datagram>& stream)
@@ -73,17 +64,11 @@ std::string numbered(uint8_t first, size_t count)
     return bytes;
 }
 
-class DaplowTest : public ::testing::Test {
+class DaplowTest : public GatewayTest {
 protected:
-    void SetUp() override
-    {
-        receiver = std::make_unique<GatewayReceiver>(GATEWAY_PORT);
-        ASSERT_TRUE(receiver->isBound()) << receiver->bindError();
-    }
-
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
     {
-        return runProgram(DAPLOW_PATH, daplowOptions(arguments, environment));
+        return runProgram(DAPLOW_PATH, optionsOf(arguments, environment));
     }
 
     // The stream of a program that has ended, with frames recorded frames: headers,
@@ -97,7 +82,6 @@ protected:
         return datagrams;
     }
 
-    std::unique_ptr<GatewayReceiver> receiver;
     ScratchFolder folder;
 };
 
@@ -116,15 +100,10 @@ TEST_F(DaplowTest, ReplaysARecordingByteForByte)
 
     // The recorded flags, your call, my call and suffix; this repeater and its gateway
     // in place of the recorded ones; the default band bytes; the check value of it all.
-    const Bytes radio = [] {
-        RadioHeader sent;
-        sent.flags[0] = 0x40;
-        sent.rpt2 = "N0CALL B";
-        sent.rpt1 = "N0CALL G";
-        sent.my = "DL1ABC  ";
-        sent.suffix = "ID51";
-        return RecordingBuilder().header(sent).bytes();
-    }();
+    RadioHeader sent = recordedRadio();
+    sent.rpt2 = "N0CALL B";
+    sent.rpt1 = "N0CALL G";
+    const Bytes radio = RecordingBuilder().header(sent).bytes();
     const std::string header = "44 53 56 54 10 00 15 09 20 00 02 01 " + idHex + " 80 " +
         hexText(Bytes(radio.begin() + 10 + 2 + 15, radio.end()));
     EXPECT_EQ(hexText(stream[0].bytes), header) << "first copy of the header";
@@ -375,19 +354,16 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
 {
     // The recording comes through a pipe: the first frames must leave while the rest
     // has not been written yet.
-    const std::string pipePath = folder.path + "/recording";
-    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
-    ProgramRun program(DAPLOW_PATH, daplowOptions({"N0CALL_B", pipePath}));
-    const int pipeHandle = ::open(pipePath.c_str(), O_WRONLY); // waits for the program
-    ASSERT_GE(pipeHandle, 0);
-    const Bytes firstPart = recordingOf(0x00, 5).bytes();
-    ASSERT_EQ(::write(pipeHandle, firstPart.data(), firstPart.size()), ssize_t(firstPart.size()));
+    PipeFile pipe(folder.path + "/recording");
+    ProgramRun program(DAPLOW_PATH, optionsOf({"N0CALL_B", pipe.path()}));
+    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its recording";
+    ASSERT_TRUE(pipe.write(recordingOf(0x00, 5).bytes()));
 
     std::vector<Datagram> stream = receiver->receive(2 + 5, WAIT_MS);
     EXPECT_EQ(stream.size(), 2u + 5u) << "the frames written so far were not sent";
-    const Bytes rest = RecordingBuilder::raw({}).frames(0x05, 16).bytes();
-    ASSERT_EQ(::write(pipeHandle, rest.data(), rest.size()), ssize_t(rest.size()));
-    ::close(pipeHandle);
+    ASSERT_TRUE(pipe.write(RecordingBuilder::raw({}).frames(0x05, 16).bytes()));
+    pipe.close();
+
     for (Datagram& datagram : receiver->receive(16 + 1, WAIT_MS))
         stream.push_back(datagram);
     EXPECT_EQ(program.wait(), 0) << program.standardError();
@@ -400,7 +376,7 @@ TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
 {
     constexpr size_t FRAMES = 50;
     ProgramRun program(DAPLOW_PATH,
-                       daplowOptions({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
+                       optionsOf({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
     std::vector<Datagram> stream = receiver->receive(2 + 10, WAIT_MS);
     ASSERT_EQ(stream.size(), 2u + 10u);
     program.stop();
@@ -430,18 +406,13 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
         {"UTF-8 name in the C locale", "\xC3\xA9t\xC3\xA9.dvtool", C_LOCALE},
         {"name that begins with a hyphen", "-x", UTF8_LOCALE},
     };
-    const std::string latin1 = "en_US.ISO-8859-1";
-    const bool latin1Built =
-        std::system(
-            ("localedef -i en_US -f ISO-8859-1 '" + folder.path + "/" + latin1 + "' 2>/dev/null").c_str()) ==
-        0;
+    Environment latin1;
+    const bool latin1Built = buildLocale(folder, "en_US", "ISO-8859-1", latin1);
     if (latin1Built)
-        rows.push_back({"Latin-1 name in a Latin-1 locale",
-                        "\xE9t\xE9.dvtool",
-                        {{"LOCPATH", folder.path}, {"LC_ALL", latin1}}});
+        rows.push_back({"Latin-1 name in a Latin-1 locale", "\xE9t\xE9.dvtool", latin1});
     for (const Row& row : rows) {
         folder.write(row.fileName, recordingOf(0x00, 1).bytes());
-        ProgramOptions options = daplowOptions({"N0CALL_B", row.fileName, row.fileName}, row.environment);
+        ProgramOptions options = optionsOf({"N0CALL_B", row.fileName, row.fileName}, row.environment);
         options.workingFolder = folder.path;
         const RunResult result = runProgram(DAPLOW_PATH, options);
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
@@ -450,7 +421,7 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
         EXPECT_EQ(stream.size(), 2u + 2u + 1u) << row.name;
     }
     if (!latin1Built)
-        GTEST_SKIP() << "partly skipped: this machine cannot build the locale " << latin1;
+        GTEST_SKIP() << "partly skipped: this machine cannot build the locale en_US.ISO-8859-1";
 }
 
 TEST_F(DaplowTest, EveryRunHasAStreamIdOfItsOwn)
@@ -458,23 +429,11 @@ TEST_F(DaplowTest, EveryRunHasAStreamIdOfItsOwn)
     const std::string path = folder.write("file", recordingOf(0, 3).bytes());
     std::vector<std::unique_ptr<ProgramRun>> programs;
     for (int i = 0; i < 3; ++i)
-        programs.push_back(std::make_unique<ProgramRun>(DAPLOW_PATH, daplowOptions({"N0CALL_B", path})));
+        programs.push_back(std::make_unique<ProgramRun>(DAPLOW_PATH, optionsOf({"N0CALL_B", path})));
     for (auto& program : programs)
         EXPECT_EQ(program->wait(), 0);
 
-    std::map<uint16_t, std::vector<Datagram>> streams; // by the sender's port
-    for (const Datagram& datagram : receiver->receive(3 * (2 + 3 + 1), WAIT_MS))
-        streams[datagram.sourcePort].push_back(datagram);
-    ASSERT_EQ(streams.size(), 3u);
-    std::set<uint16_t> ids;
-    for (const auto& entry : streams) {
-        ASSERT_EQ(entry.second.size(), 2u + 3u + 1u);
-        const uint16_t id = streamIdOf(entry.second[0].bytes);
-        ids.insert(id);
-        for (const Datagram& datagram : entry.second)
-            EXPECT_EQ(streamIdOf(datagram.bytes), id);
-    }
-    EXPECT_EQ(ids.size(), 3u) << "programs started together shared a stream identifier";
+    expectStreamsOfTheirOwn(receiver->receive(3 * (2 + 3 + 1), WAIT_MS), 3, 2 + 3 + 1);
 }
 
 TEST_F(DaplowTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
@@ -482,16 +441,13 @@ TEST_F(DaplowTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
     // The program reads its recording from a pipe; while it waits there, its
     // descriptor limit is lowered to what it holds already, so that the socket it
     // opens after the header is refused.
-    const std::string pipePath = folder.path + "/recording";
-    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
-    ProgramRun program(DAPLOW_PATH, daplowOptions({"N0CALL_B", pipePath}));
-    const int pipeHandle = ::open(pipePath.c_str(), O_WRONLY); // waits for the program
-    ASSERT_GE(pipeHandle, 0);
+    PipeFile pipe(folder.path + "/recording");
+    ProgramRun program(DAPLOW_PATH, optionsOf({"N0CALL_B", pipe.path()}));
+    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its recording";
     const rlimit heldOnly = {4, 4}; // the standard streams and the recording
     ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &heldOnly, nullptr), 0);
-    const Bytes recording = recordingOf(0, 3).bytes();
-    ASSERT_EQ(::write(pipeHandle, recording.data(), recording.size()), ssize_t(recording.size()));
-    ::close(pipeHandle);
+    ASSERT_TRUE(pipe.write(recordingOf(0, 3).bytes()));
+    pipe.close();
 
     EXPECT_EQ(program.wait(), 1);
     EXPECT_EQ(occurrences(program.standardError(), "Cannot create the UDP socket, err: 24"), 1u)
@@ -503,7 +459,7 @@ TEST_F(DaplowTest, RunsTheWholeStreamButFailsWhenEverySendFails)
 {
     if (!canIsolateNetwork())
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
-    ProgramOptions options = daplowOptions({"N0CALL_B", folder.write("file", recordingOf(0, 10).bytes())});
+    ProgramOptions options = optionsOf({"N0CALL_B", folder.write("file", recordingOf(0, 10).bytes())});
     options.isolatedNetwork = true; // its loopback is down: every send fails
     const RunResult result = runProgram(DAPLOW_PATH, options);
 

@@ -15,44 +15,22 @@
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
 #include "testing/program_run.h"
+#include "testing/program_test.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
 
 namespace {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-const Environment UTF8_LOCALE = {{"LC_ALL", "C.UTF-8"}};
-const Environment C_LOCALE = {{"LC_ALL", "C"}};
-
 constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
-// How long the receiver waits for a datagram that is due: far beyond any frame period.
-constexpr int WAIT_MS = 3000;
 
 const std::string USAGE_LINE =
     "skerrin: invalid command line usage: skerrin <repeater> -text <text>|-file <filename>, exiting\n";
 
-// How the tests start skerrin: in a UTF-8 locale unless a test says otherwise.
-ProgramOptions skerrinOptions(const std::vector<std::string>& arguments,
-                              const Environment& environment = UTF8_LOCALE)
-{
-    ProgramOptions options;
-    options.arguments = arguments;
-    options.environment = environment;
-    return options;
-}
-
-class SkerrinTest : public ::testing::Test {
+class SkerrinTest : public GatewayTest {
 protected:
-    void SetUp() override
-    {
-        receiver = std::make_unique<GatewayReceiver>(GATEWAY_PORT);
-        ASSERT_TRUE(receiver->isBound()) << receiver->bindError();
-    }
-
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
     {
-        return runProgram(SKERRIN_PATH, skerrinOptions(arguments, environment));
+        return runProgram(SKERRIN_PATH, optionsOf(arguments, environment));
     }
 
     // The datagrams of one whole stream, and then whatever else came.
@@ -63,8 +41,6 @@ protected:
             datagrams.push_back(extra);
         return datagrams;
     }
-
-    std::unique_ptr<GatewayReceiver> receiver;
 };
 
 // The 20 characters carried by the slow data of frames 1 to 8, descrambled.
@@ -170,7 +146,7 @@ TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
         {"stall beyond the end of the superframe", 3, 450, 20},
     };
     for (const Row& row : rows) {
-        ProgramRun program(SKERRIN_PATH, skerrinOptions({"N0CALL_B", "-text", "HELLO"}));
+        ProgramRun program(SKERRIN_PATH, optionsOf({"N0CALL_B", "-text", "HELLO"}));
 
         std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
@@ -400,20 +376,14 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
          "KI4ABC G",
          "HI                  "},
     };
-    std::set<std::string> built;
     std::string unavailable;
     for (const Row& row : rows) {
-        const std::string localeName = std::string(row.locale) + "." + row.charmap;
-        if (built.count(localeName) == 0) {
-            const std::string command = "localedef -i " + std::string(row.locale) + " -f " + row.charmap +
-                " '" + folder.path + "/" + localeName + "' 2>/dev/null";
-            if (std::system(command.c_str()) != 0) {
-                unavailable += " " + localeName;
-                continue;
-            }
-            built.insert(localeName);
+        Environment locale;
+        if (!buildLocale(folder, row.locale, row.charmap, locale)) {
+            unavailable += std::string(" ") + row.locale + "." + row.charmap;
+            continue;
         }
-        const RunResult result = run(row.arguments, {{"LOCPATH", folder.path}, {"LC_ALL", localeName}});
+        const RunResult result = run(row.arguments, locale);
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
         expectCarries(receiveStream(), row.repeater, row.gateway, row.message, row.name);
     }
@@ -428,24 +398,12 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
     std::vector<std::unique_ptr<ProgramRun>> programs;
     for (int i = 0; i < 3; ++i)
         programs.push_back(
-            std::make_unique<ProgramRun>(SKERRIN_PATH, skerrinOptions({"N0CALL_B", "-text", "HELLO"})));
+            std::make_unique<ProgramRun>(SKERRIN_PATH, optionsOf({"N0CALL_B", "-text", "HELLO"})));
     for (auto& program : programs)
         EXPECT_EQ(program->wait(), 0);
 
-    std::map<uint16_t, std::vector<Datagram>> streams; // by the sender's port
-    for (const Datagram& datagram : receiver->receive(3 * STREAM_DATAGRAMS, WAIT_MS))
-        streams[datagram.sourcePort].push_back(datagram);
-    ASSERT_EQ(streams.size(), 3u);
-    std::set<uint16_t> ids;
-    for (const auto& entry : streams) {
-        const std::vector<Datagram>& stream = entry.second;
-        ASSERT_EQ(stream.size(), STREAM_DATAGRAMS);
-        const uint16_t id = streamIdOf(stream[0].bytes);
-        ids.insert(id);
-        for (size_t i = 1; i < stream.size(); ++i)
-            EXPECT_EQ(streamIdOf(stream[i].bytes), id) << "datagram " << i << " of one stream";
-    }
-    EXPECT_EQ(ids.size(), 3u) << "programs started together shared a stream identifier";
+    const std::set<uint16_t> ids =
+        expectStreamsOfTheirOwn(receiver->receive(3 * STREAM_DATAGRAMS, WAIT_MS), 3, STREAM_DATAGRAMS);
 
     run({"N0CALL_B", "-text", "HELLO"});
     const std::vector<Datagram> later = receiveStream();
@@ -459,23 +417,13 @@ TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
     // its descriptor limit is lowered to the three standard streams, so that the
     // socket it opens next is refused.
     ScratchFolder folder;
-    const std::string pipePath = folder.path + "/message";
-    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
-    ProgramRun program(SKERRIN_PATH, skerrinOptions({"N0CALL_B", "-file", pipePath}));
-
-    // Opening the writing end succeeds once the program has opened the reading end.
-    int pipeHandle = -1;
-    for (int tries = 0; pipeHandle < 0 && tries < WAIT_MS; ++tries) {
-        pipeHandle = ::open(pipePath.c_str(), O_WRONLY | O_NONBLOCK);
-        if (pipeHandle < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_GE(pipeHandle, 0) << "the program never opened its message file";
-    ::fcntl(pipeHandle, F_SETFL, 0);
+    PipeFile pipe(folder.path + "/message");
+    ProgramRun program(SKERRIN_PATH, optionsOf({"N0CALL_B", "-file", pipe.path()}));
+    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its message file";
     const rlimit standardStreamsOnly = {3, 3};
     ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &standardStreamsOnly, nullptr), 0);
-    ASSERT_EQ(::write(pipeHandle, "HELLO\n", 6), 6);
-    ::close(pipeHandle);
+    ASSERT_TRUE(pipe.write(std::string("HELLO\n")));
+    pipe.close();
 
     EXPECT_EQ(program.wait(), 1);
     EXPECT_EQ(occurrences(program.standardError(), "Cannot create the UDP socket, err: 24"), 1u)
@@ -487,7 +435,7 @@ TEST_F(SkerrinTest, RunsTheWholeStreamButFailsWhenEverySendFails)
 {
     if (!canIsolateNetwork())
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
-    ProgramOptions options = skerrinOptions({"N0CALL_B", "-text", "HELLO"});
+    ProgramOptions options = optionsOf({"N0CALL_B", "-text", "HELLO"});
     options.isolatedNetwork = true; // its loopback is down: every send fails
     const RunResult result = runProgram(SKERRIN_PATH, options);
 

@@ -1,0 +1,73 @@
+#ifndef TESTING_PROGRAM_TEST_H
+#define TESTING_PROGRAM_TEST_H
+
+// What the end-to-end tests of the programs share: how a program is started, the
+// stand-in gateway each test binds, and a pipe to feed a program its input slowly.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/gateway_receiver.h"
+#include "testing/program_run.h"
+
+class ScratchFolder;
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+extern const Environment UTF8_LOCALE;
+extern const Environment C_LOCALE;
+
+// How long the receiver waits for a datagram that is due: far beyond any frame period.
+constexpr int WAIT_MS = 3000;
+
+// How the tests start a program: in a UTF-8 locale unless a test says otherwise.
+ProgramOptions optionsOf(const std::vector<std::string>& arguments,
+                         const Environment& environment = UTF8_LOCALE);
+
+// Builds a locale ("en_US" with the character map "ISO-8859-1") into folder with
+// localedef and gives the environment that selects it; false when this machine
+// cannot build it.
+bool buildLocale(const ScratchFolder& folder, const std::string& locale, const std::string& charmap,
+                 Environment& environment);
+
+// A test that watches what a program sends: binds the gateway's port first, and
+// fails with a clear message when something else holds it.
+class GatewayTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    std::unique_ptr<GatewayReceiver> receiver;
+};
+
+// Checks that the datagrams of programs run at the same time form streams streams of
+// datagramsEach datagrams, one per sender, each with one stream identifier and no
+// two with the same. Gives their identifiers.
+std::set<uint16_t> expectStreamsOfTheirOwn(const std::vector<Datagram>& datagrams, size_t streams,
+                                           size_t datagramsEach);
+
+// A named pipe in place of an input file, so that a test decides when the program
+// gets each part of its input, and can act on it while it waits there.
+class PipeFile {
+public:
+    explicit PipeFile(const std::string& path);
+    ~PipeFile();
+    PipeFile(const PipeFile&) = delete;
+    PipeFile& operator=(const PipeFile&) = delete;
+
+    const std::string& path() const { return pipePath; }
+    // Waits at most timeoutMs for the program to open the pipe for reading.
+    bool waitForReader(int timeoutMs);
+    bool write(const std::string& bytes);
+    bool write(const Bytes& bytes);
+    // The program then reads the end of its file.
+    void close();
+
+private:
+    std::string pipePath;
+    int handle;
+};
+
+#endif
