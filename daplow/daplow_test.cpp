@@ -334,6 +334,8 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
         {"missing", folder.path + "/missing.dvtool"},
         {"without the magic", folder.write("text.txt", textBytes("NOT A RECORDING"))},
         {"empty name", ""},
+        {"a folder", folder.path},
+        {"shorter than the file head", folder.write("short", RecordingBuilder().cut(1).bytes())},
     };
     const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
     const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());

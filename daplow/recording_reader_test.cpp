@@ -127,23 +127,35 @@ TEST(RecordingReader, ReadsRecordsUntilTheFirstOneItCannotRead)
     }
 }
 
-TEST(RecordingReader, LeavesTheFileOpenAtItsEnd)
+TEST(RecordingReader, LeavesTheFileOpenWhereTheReadingEnds)
 {
     ScratchFolder folder;
-    const std::string path = folder.write("file", RecordingBuilder().data(0x00).bytes());
+    struct Row {
+        const char* name;
+        RecordingBuilder recording;
+    };
+    const Row rows[] = {
+        {"end of the file", RecordingBuilder().data(0x00)},
+        {"body not a link packet", RecordingBuilder().data(0x00).append({0x1B, 0x00, 'D', 'S', 'V', 't'})},
+        {"record cut short", RecordingBuilder().frames(0, 2).cut(3)},
+        {"length out of range", RecordingBuilder().data(0x00).lengthAndBody(300, Bytes(300, 0x00))},
+    };
     const size_t filesBefore = openFileCount();
-    RecordingReader reader;
-    ASSERT_TRUE(reader.open(path));
-    EXPECT_EQ(reader.readRecord(), RECORD_DATA);
-    EXPECT_EQ(reader.readRecord(), RECORD_NONE);
-    EXPECT_EQ(openFileCount(), filesBefore + 1);
-    reader.close();
-    EXPECT_EQ(openFileCount(), filesBefore);
-    reader.close(); // nothing open: nothing happens
+    for (const Row& row : rows) {
+        const std::string path = folder.write("file", row.recording.bytes());
+        RecordingReader reader;
+        ASSERT_TRUE(reader.open(path)) << row.name;
+        EXPECT_EQ(reader.readRecord(), RECORD_DATA) << row.name;
+        EXPECT_EQ(reader.readRecord(), RECORD_NONE) << row.name;
+        EXPECT_EQ(openFileCount(), filesBefore + 1) << row.name;
+        reader.close();
+        EXPECT_EQ(openFileCount(), filesBefore) << row.name;
+        reader.close(); // nothing open: nothing happens
 
-    // The same reader serves the next file.
-    ASSERT_TRUE(reader.open(path));
-    EXPECT_EQ(reader.readRecord(), RECORD_DATA);
+        // The same reader serves the next file.
+        ASSERT_TRUE(reader.open(path)) << row.name;
+        EXPECT_EQ(reader.readRecord(), RECORD_DATA) << row.name;
+    }
 }
 
 TEST(RecordingReader, GivesOnlyWhatTheLastRecordHolds)
@@ -221,10 +233,14 @@ TEST(RecordingReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
         {"check value missing: read as 00 00", EXAMPLE_HEADER, false},
     };
     for (const Row& row : rows) {
+        // A whole header with the right check value comes first: a short header must
+        // not take what it lacks from there.
+        const RecordingBuilder recording = RecordingBuilder().header().record(0x10, 0x80, row.payload);
         LogCapture log;
         RecordingReader reader;
-        ASSERT_TRUE(
-            reader.open(folder.write("file", RecordingBuilder().record(0x10, 0x80, row.payload).bytes())));
+        ASSERT_TRUE(reader.open(folder.write("file", recording.bytes())));
+        ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
+        ASSERT_NE(reader.readHeader(), nullptr) << row.name;
         ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
         EXPECT_EQ(reader.readHeader() != nullptr, row.accepted) << row.name;
         EXPECT_EQ(log.count("Header checksum failure from DVTOOL"), row.accepted ? 0u : 1u) << row.name;
@@ -321,6 +337,8 @@ TEST(RecordingReader, LogsARefusedHeaderWithAHexDump)
             at = found + line.size();
     }
     EXPECT_EQ(occurrences(text, "\n"), 4u) << "four messages, no more:\n" << text;
+    EXPECT_EQ(occurrences(text, "Error: "), 0u) << "logged as an error, not as information:\n" << text;
+    EXPECT_EQ(occurrences(text, "Warning: "), 0u) << "logged as a warning, not as information:\n" << text;
 }
 
 TEST(HexDump, ShowsPrintableBytesAsThemselves)

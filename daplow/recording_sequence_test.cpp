@@ -26,7 +26,6 @@ struct Played {
     bool hasHeader = false;
     std::string frames;
     size_t refusals = 0; // headers logged as refused
-    size_t mostFilesOpen = 0;
     size_t filesOpenAfter = 0;
 };
 
@@ -44,13 +43,15 @@ Played play(const std::vector<File>& files)
     Played played;
     const size_t filesBefore = openFileCount();
     {
+        // A sequence that opened a second file before it closed the first would
+        // find it refused, and its stream cut short.
+        OpenFileLimit oneFileAtATime(1);
         RecordingSequence sequence(names);
         played.opened = sequence.open();
         if (played.opened) {
             played.hasHeader = sequence.takeHeader() != nullptr;
             EXPECT_EQ(sequence.takeHeader(), nullptr) << "the header was handed out twice";
             for (int frames = 0; frames < 100; ++frames) {
-                played.mostFilesOpen = std::max(played.mostFilesOpen, openFileCount() - filesBefore);
                 const std::unique_ptr<VoiceFrame> frame = sequence.next();
                 if (!frame)
                     break;
@@ -160,7 +161,6 @@ TEST(RecordingSequence, PlaysTheFramesOfEveryFileInOrder)
         EXPECT_EQ(played.hasHeader, row.hasHeader) << row.name;
         EXPECT_EQ(played.frames, row.frames) << row.name;
         EXPECT_EQ(played.refusals, row.refusals) << row.name;
-        EXPECT_LE(played.mostFilesOpen, 1u) << row.name << ": more than one file open at a time";
         EXPECT_EQ(played.filesOpenAfter, 0u) << row.name << ": a file was left open";
     }
 }

@@ -1,6 +1,8 @@
 #include "testing/open_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 size_t openFileCount()
 {
@@ -14,4 +16,22 @@ size_t openFileCount()
     }
     ::closedir(folder);
     return count - 1; // the folder's own descriptor
+}
+
+OpenFileLimit::OpenFileLimit(size_t extra)
+{
+    ::getrlimit(RLIMIT_NOFILE, &previous);
+    // A new descriptor takes the lowest free number, and the limit bounds that
+    // number: with the lowest free one at n, a limit of n + extra lets extra more
+    // files be open together.
+    const int lowestFree = ::fcntl(0, F_DUPFD, 0);
+    ::close(lowestFree);
+    rlimit limited = previous;
+    limited.rlim_cur = rlim_t(lowestFree) + extra;
+    ::setrlimit(RLIMIT_NOFILE, &limited);
+}
+
+OpenFileLimit::~OpenFileLimit()
+{
+    ::setrlimit(RLIMIT_NOFILE, &previous);
 }
