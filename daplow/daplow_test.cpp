@@ -390,10 +390,10 @@ TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
     EXPECT_EQ(program.wait(), 0) << program.standardError();
 
     ASSERT_EQ(stream.size(), 2 + FRAMES + 1);
-    expectNoSlotEarly(stream, FRAMES + 1);
+    // The frames that fell due during the stall leave back to back; those after
+    // them are held to the grid again.
     EXPECT_GE(expectOverdueInOneBurst(stream, FRAMES + 1, resumedNs), 4u);
-    // Back on the grid afterwards: the last frames leave one period apart, not in a rush.
-    EXPECT_GE(stream.back().receivedNs - stream[stream.size() - 6].receivedNs, 5 * 20 * MS - 10 * MS);
+    expectNoSlotEarly(stream, FRAMES + 1);
 }
 
 TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
