@@ -35,8 +35,7 @@ bool isPrintable(uint8_t byte)
 
 } // namespace
 
-RecordingReader::RecordingReader()
-    : recordType(RECORD_NONE), recordPayload{}, payloadLength(0), sequenceByte(0)
+RecordingReader::RecordingReader() : recordType(RECORD_NONE), recordPayload{}, sequenceByte(0)
 {
 }
 
@@ -66,7 +65,7 @@ RecordType RecordingReader::readRecord()
     const size_t length = lengthBytes[0] | size_t(lengthBytes[1]) << 8;
     if (length < RECORD_LENGTH_MIN || length > RECORD_LENGTH_MAX)
         return RECORD_NONE;
-    payloadLength = static_cast<int32_t>(length - RECORD_PREFIX_LENGTH);
+    const size_t payloadLength = length - RECORD_PREFIX_LENGTH;
 
     uint8_t prefix[RECORD_PREFIX_LENGTH];
     if (!readExactly(file, prefix, RECORD_PREFIX_LENGTH))
@@ -77,11 +76,11 @@ RecordType RecordingReader::readRecord()
     if (type == RECORD_DATA)
         sequenceByte = prefix[RECORD_SEQUENCE_OFFSET];
 
-    if (!readExactly(file, recordPayload.data(), size_t(payloadLength)))
+    if (!readExactly(file, recordPayload.data(), payloadLength))
         return RECORD_NONE;
     // What readHeader and readFrame take beyond a short payload is 0, never the
     // rest of an earlier record.
-    if (size_t(payloadLength) < HEADER_PAYLOAD_LENGTH)
+    if (payloadLength < HEADER_PAYLOAD_LENGTH)
         std::fill(recordPayload.begin() + payloadLength, recordPayload.begin() + HEADER_PAYLOAD_LENGTH, 0);
     recordType = type;
     return recordType;
@@ -91,12 +90,11 @@ std::unique_ptr<StreamHeader> RecordingReader::readHeader()
 {
     if (recordType != RECORD_HEADER)
         return nullptr;
-    std::unique_ptr<StreamHeader> header = headerFromPayload(recordPayload.data());
     if (!headerCheckValueMatches(recordPayload.data())) {
         reportChecksumFailure(recordPayload.data());
         return nullptr;
     }
-    return header;
+    return headerFromPayload(recordPayload.data());
 }
 
 std::unique_ptr<VoiceFrame> RecordingReader::readFrame()

@@ -49,8 +49,8 @@ private:
 
     wxFFile file;
     RecordType recordType;
+    // The payload of the last record; a short one is followed by 0 up to a header's length.
     std::array<uint8_t, PAYLOAD_CAPACITY> recordPayload;
-    int32_t payloadLength;
     uint8_t sequenceByte;
 };
 

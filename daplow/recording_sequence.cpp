@@ -3,7 +3,7 @@
 #include "link/argument_decoder.h"
 
 RecordingSequence::RecordingSequence(const wxArrayString& fileNames, ArgumentDecoder* fileNameDecoder)
-    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), spent(false), unopened(false)
+    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false)
 {
 }
 
@@ -26,20 +26,17 @@ std::unique_ptr<StreamHeader> RecordingSequence::takeHeader()
 
 std::unique_ptr<VoiceFrame> RecordingSequence::next()
 {
-    if (spent)
-        return nullptr;
+    if (unopened || index >= fileNames.GetCount())
+        return nullptr; // the stream has ended
     if (reader.readRecord() == RECORD_DATA)
         return reader.readFrame();
     // The current file is spent, or holds a second header: what follows is not read.
     for (;;) {
         reader.close();
         ++index;
-        if (index >= fileNames.GetCount()) {
-            spent = true;
+        if (index >= fileNames.GetCount())
             return nullptr;
-        }
         if (!openFile(index)) {
-            spent = true;
             unopened = true;
             return nullptr;
         }

@@ -47,8 +47,7 @@ private:
     size_t index;
     RecordingReader reader;
     ArgumentDecoder* fileNameDecoder;
-    bool spent;
-    bool unopened;
+    bool unopened; // the file at index could not be opened: the stream has ended
 };
 
 #endif
