@@ -300,12 +300,8 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
          C_LOCALE,
          "daplow: argument 1 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
-    for (const Row& row : rows) {
-        const RunResult result = run(row.arguments, row.environment);
-        EXPECT_EQ(result.exitStatus, 1) << row.name;
-        EXPECT_EQ(result.standardError, row.standardError) << row.name;
-        EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name << ": something was sent";
-    }
+    for (const Row& row : rows)
+        expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
 }
 
 TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)

@@ -42,6 +42,14 @@ void GatewayTest::SetUp()
     ASSERT_TRUE(receiver->isBound()) << receiver->bindError();
 }
 
+void GatewayTest::expectRefused(const RunResult& result, const std::string& standardError,
+                                const std::string& name)
+{
+    EXPECT_EQ(result.exitStatus, 1) << name;
+    EXPECT_EQ(result.standardError, standardError) << name;
+    EXPECT_EQ(receiver->takeQueued().size(), 0u) << name << ": something was sent";
+}
+
 std::set<uint16_t> expectStreamsOfTheirOwn(const std::vector<Datagram>& datagrams, size_t streams,
                                            size_t datagramsEach)
 {

@@ -39,6 +39,10 @@ bool buildLocale(const ScratchFolder& folder, const std::string& locale, const s
 class GatewayTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Checks that a program that has ended refused to run: exit status 1, exactly
+    // standardError, and nothing sent.
+    void expectRefused(const RunResult& result, const std::string& standardError, const std::string& name);
+
     std::unique_ptr<GatewayReceiver> receiver;
 };
 
