@@ -11,6 +11,7 @@
 
 #include <wx/cmdline.h>
 #include <wx/convauto.h>
+#include <wx/filefn.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
@@ -38,6 +39,10 @@ bool readFirstLine(const wxString& fileName, wxString& line)
 {
     if (fileName.IsEmpty())
         return false; // the library would stop on an assertion
+    // For a folder the library would ask for a buffer as long as the length the
+    // file system gives it, which can be 2^63 bytes.
+    if (wxDirExists(fileName))
+        return false;
     wxTextFile file;
     {
         wxLogNull quiet;

@@ -409,6 +409,11 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
 
 TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
 {
+#ifdef SANITIZED_BUILD
+    // The sanitizers' runtime needs a pipe of its own to check the program's calls
+    // into the library after the limit, and the limit leaves it none.
+    GTEST_SKIP() << "skipped in the sanitizer build: the limit leaves its runtime no descriptor";
+#endif
     // The program reads its message from a pipe; while it waits there, fully loaded,
     // its descriptor limit is lowered to the three standard streams, so that the
     // socket it opens next is refused.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -116,6 +117,13 @@ int ProgramRun::wait()
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     output = readAndRemove(outputPath);
     errors = readAndRemove(errorsPath);
+    // A sanitizer's report fails the test, whatever else the test checks of the run.
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "}) {
+        if (errors.find(mark) != std::string::npos) {
+            ADD_FAILURE() << "a sanitizer reported on the program:\n" << errors;
+            break;
+        }
+    }
     return status;
 }
 

@@ -32,7 +32,8 @@ public:
     pid_t processId() const { return pid; }
     void stop();   // SIGSTOP
     void resume(); // SIGCONT
-    // The exit status; 128 + the signal number when a signal ended the program.
+    // The exit status; 128 + the signal number when a signal ended the program. A
+    // sanitizer's report in its standard error fails the test that runs it.
     int wait();
     const std::string& standardOutput() const { return output; }
     const std::string& standardError() const { return errors; }
