@@ -35,7 +35,7 @@ bool isPrintable(uint8_t byte)
 
 } // namespace
 
-RecordingReader::RecordingReader() : recordType(RECORD_NONE), recordPayload{}, sequenceByte(0)
+RecordingReader::RecordingReader() : recordType(RECORD_NONE), recordPayload(PAYLOAD_CAPACITY), sequenceByte(0)
 {
 }
 

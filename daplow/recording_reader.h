@@ -1,7 +1,6 @@
 #ifndef DAPLOW_RECORDING_READER_H
 #define DAPLOW_RECORDING_READER_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,8 +48,10 @@ private:
 
     wxFFile file;
     RecordType recordType;
-    // The payload of the last record; a short one is followed by 0 up to a header's length.
-    std::array<uint8_t, PAYLOAD_CAPACITY> recordPayload;
+    // The payload of the last record; a short one is followed by 0 up to a header's
+    // length. PAYLOAD_CAPACITY bytes on the heap, alone in their block, so that a
+    // memory checker sees any byte written past them.
+    std::vector<uint8_t> recordPayload;
     uint8_t sequenceByte;
 };
 

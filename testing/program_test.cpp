@@ -50,12 +50,18 @@ void GatewayTest::expectRefused(const RunResult& result, const std::string& stan
     EXPECT_EQ(receiver->takeQueued().size(), 0u) << name << ": something was sent";
 }
 
-std::set<uint16_t> expectStreamsOfTheirOwn(const std::vector<Datagram>& datagrams, size_t streams,
-                                           size_t datagramsEach)
+std::map<uint16_t, std::vector<Datagram>> streamsBySender(const std::vector<Datagram>& datagrams)
 {
     std::map<uint16_t, std::vector<Datagram>> bySender;
     for (const Datagram& datagram : datagrams)
         bySender[datagram.sourcePort].push_back(datagram);
+    return bySender;
+}
+
+std::set<uint16_t> expectStreamsOfTheirOwn(const std::vector<Datagram>& datagrams, size_t streams,
+                                           size_t datagramsEach)
+{
+    const std::map<uint16_t, std::vector<Datagram>> bySender = streamsBySender(datagrams);
     std::set<uint16_t> ids;
     EXPECT_EQ(bySender.size(), streams);
     for (const auto& entry : bySender) {

@@ -5,6 +5,7 @@
 // stand-in gateway each test binds, and a pipe to feed a program its input slowly.
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,6 +46,10 @@ protected:
 
     std::unique_ptr<GatewayReceiver> receiver;
 };
+
+// The datagrams of programs run at the same time, one stream per sender (told
+// apart by the port they came from), each in order of arrival.
+std::map<uint16_t, std::vector<Datagram>> streamsBySender(const std::vector<Datagram>& datagrams);
 
 // Checks that the datagrams of programs run at the same time form streams streams of
 // datagramsEach datagrams, one per sender, each with one stream identifier and no

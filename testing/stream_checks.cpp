@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "link/packet_layout.h"
+
 namespace {
 constexpr size_t HEADER_COPIES = 2;
 
@@ -13,7 +15,9 @@ int64_t dueNs(const std::vector<Datagram>& stream, size_t slot)
 
 uint16_t streamIdOf(const Bytes& packet)
 {
-    return packet.size() < 14 ? 0 : uint16_t(packet[12] << 8 | packet[13]);
+    return packet.size() < STREAM_ID_OFFSET + 2
+        ? 0
+        : uint16_t(packet[STREAM_ID_OFFSET] << 8 | packet[STREAM_ID_OFFSET + 1]);
 }
 
 std::string hexId(uint16_t id)
@@ -51,4 +55,21 @@ size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots
         ++overdue;
     }
     return overdue;
+}
+
+void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<Datagram>& reference,
+                        const std::string& name)
+{
+    ASSERT_EQ(stream.size(), reference.size()) << name << ": datagrams lost or added";
+    const uint16_t id = streamIdOf(stream[0].bytes);
+    for (size_t i = 0; i < stream.size(); ++i) {
+        Bytes bytes = stream[i].bytes;
+        EXPECT_EQ(streamIdOf(bytes), id) << name << ": datagram " << i << " of another stream";
+        Bytes expected = reference[i].bytes;
+        for (Bytes* packet : {&bytes, &expected}) {
+            if (packet->size() >= STREAM_ID_OFFSET + 2)
+                (*packet)[STREAM_ID_OFFSET] = (*packet)[STREAM_ID_OFFSET + 1] = 0;
+        }
+        EXPECT_EQ(hexText(bytes), hexText(expected)) << name << ": datagram " << i;
+    }
 }

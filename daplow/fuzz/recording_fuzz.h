@@ -1,0 +1,21 @@
+#ifndef DAPLOW_FUZZ_RECORDING_FUZZ_H
+#define DAPLOW_FUZZ_RECORDING_FUZZ_H
+
+// Drives the recording reader and the recording sequence over arbitrary bytes, as
+// a fuzzer hands them out. The input is cut at each FILE_SEPARATOR into at most
+// MAX_FILES recordings (the last one takes the rest); each is read record by record
+// with a reader of its own, then all are played with a sequence in the order given.
+// Aborts with a line on standard error when the two disagree about the input or
+// the reader claims more records than the bytes can hold. Needs the library
+// initialised; logs nothing.
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr char FILE_SEPARATOR[] = "\n--next--\n";
+constexpr size_t FILE_SEPARATOR_LENGTH = sizeof FILE_SEPARATOR - 1;
+constexpr size_t MAX_FILES = 4;
+
+void fuzzRecordings(const uint8_t* data, size_t size);
+
+#endif

@@ -1,0 +1,19 @@
+// The libFuzzer target: every input is a set of recordings for the reader and the
+// sequence (see recording_fuzz.h).
+#include <cstddef>
+#include <cstdint>
+#include <wx/init.h>
+
+#include "daplow/fuzz/recording_fuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer library;
+    return library.IsOk() ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzRecordings(data, size);
+    return 0;
+}
