@@ -416,7 +416,7 @@ TEST_F(DaplowTest, KeepsItsStreamWhileEveryCoreIsBusy)
 TEST_F(DaplowTest, ReplaysUnderMemcheckWithoutAnError)
 {
     if (!memcheckAvailable())
-        GTEST_SKIP() << "skipped: the build found no valgrind, or has sanitizers";
+        GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
     // Two recordings, so that the reader goes from one file to the next.
     const ProgramOptions options = optionsOf({"N0CALL_B", folder.write("one", recordingOf(0, 5).bytes()),
                                               folder.write("two", recordingOf(5, 5).bytes())});

@@ -187,7 +187,7 @@ TEST_F(SkerrinTest, KeepsItsStreamWhileEveryCoreIsBusy)
 TEST_F(SkerrinTest, SendsItsStreamUnderMemcheckWithoutAnError)
 {
     if (!memcheckAvailable())
-        GTEST_SKIP() << "skipped: the build found no valgrind, or has sanitizers";
+        GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
     ScratchFolder folder;
     const ProgramOptions options = optionsOf({"N0CALL_B", "-file", folder.write("message.txt", "HELLO\n")});
     const RunResult result = runProgram(memcheckPath(), underMemcheck(SKERRIN_PATH, options));

@@ -5,7 +5,7 @@
 
 bool memcheckAvailable()
 {
-#if defined(VALGRIND_PATH) && !defined(SANITIZED_BUILD)
+#ifdef VALGRIND_PATH
     return true;
 #else
     return false;

@@ -12,8 +12,7 @@
 
 constexpr int MEMCHECK_ERROR = 99;
 
-// Whether the build found valgrind, and memcheck can watch a program of it: not
-// in a build with sanitizers, whose runtime memcheck cannot run under.
+// False in a build with sanitizers, whose runtime cannot run under memcheck.
 bool memcheckAvailable();
 
 // The options that run path under memcheck with options' arguments.
