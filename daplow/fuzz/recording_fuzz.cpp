@@ -20,6 +20,13 @@ namespace {
 // The smallest record a reader takes: its length field and a body without payload.
 constexpr size_t SMALLEST_RECORD = RECORD_LENGTH_SIZE + RECORD_LENGTH_MIN;
 
+// Ends the run as a finding of the fuzzer.
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "recording fuzz: %s\n", what);
+    std::abort();
+}
+
 // Files in memory, made once for the whole run and rewritten for every input, so
 // that a fuzzer's millions of inputs neither touch the disk nor use up descriptors.
 // Each is opened by name, as a recording given on the command line would be.
@@ -33,6 +40,11 @@ public:
                 fail("cannot make a file in memory");
             names.Add(wxString::Format("/proc/self/fd/%d", handles[i]));
         }
+    }
+    ~MemoryFiles()
+    {
+        for (int handle : handles)
+            ::close(handle);
     }
     MemoryFiles(const MemoryFiles&) = delete;
     MemoryFiles& operator=(const MemoryFiles&) = delete;
@@ -49,12 +61,6 @@ public:
         }
     }
     wxString name(size_t index) const { return names[index]; }
-
-    [[noreturn]] static void fail(const char* what)
-    {
-        std::fprintf(stderr, "recording fuzz: %s\n", what);
-        std::abort();
-    }
 
 private:
     int handles[MAX_FILES];
@@ -104,14 +110,14 @@ FileReading readWhole(const wxString& name, size_t size)
             reading.firstRecord = type;
         ++records;
         if (records * SMALLEST_RECORD > size)
-            MemoryFiles::fail("the reader gave more records than the file can hold");
+            fail("the reader gave more records than the file can hold");
         if (type == RECORD_HEADER) {
             const bool accepted = reader.readHeader() != nullptr;
             if (records == 1)
                 reading.firstHeaderAccepted = accepted;
         } else {
             if (!reader.readFrame())
-                MemoryFiles::fail("a data record gave no frame");
+                fail("a data record gave no frame");
             ++reading.dataRecords;
         }
     }
@@ -142,17 +148,20 @@ void fuzzRecordings(const uint8_t* data, size_t size)
     RecordingSequence sequence(names);
     const bool opened = sequence.open();
     if (opened != (first.opened && first.firstRecord == RECORD_HEADER))
-        MemoryFiles::fail("the sequence and the reader disagree on whether the first file opens");
+        fail("the sequence and the reader disagree on whether the first file opens");
     if (!opened)
         return;
     if ((sequence.takeHeader() != nullptr) != first.firstHeaderAccepted)
-        MemoryFiles::fail("the sequence and the reader disagree on the first header");
+        fail("the sequence and the reader disagree on the first header");
     size_t frames = 0;
     while (sequence.next()) {
         if (++frames > dataRecords)
-            MemoryFiles::fail("the sequence gave more frames than the files hold");
+            fail("the sequence gave more frames than the files hold");
     }
     if (sequence.next())
-        MemoryFiles::fail("the sequence gave a frame after its end");
+        fail("the sequence gave a frame after its end");
+    size_t unopened = 0;
+    if (sequence.endedAtUnopenedFile(unopened) && (unopened == 0 || unopened >= names.size()))
+        fail("the sequence ended at a file that is not a later one of the list");
     sequence.close();
 }
