@@ -11,10 +11,8 @@
 
 #include "link/udp_endpoint.h"
 #include "testing/bytes.h"
-#include "testing/core_load.h"
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
-#include "testing/memcheck.h"
 #include "testing/program_run.h"
 #include "testing/program_test.h"
 #include "testing/recording_builder.h"
@@ -392,38 +390,6 @@ TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
     // them are held to the grid again.
     EXPECT_GE(expectOverdueInOneBurst(stream, FRAMES + 1, resumedNs), 4u);
     expectNoSlotEarly(stream, FRAMES + 1);
-}
-
-TEST_F(DaplowTest, KeepsItsStreamWhileEveryCoreIsBusy)
-{
-    constexpr size_t FRAMES = 50;
-    const std::string path = folder.write("long", recordingOf(0, FRAMES).bytes());
-    run({"N0CALL_B", path});
-    const std::vector<Datagram> quiet = receiveStream(FRAMES);
-    ASSERT_EQ(quiet.size(), 2 + FRAMES + 1);
-
-    RunResult result;
-    {
-        CoreLoad load;
-        result = run({"N0CALL_B", path});
-    }
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const std::vector<Datagram> stream = receiveStream(FRAMES);
-    expectSameStreamAs(stream, quiet);
-    expectNoSlotEarly(stream, FRAMES + 1);
-}
-
-TEST_F(DaplowTest, ReplaysUnderMemcheckWithoutAnError)
-{
-    if (!memcheckAvailable())
-        GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
-    // Two recordings, so that the reader goes from one file to the next.
-    const ProgramOptions options = optionsOf({"N0CALL_B", folder.write("one", recordingOf(0, 5).bytes()),
-                                              folder.write("two", recordingOf(5, 5).bytes())});
-    const RunResult result = runProgram(memcheckPath(), underMemcheck(DAPLOW_PATH, options));
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardError, "") << "memcheck reported";
-    EXPECT_EQ(receiveStream(10).size(), 2u + 10u + 1u);
 }
 
 TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)

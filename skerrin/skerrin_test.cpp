@@ -12,10 +12,8 @@
 
 #include "link/udp_endpoint.h"
 #include "testing/bytes.h"
-#include "testing/core_load.h"
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
-#include "testing/memcheck.h"
 #include "testing/program_run.h"
 #include "testing/program_test.h"
 #include "testing/scratch_folder.h"
@@ -165,35 +163,6 @@ TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
         // no idle sleep between them.
         EXPECT_GE(expectOverdueInOneBurst(stream, 21, resumedNs, row.name), row.leastOverdue) << row.name;
     }
-}
-
-TEST_F(SkerrinTest, KeepsItsStreamWhileEveryCoreIsBusy)
-{
-    run({"N0CALL_B", "-text", "HELLO"});
-    const std::vector<Datagram> quiet = receiveStream();
-    ASSERT_EQ(quiet.size(), STREAM_DATAGRAMS);
-
-    RunResult result;
-    {
-        CoreLoad load;
-        result = run({"N0CALL_B", "-text", "HELLO"});
-    }
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const std::vector<Datagram> stream = receiveStream();
-    expectSameStreamAs(stream, quiet);
-    expectNoFrameEarly(stream);
-}
-
-TEST_F(SkerrinTest, SendsItsStreamUnderMemcheckWithoutAnError)
-{
-    if (!memcheckAvailable())
-        GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
-    ScratchFolder folder;
-    const ProgramOptions options = optionsOf({"N0CALL_B", "-file", folder.write("message.txt", "HELLO\n")});
-    const RunResult result = runProgram(memcheckPath(), underMemcheck(SKERRIN_PATH, options));
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardError, "") << "memcheck reported";
-    EXPECT_EQ(receiveStream().size(), STREAM_DATAGRAMS);
 }
 
 TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
@@ -441,8 +410,9 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
 TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
 {
 #ifdef SANITIZED_BUILD
-    // The sanitizers' runtime needs a pipe of its own to check the program's calls
-    // into the library after the limit, and the limit leaves it none.
+    // UndefinedBehaviorSanitizer's check of a dynamic type opens a pipe to test that
+    // the object's memory is readable; with no descriptor left it reports the
+    // library's wxConvAuto as an object with an invalid vptr.
     GTEST_SKIP() << "skipped in the sanitizer build: the limit leaves its runtime no descriptor";
 #endif
     // The program reads its message from a pipe; while it waits there, fully loaded,

@@ -1,5 +1,6 @@
 #include "testing/core_load.h"
 
+#include <algorithm>
 #include <sched.h>
 
 namespace {
@@ -7,9 +8,9 @@ namespace {
 size_t usableCores()
 {
     cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return std::thread::hardware_concurrency();
-    return size_t(CPU_COUNT(&cores));
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return size_t(CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace

@@ -12,18 +12,11 @@ bool memcheckAvailable()
 #endif
 }
 
-std::string memcheckPath()
+RunResult runUnderMemcheck(const std::string& path, const ProgramOptions& options)
 {
 #ifdef VALGRIND_PATH
-    return VALGRIND_PATH;
-#else
-    return "valgrind";
-#endif
-}
-
-ProgramOptions underMemcheck(const std::string& path, ProgramOptions options)
-{
-    std::vector<std::string> arguments = {
+    ProgramOptions underMemcheck = options;
+    underMemcheck.arguments = {
         "--tool=memcheck",
         "--quiet",
         "--error-exitcode=" + std::to_string(MEMCHECK_ERROR),
@@ -31,12 +24,15 @@ ProgramOptions underMemcheck(const std::string& path, ProgramOptions options)
         "--show-leak-kinds=definite",
         "--errors-for-leak-kinds=definite",
         "--track-origins=yes",
-#ifdef MEMCHECK_SUPPRESSIONS
         std::string("--suppressions=") + MEMCHECK_SUPPRESSIONS,
-#endif
         path,
     };
-    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-    options.arguments = arguments;
-    return options;
+    underMemcheck.arguments.insert(underMemcheck.arguments.end(), options.arguments.begin(),
+                                   options.arguments.end());
+    return runProgram(VALGRIND_PATH, underMemcheck);
+#else
+    (void)path;
+    (void)options;
+    return {NOT_STARTED, "", "memcheck is not available in this build", 0};
+#endif
 }

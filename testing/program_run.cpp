@@ -13,6 +13,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,33 @@ std::string readAndRemove(const std::string& path)
     return text.str();
 }
 
+// The test's own environment with the program's variables set on top of it.
+std::vector<std::string> environmentOf(const ProgramOptions& options)
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& own : options.environment)
+            replaced = replaced || own.first == name;
+        if (!replaced)
+            variables.push_back(entry);
+    }
+    for (const auto& own : options.environment)
+        variables.push_back(own.first + "=" + own.second);
+    return variables;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words)
+{
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(&word[0]);
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 bool leaveNetwork()
 {
     return ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
@@ -55,19 +83,17 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     std::vector<std::string> words;
     words.push_back(path);
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = pointersTo(words);
+    std::vector<std::string> variables = environmentOf(options);
+    const std::vector<char*> envp = pointersTo(variables);
 
     std::fflush(nullptr);
     pid = ::fork();
     if (pid != 0)
         return;
 
-    // The child of a single-threaded test: set up what the program gets, then exec.
-    for (const auto& variable : options.environment)
-        ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
+    // The child: only system calls from here on, since other threads of the test
+    // (a core load) may have held a lock of the C library at the fork.
     const int input = ::open("/dev/null", O_RDONLY);
     const int outputHandle = ::open(outputPath.c_str(), O_WRONLY | O_TRUNC);
     const int errorsHandle = ::open(errorsPath.c_str(), O_WRONLY | O_TRUNC);
@@ -82,7 +108,7 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
         ::_exit(NOT_STARTED);
     if (options.isolatedNetwork && !leaveNetwork())
         ::_exit(NOT_STARTED);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(NOT_STARTED);
 }
 
@@ -117,10 +143,14 @@ int ProgramRun::wait()
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     output = readAndRemove(outputPath);
     errors = readAndRemove(errorsPath);
-    // A sanitizer's report fails the test, whatever else the test checks of the run.
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "}) {
+    // A crash, a failed check of the libraries or a sanitizer's report fails the
+    // test, whatever else the test checks of the run. SIGKILL is the destructor's.
+    if (WIFSIGNALED(raw) && WTERMSIG(raw) != SIGKILL)
+        ADD_FAILURE() << "the program was ended by signal " << WTERMSIG(raw) << ":\n" << errors;
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                             ": runtime error: ", "Sanitizer CHECK failed", "Assertion '", ": assert \""}) {
         if (errors.find(mark) != std::string::npos) {
-            ADD_FAILURE() << "a sanitizer reported on the program:\n" << errors;
+            ADD_FAILURE() << "the program failed a check of its own or of a library:\n" << errors;
             break;
         }
     }

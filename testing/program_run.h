@@ -33,7 +33,8 @@ public:
     void stop();   // SIGSTOP
     void resume(); // SIGCONT
     // The exit status; 128 + the signal number when a signal ended the program. A
-    // sanitizer's report in its standard error fails the test that runs it.
+    // crash, or a failed check or sanitizer's report in its standard error, fails
+    // the test that runs it.
     int wait();
     const std::string& standardOutput() const { return output; }
     const std::string& standardError() const { return errors; }

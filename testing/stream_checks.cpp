@@ -61,6 +61,8 @@ void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<D
                         const std::string& name)
 {
     ASSERT_EQ(stream.size(), reference.size()) << name << ": datagrams lost or added";
+    if (stream.empty())
+        return;
     const uint16_t id = streamIdOf(stream[0].bytes);
     for (size_t i = 0; i < stream.size(); ++i) {
         Bytes bytes = stream[i].bytes;

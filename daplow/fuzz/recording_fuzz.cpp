@@ -89,12 +89,22 @@ std::vector<Piece> cutAtSeparators(const uint8_t* data, size_t size)
     return pieces;
 }
 
+// A frame as the tests compare it: the sequence byte, then the payload.
+std::string frameBytes(const VoiceFrame& frame)
+{
+    std::string bytes(1, char(frame.sequence));
+    bytes.append(frame.payload.begin(), frame.payload.end());
+    return bytes;
+}
+
 // What one reader finds in one file, read to its end.
 struct FileReading {
     bool opened = false;
     RecordType firstRecord = RECORD_NONE;
     bool firstHeaderAccepted = false;
-    size_t dataRecords = 0;
+    // The frames of the data records after the header the file may begin with, up
+    // to the first record of another kind: what a sequence plays of the file.
+    std::vector<std::string> leadingFrames;
 };
 
 FileReading readWhole(const wxString& name, size_t size)
@@ -105,21 +115,26 @@ FileReading readWhole(const wxString& name, size_t size)
     if (!reading.opened)
         return reading;
     size_t records = 0;
+    bool leading = true;
     for (RecordType type = reader.readRecord(); type != RECORD_NONE; type = reader.readRecord()) {
-        if (records == 0)
-            reading.firstRecord = type;
         ++records;
-        if (records * SMALLEST_RECORD > size)
+        if (RECORDING_HEAD_LENGTH + records * SMALLEST_RECORD > size)
             fail("the reader gave more records than the file can hold");
+        if (records == 1)
+            reading.firstRecord = type;
         if (type == RECORD_HEADER) {
             const bool accepted = reader.readHeader() != nullptr;
             if (records == 1)
                 reading.firstHeaderAccepted = accepted;
-        } else {
-            if (!reader.readFrame())
-                fail("a data record gave no frame");
-            ++reading.dataRecords;
+            else
+                leading = false;
+            continue;
         }
+        const std::unique_ptr<VoiceFrame> frame = reader.readFrame();
+        if (!frame)
+            fail("a data record gave no frame");
+        if (leading)
+            reading.leadingFrames.push_back(frameBytes(*frame));
     }
     reader.close();
     return reading;
@@ -132,36 +147,50 @@ void fuzzRecordings(const uint8_t* data, size_t size)
     static MemoryFiles files;
     wxLogNull quiet; // refused headers are logged with a dump: formatted, not printed
 
+    // Each file alone, and from that what the sequence of them must play: the
+    // leading frames of every file in turn, up to the first later file that does
+    // not open.
     const std::vector<Piece> pieces = cutAtSeparators(data, size);
     wxArrayString names;
-    size_t dataRecords = 0;
-    FileReading first;
+    std::vector<FileReading> readings;
     for (size_t i = 0; i < pieces.size(); ++i) {
         files.write(i, pieces[i].data, pieces[i].size);
         names.Add(files.name(i));
-        const FileReading reading = readWhole(files.name(i), pieces[i].size);
-        if (i == 0)
-            first = reading;
-        dataRecords += reading.dataRecords;
+        readings.push_back(readWhole(files.name(i), pieces[i].size));
+    }
+    std::vector<std::string> expected;
+    bool endsAtUnopened = false;
+    size_t unopenedIndex = 0;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        if (!readings[i].opened && i > 0) {
+            endsAtUnopened = true;
+            unopenedIndex = i;
+            break;
+        }
+        expected.insert(expected.end(), readings[i].leadingFrames.begin(), readings[i].leadingFrames.end());
     }
 
     RecordingSequence sequence(names);
     const bool opened = sequence.open();
-    if (opened != (first.opened && first.firstRecord == RECORD_HEADER))
+    if (opened != (readings[0].opened && readings[0].firstRecord == RECORD_HEADER))
         fail("the sequence and the reader disagree on whether the first file opens");
     if (!opened)
         return;
-    if ((sequence.takeHeader() != nullptr) != first.firstHeaderAccepted)
+    if ((sequence.takeHeader() != nullptr) != readings[0].firstHeaderAccepted)
         fail("the sequence and the reader disagree on the first header");
-    size_t frames = 0;
-    while (sequence.next()) {
-        if (++frames > dataRecords)
-            fail("the sequence gave more frames than the files hold");
+    size_t played = 0;
+    while (const std::unique_ptr<VoiceFrame> frame = sequence.next()) {
+        if (played >= expected.size() || frameBytes(*frame) != expected[played])
+            fail("the sequence played another frame than the files hold at that place");
+        ++played;
     }
+    if (played != expected.size())
+        fail("the sequence ended before the last frame of the files");
     if (sequence.next())
         fail("the sequence gave a frame after its end");
     size_t unopened = 0;
-    if (sequence.endedAtUnopenedFile(unopened) && (unopened == 0 || unopened >= names.size()))
-        fail("the sequence ended at a file that is not a later one of the list");
+    if (sequence.endedAtUnopenedFile(unopened) != endsAtUnopened ||
+        (endsAtUnopened && unopened != unopenedIndex))
+        fail("the sequence ended elsewhere than at the first later file that does not open");
     sequence.close();
 }

@@ -3,11 +3,12 @@
 
 // Drives the recording reader and the recording sequence over arbitrary bytes, as
 // a fuzzer hands them out. The input is cut at each FILE_SEPARATOR into at most
-// MAX_FILES recordings (the last one takes the rest); each is read record by record
-// with a reader of its own, then all are played with a sequence in the order given.
-// Aborts with a line on standard error when the two disagree about the input or
-// the reader claims more records than the bytes can hold. Needs the library
-// initialised; logs nothing.
+// MAX_FILES recordings (the last one takes the rest); each is read to its end with
+// a reader of its own, then all are played with a sequence in the order given.
+// Aborts with a line on standard error when the reader claims more records than
+// the bytes can hold, or when the sequence does not play exactly what the readers
+// found: whether the first file opens, its header, every frame in order, and
+// where the stream ends. Needs the library initialised; logs nothing.
 
 #include <cstddef>
 #include <cstdint>

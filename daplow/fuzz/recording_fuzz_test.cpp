@@ -52,6 +52,8 @@ TEST(RecordingFuzz, ReplaysTheCorpusAndEveryFinding)
     size_t replayed = 0;
     for (const std::string folder : {FUZZ_CORPUS, FUZZ_FINDINGS}) {
         for (const std::string& name : namesIn(folder)) {
+            if (name == "README")
+                continue; // what the folder is for
             const Bytes input = contentOf(folder + "/" + name);
             SCOPED_TRACE(folder + "/" + name);
             fuzzRecordings(input.data(), input.size());

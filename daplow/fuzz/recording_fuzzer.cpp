@@ -2,6 +2,8 @@
 // sequence (see recording_fuzz.h).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <wx/init.h>
 
 #include "daplow/fuzz/recording_fuzz.h"
@@ -9,7 +11,11 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer library;
-    return library.IsOk() ? 0 : 1;
+    if (!library.IsOk()) {
+        std::fputs("recording fuzzer: failed to initialise the wxWidgets library\n", stderr);
+        std::abort(); // libFuzzer goes on whatever this returns
+    }
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
