@@ -20,9 +20,9 @@ std::string hexId(uint16_t id);
 // order.
 void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const std::string& name = "");
 
-// Checks that stream carries the datagrams of reference (a stream of the same run
-// made without load), byte for byte and in the same order, but for the stream
-// identifier, which is its own and the same throughout.
+// Checks that stream carries the datagrams of reference (what the same program
+// run sent alone and without load), byte for byte and in the same order, but for
+// the stream identifier, which is its own and the same throughout.
 void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<Datagram>& reference,
                         const std::string& name = "");
 
