@@ -45,11 +45,7 @@ std::vector<FuzzSeed> fuzzSeeds()
         {"second-header", RecordingBuilder(5).header().frames(0, 2).header().frames(2, 1).bytes()},
         {"record-cut-short", RecordingBuilder(3).header().frames(0, 2).cut(5).bytes()},
         {"lengths-at-the-bounds",
-         RecordingBuilder(3)
-             .header()
-             .lengthAndBody(15, recordPrefix(0x20, 0))
-             .record(0x20, 1, Bytes(255, 0x5A))
-             .bytes()},
+         RecordingBuilder(3).header().lengthAndBody(15, prefix).record(0x20, 1, Bytes(255, 0x5A)).bytes()},
         // Lengths just out of range, each with the whole body it claims: a reader that
         // took them would read it all.
         {"length-below-the-smallest",
