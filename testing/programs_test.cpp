@@ -65,6 +65,14 @@ protected:
         return receiver->receive(program.datagrams, WAIT_MS);
     }
 
+    // The stream of one run of the program alone, without load: what the streams
+    // of the other runs are held to.
+    std::vector<Datagram> streamAlone(const Program& program)
+    {
+        EXPECT_EQ(runProgram(program.path, optionsOf(program.arguments)).exitStatus, 0) << program.name;
+        return streamOf(program);
+    }
+
     ScratchFolder folder;
     std::vector<Program> programs;
 };
@@ -80,8 +88,7 @@ std::string repeaterOf(const std::vector<Datagram>& stream)
 TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
 {
     for (const Program& program : programs) {
-        EXPECT_EQ(runProgram(program.path, optionsOf(program.arguments)).exitStatus, 0) << program.name;
-        const std::vector<Datagram> quiet = streamOf(program);
+        const std::vector<Datagram> quiet = streamAlone(program);
         ASSERT_EQ(quiet.size(), program.datagrams) << program.name;
 
         RunResult result;
@@ -113,8 +120,7 @@ TEST_F(ProgramsTest, SendersOfBothRunningAtOnceEachKeepAWholeStreamOfTheirOwn)
 {
     std::vector<std::vector<Datagram>> alone;
     for (const Program& program : programs) {
-        EXPECT_EQ(runProgram(program.path, optionsOf(program.arguments)).exitStatus, 0) << program.name;
-        alone.push_back(streamOf(program));
+        alone.push_back(streamAlone(program));
         ASSERT_EQ(alone.back().size(), program.datagrams) << program.name;
     }
 
