@@ -78,7 +78,7 @@ bool leaveNetwork()
 
 ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     : pid(-1), status(-1), outputPath(temporaryFile()), errorsPath(temporaryFile()), startedNs(steadyNs()),
-      endedNs(startedNs)
+      endedNs(startedNs), startedRealtimeNs(0), usage()
 {
     std::vector<std::string> words;
     words.push_back(path);
@@ -88,6 +88,7 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     const std::vector<char*> envp = pointersTo(variables);
 
     std::fflush(nullptr);
+    startedRealtimeNs = realtimeNs();
     pid = ::fork();
     if (pid != 0)
         return;
@@ -138,7 +139,7 @@ int ProgramRun::wait()
     if (status >= 0 || pid <= 0)
         return pid <= 0 ? NOT_STARTED : status;
     int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) { }
+    while (::wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) { }
     endedNs = steadyNs();
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     output = readAndRemove(outputPath);

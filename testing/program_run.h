@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     const std::string& standardError() const { return errors; }
     // From start to exit, after wait.
     int64_t durationNs() const { return endedNs - startedNs; }
+    // CLOCK_REALTIME just before the program was started, comparable with the
+    // receiver's arrival times.
+    int64_t startedAtNs() const { return startedRealtimeNs; }
+    // The program's processor time and peak resident memory, after wait.
+    const rusage& resourceUsage() const { return usage; }
 
 private:
     pid_t pid;
@@ -50,6 +56,8 @@ private:
     std::string errors;
     int64_t startedNs;
     int64_t endedNs;
+    int64_t startedRealtimeNs;
+    rusage usage;
 };
 
 struct RunResult {

@@ -1,0 +1,10 @@
+#ifndef BENCHMARKS_MACHINE_H
+#define BENCHMARKS_MACHINE_H
+
+#include <string>
+
+// One line that says what machine the figures were measured on: processor,
+// cores this process may use, memory, system and kernel.
+std::string describeMachine();
+
+#endif

@@ -1,0 +1,104 @@
+// programs_bench: measures how skerrin and daplow keep to the 20 ms grid and what
+// they cost the host, against a receiver on 127.0.0.1 port 40000, and writes the
+// results table (table.md), the lateness of every frame of the long replay
+// (lateness.csv) and a callgrind profile of a replay (callgrind.out).
+//
+//   programs_bench [--output FOLDER] [--runs N] [--replay-minutes N]
+//                  [--short-minutes N] [--long-minutes N] [--clock-rate N]
+//                  [--profile-seconds N]
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "benchmarks/machine.h"
+#include "benchmarks/program_benchmarks.h"
+
+namespace {
+
+const char USAGE[] = "usage: programs_bench [--output FOLDER] [--runs N] [--replay-minutes N] "
+                     "[--short-minutes N] [--long-minutes N] [--clock-rate N] [--profile-seconds N]";
+
+int refuse(const std::string& reason)
+{
+    std::fprintf(stderr, "programs_bench: %s\n", reason.c_str());
+    return 1;
+}
+
+// A whole number from 1 to 100000; false for anything else.
+bool parseCount(const std::string& text, unsigned& value)
+{
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || number < 1 || number > 100000)
+        return false;
+    value = unsigned(number);
+    return true;
+}
+
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::gmtime(&now));
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchmarkSettings settings;
+    settings.outputFolder = ".";
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return refuse(USAGE);
+        const std::string value = argv[++i];
+        bool valid = true;
+        if (option == "--output")
+            settings.outputFolder = value;
+        else if (option == "--runs")
+            valid = parseCount(value, settings.runs);
+        else if (option == "--replay-minutes")
+            valid = parseCount(value, settings.replayMinutes);
+        else if (option == "--short-minutes")
+            valid = parseCount(value, settings.shortMinutes);
+        else if (option == "--long-minutes")
+            valid = parseCount(value, settings.longMinutes);
+        else if (option == "--clock-rate")
+            valid = parseCount(value, settings.clockRate);
+        else if (option == "--profile-seconds")
+            valid = parseCount(value, settings.profileSeconds);
+        else
+            valid = false;
+        if (!valid)
+            return refuse(USAGE);
+    }
+
+    if (::mkdir(settings.outputFolder.c_str(), 0777) != 0 && errno != EEXIST)
+        return refuse("cannot make the folder " + settings.outputFolder + ": " + std::strerror(errno));
+
+    const BenchmarkTools tools = {SKERRIN_PATH, DAPLOW_PATH, FLOOR_SENDER_PATH, VALGRIND_PATH, FAKE_CLOCK_LIBRARY};
+    GatewayReceiver receiver;
+    if (!receiver.isBound())
+        return refuse(receiver.bindError());
+
+    ProgramBenchmarks benchmarks(tools, settings, receiver);
+    if (!benchmarks.measureTextSender() || !benchmarks.measureStartUp() || !benchmarks.measureMemory() ||
+        !benchmarks.measureReplay() || !benchmarks.profileReplay())
+        return refuse(benchmarks.failure());
+
+    const std::string results = "Measured on " + today() + ": " + describeMachine() + ".\n\n" + benchmarks.table();
+    std::fputs(results.c_str(), stdout);
+    std::ofstream table(settings.outputFolder + "/table.md");
+    table << results;
+    if (!table)
+        return refuse("cannot write " + settings.outputFolder + "/table.md");
+    return 0;
+}

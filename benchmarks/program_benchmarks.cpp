@@ -1,0 +1,244 @@
+#include "benchmarks/program_benchmarks.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "testing/recording_builder.h"
+
+namespace {
+
+constexpr int64_t FRAME_PERIOD_NS = 20000000;
+constexpr int64_t MINUTE_NS = 60000000000;
+constexpr size_t FRAMES_PER_MINUTE = size_t(MINUTE_NS / FRAME_PERIOD_NS);
+constexpr size_t TEXT_FRAMES = 21;
+constexpr size_t START_UP_FRAMES = 50; // the recording daplow starts with: one second
+constexpr int PROFILE_START_TIMEOUT_MS = 60000;
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+ProgramOptions optionsOf(const std::vector<std::string>& arguments, const Environment& environment = {})
+{
+    ProgramOptions options;
+    options.arguments = arguments;
+    options.environment = environment;
+    return options;
+}
+
+void progress(const std::string& text)
+{
+    std::fprintf(stderr, "bench: %s\n", text.c_str());
+}
+
+std::string minutesText(unsigned minutes)
+{
+    return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+std::string milliseconds(int64_t ns)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", double(ns) / 1e6);
+    return text;
+}
+
+std::string mebibytes(long kiB)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", double(kiB) / 1024);
+    return text;
+}
+
+std::string row(const std::string& measure, const std::string& skerrin, const std::string& daplow,
+                const std::string& ideal)
+{
+    return "| " + measure + " | " + skerrin + " | " + daplow + " | " + ideal + " |\n";
+}
+
+} // namespace
+
+ProgramBenchmarks::ProgramBenchmarks(const BenchmarkTools& tools, const BenchmarkSettings& settings,
+                                     GatewayReceiver& receiver)
+    : tools(tools), settings(settings), receiver(receiver)
+{
+}
+
+std::string ProgramBenchmarks::recordingOf(size_t frames)
+{
+    const auto known = recordings.find(frames);
+    if (known != recordings.end())
+        return known->second;
+    RecordingBuilder builder(uint32_t(frames + 1));
+    builder.header();
+    for (size_t i = 0; i < frames; ++i)
+        builder.data(uint8_t(i % TEXT_FRAMES));
+    const std::string path = folder.write(std::to_string(frames) + ".dvtool", builder.bytes());
+    recordings[frames] = path;
+    return path;
+}
+
+bool ProgramBenchmarks::isWhole(const StreamRun& run, size_t frames, const std::string& what)
+{
+    const size_t timed = frameLatenessNs(run.stream).size();
+    if (run.exitStatus == 0 && run.ended && timed == frames)
+        return true;
+    reason = what + ": exit status " + std::to_string(run.exitStatus) + ", " + std::to_string(timed) + " of " +
+             std::to_string(frames) + " frames" + (run.ended ? "" : ", no end frame") +
+             (run.standardError.empty() ? "" : "; it said: " + run.standardError);
+    return false;
+}
+
+Environment ProgramBenchmarks::fastClock() const
+{
+    return {{"LD_PRELOAD", tools.fakeClockLibrary}, {"FAKETIME", "+0 x" + std::to_string(settings.clockRate)}};
+}
+
+bool ProgramBenchmarks::measureTextSender()
+{
+    progress("sending " + std::to_string(settings.runs) + " text messages with skerrin");
+    std::vector<int64_t> lateness;
+    std::vector<int64_t> startUps;
+    int64_t processorNs = 0;
+    for (unsigned i = 0; i < settings.runs; ++i) {
+        const StreamRun run = runStream(receiver, tools.skerrin, optionsOf({"N0CALL_B", "-text", "BENCHMARK"}));
+        if (!isWhole(run, TEXT_FRAMES, "skerrin"))
+            return false;
+        const std::vector<int64_t> own = frameLatenessNs(run.stream);
+        lateness.insert(lateness.end(), own.begin(), own.end());
+        startUps.push_back(run.startUpNs);
+        processorNs += run.processorNs;
+        skerrinPeakKiB = std::max(skerrinPeakKiB, run.peakResidentKiB);
+    }
+    skerrinPacing = summarisePacing(lateness);
+    skerrinStartUp = summarisePacing(startUps);
+    skerrinProcessorPerMinuteNs = processorNs * MINUTE_NS / (int64_t(lateness.size()) * FRAME_PERIOD_NS);
+    return true;
+}
+
+bool ProgramBenchmarks::measureReplay()
+{
+    const size_t frames = settings.replayMinutes * FRAMES_PER_MINUTE;
+    progress("replaying " + minutesText(settings.replayMinutes) + " (" + std::to_string(frames) +
+             " frames) with daplow");
+    const StreamRun run = runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(frames)}));
+    if (!isWhole(run, frames, "daplow"))
+        return false;
+    const std::vector<int64_t> lateness = frameLatenessNs(run.stream);
+    daplowPacing = summarisePacing(lateness);
+    daplowDriftNs = driftNs(lateness);
+    daplowTrendNs = trendNs(lateness);
+    daplowProcessorPerMinuteNs = run.processorNs * MINUTE_NS / (int64_t(frames) * FRAME_PERIOD_NS);
+    daplowReplayPeakKiB = run.peakResidentKiB;
+
+    std::ofstream csv(settings.outputFolder + "/lateness.csv");
+    csv << "frame,lateness_ms\n";
+    for (size_t i = 0; i < lateness.size(); ++i)
+        csv << i << ',' << double(lateness[i]) / 1e6 << '\n';
+    if (!csv) {
+        reason = "cannot write " + settings.outputFolder + "/lateness.csv";
+        return false;
+    }
+    return true;
+}
+
+bool ProgramBenchmarks::measureMemory()
+{
+    if (tools.fakeClockLibrary.empty()) {
+        reason = "libfaketime is missing (scripts/setup bench installs it)";
+        return false;
+    }
+    for (const unsigned minutes : {settings.shortMinutes, settings.longMinutes}) {
+        const size_t frames = minutes * FRAMES_PER_MINUTE;
+        progress("replaying " + minutesText(minutes) + " with daplow on a clock " +
+                 std::to_string(settings.clockRate) + " times faster");
+        const StreamRun run =
+            runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(frames)}, fastClock()));
+        if (!isWhole(run, frames, "daplow on the fast clock"))
+            return false;
+        (minutes == settings.shortMinutes ? daplowShortPeakKiB : daplowLongPeakKiB) = run.peakResidentKiB;
+    }
+    const StreamRun floor = runStream(receiver, tools.floorSender, optionsOf({}, fastClock()), false);
+    if (floor.exitStatus != 0 || floor.stream.empty()) {
+        reason = "the floor sender failed on the fast clock: exit status " + std::to_string(floor.exitStatus);
+        return false;
+    }
+    floorFastClockPeakKiB = floor.peakResidentKiB;
+    return true;
+}
+
+bool ProgramBenchmarks::measureStartUp()
+{
+    progress("starting daplow and the floor sender " + std::to_string(settings.runs) + " times each");
+    std::vector<int64_t> daplowTimes;
+    std::vector<int64_t> floorTimes;
+    for (unsigned i = 0; i < settings.runs; ++i) {
+        const StreamRun replay = runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(START_UP_FRAMES)}));
+        if (!isWhole(replay, START_UP_FRAMES, "daplow"))
+            return false;
+        daplowTimes.push_back(replay.startUpNs);
+
+        const StreamRun floor = runStream(receiver, tools.floorSender, {}, false);
+        if (floor.exitStatus != 0 || floor.stream.empty()) {
+            reason = "the floor sender failed: exit status " + std::to_string(floor.exitStatus);
+            return false;
+        }
+        floorTimes.push_back(floor.startUpNs);
+        floorPeakKiB = std::max(floorPeakKiB, floor.peakResidentKiB);
+    }
+    daplowStartUp = summarisePacing(daplowTimes);
+    floorStartUp = summarisePacing(floorTimes);
+    return true;
+}
+
+bool ProgramBenchmarks::profileReplay()
+{
+    const size_t frames = settings.profileSeconds * FRAMES_PER_MINUTE / 60;
+    progress("replaying " + std::to_string(settings.profileSeconds) + " seconds with daplow under callgrind");
+    const ProgramOptions options = optionsOf({"--tool=callgrind", "--callgrind-out-file=" + settings.outputFolder +
+                                              "/callgrind.out", tools.daplow, "N0CALL_B", recordingOf(frames)});
+    const StreamRun run = runStream(receiver, tools.valgrind, options, true, PROFILE_START_TIMEOUT_MS);
+    return isWhole(run, frames, "daplow under callgrind");
+}
+
+std::string ProgramBenchmarks::table() const
+{
+    const std::string none = "–";
+    const std::string replay = std::to_string(settings.replayMinutes) + "-minute replay";
+    const std::string shortRecording = std::to_string(settings.shortMinutes) + "-minute recording";
+    const std::string longRecording = std::to_string(settings.longMinutes) + "-minute recording";
+    const std::string fast = " (clock ×" + std::to_string(settings.clockRate) + ")";
+    std::ostringstream text;
+    text << row("measure", "skerrin", "daplow", "ideal or floor") << "|---|---:|---:|---:|\n"
+         << row("frames timed", std::to_string(skerrinPacing.frames) + " in " + std::to_string(settings.runs) + " streams",
+                std::to_string(daplowPacing.frames) + " in one " + replay, "")
+         << row("lateness, median", milliseconds(skerrinPacing.medianNs), milliseconds(daplowPacing.medianNs), "0 ms")
+         << row("lateness, 99th percentile", milliseconds(skerrinPacing.percentile99Ns),
+                milliseconds(daplowPacing.percentile99Ns), "0 ms")
+         << row("lateness, maximum", milliseconds(skerrinPacing.maximumNs), milliseconds(daplowPacing.maximumNs),
+                "0 ms")
+         << row("frames early", std::to_string(skerrinPacing.early), std::to_string(daplowPacing.early), "0")
+         << row("drift: last frame's lateness less the first's", none, milliseconds(daplowDriftNs), "0 ms")
+         << row("drift: trend of all frames (least squares)", none, milliseconds(daplowTrendNs), "0 ms")
+         << row("processor time (user + system) per minute of stream", milliseconds(skerrinProcessorPerMinuteNs),
+                milliseconds(daplowProcessorPerMinuteNs), "0 ms")
+         << row("peak resident memory, whole run", mebibytes(skerrinPeakKiB), mebibytes(daplowReplayPeakKiB) + " (" +
+                replay + ")", mebibytes(floorPeakKiB) + " floor")
+         << row("peak resident memory, " + shortRecording + fast, none, mebibytes(daplowShortPeakKiB),
+                mebibytes(floorFastClockPeakKiB) + " floor")
+         << row("peak resident memory, " + longRecording + fast, none, mebibytes(daplowLongPeakKiB),
+                mebibytes(daplowShortPeakKiB) + " (as " + std::to_string(settings.shortMinutes) + " minute)")
+         << row("start-up to the first header datagram, median", milliseconds(skerrinStartUp.medianNs),
+                milliseconds(daplowStartUp.medianNs), milliseconds(floorStartUp.medianNs) + " floor")
+         << row("start-up to the first header datagram, maximum", milliseconds(skerrinStartUp.maximumNs),
+                milliseconds(daplowStartUp.maximumNs), milliseconds(floorStartUp.maximumNs) + " floor")
+         << "\nLateness is a frame's arrival (the kernel's receive time) less its due time, "
+            "20 ms × (n + 1) after the second header copy arrived. "
+            "Processor time is that of the whole process, start-up included, over the stream's frames × 20 ms. "
+            "The floor is a program with the C library alone that sends one header-sized datagram. "
+            "Memory for the recordings is measured with the clock of daplow (and of the floor) running ×"
+         << settings.clockRate << " through libfaketime, so that a " << settings.longMinutes
+         << "-minute recording plays in about " << (settings.longMinutes * 60 + settings.clockRate - 1) / settings.clockRate
+         << " s. Start-up counts from just before the fork to the first datagram's arrival, over "
+         << settings.runs << " runs (daplow with a one-second recording).\n";
+    return text.str();
+}

@@ -1,0 +1,85 @@
+#ifndef BENCHMARKS_PROGRAM_BENCHMARKS_H
+#define BENCHMARKS_PROGRAM_BENCHMARKS_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "benchmarks/stream_run.h"
+#include "benchmarks/stream_timing.h"
+#include "testing/gateway_receiver.h"
+#include "testing/scratch_folder.h"
+
+// Where the built programs and the tools of the measures are.
+struct BenchmarkTools {
+    std::string skerrin;
+    std::string daplow;
+    std::string floorSender;
+    std::string valgrind;         // for the profile
+    std::string fakeClockLibrary; // libfaketime, which runs a process's clock faster
+};
+
+struct BenchmarkSettings {
+    unsigned runs = 20;           // runs of each program for start-up (and skerrin's pacing)
+    unsigned replayMinutes = 10;  // the replay timed for pacing and drift, on the real clock
+    unsigned shortMinutes = 1;    // the two recordings whose peak memory is compared,
+    unsigned longMinutes = 60;    // replayed on a clock that runs clockRate times faster
+    unsigned clockRate = 60;
+    unsigned profileSeconds = 60; // the replay counted by callgrind
+    std::string outputFolder;     // lateness.csv and callgrind.out go here
+};
+
+// Runs the built programs against the receiver on the gateway port, one at a time,
+// and keeps the figures for the results table. A measure returns false, with
+// failure saying why, as soon as a run fails to send its whole stream. The receiver
+// must outlive the object.
+class ProgramBenchmarks {
+public:
+    ProgramBenchmarks(const BenchmarkTools& tools, const BenchmarkSettings& settings, GatewayReceiver& receiver);
+    ProgramBenchmarks(const ProgramBenchmarks&) = delete;
+    ProgramBenchmarks& operator=(const ProgramBenchmarks&) = delete;
+
+    bool measureTextSender(); // pacing, processor time, memory and start-up of skerrin
+    bool measureReplay();     // the long replay; writes lateness.csv
+    bool measureMemory();     // the short and the long recording on the fast clock
+    bool measureStartUp();    // daplow and the floor sender
+    bool profileReplay();     // writes callgrind.out
+
+    // The figures measured so far as a Markdown table with its notes.
+    std::string table() const;
+    const std::string& failure() const { return reason; }
+
+private:
+    // The path of a recording of a header and this many frames, written once.
+    std::string recordingOf(size_t frames);
+    // Whether the run exited with 0 and sent its header copies, frames frames and
+    // an end frame; otherwise failure says what went wrong.
+    bool isWhole(const StreamRun& run, size_t frames, const std::string& what);
+    std::vector<std::pair<std::string, std::string>> fastClock() const;
+
+    const BenchmarkTools tools;
+    const BenchmarkSettings settings;
+    GatewayReceiver& receiver;
+    ScratchFolder folder;
+    std::map<size_t, std::string> recordings;
+    std::string reason;
+
+    PacingFigures skerrinPacing;
+    PacingFigures daplowPacing;
+    int64_t daplowDriftNs = 0;
+    int64_t daplowTrendNs = 0;
+    int64_t skerrinProcessorPerMinuteNs = 0;
+    int64_t daplowProcessorPerMinuteNs = 0;
+    long skerrinPeakKiB = 0;
+    long daplowReplayPeakKiB = 0;
+    long daplowShortPeakKiB = 0;
+    long daplowLongPeakKiB = 0;
+    long floorPeakKiB = 0;
+    long floorFastClockPeakKiB = 0;
+    PacingFigures skerrinStartUp; // median and maximum of the start-up times
+    PacingFigures daplowStartUp;
+    PacingFigures floorStartUp;
+};
+
+#endif

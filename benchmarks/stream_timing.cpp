@@ -1,0 +1,88 @@
+#include "benchmarks/stream_timing.h"
+
+#include <algorithm>
+
+#include "link/packet_layout.h"
+#include "link/voice_frame.h"
+
+namespace {
+
+constexpr int64_t FRAME_PERIOD_NS = 20000000;
+
+bool isPacketOfKind(const Bytes& packet, uint8_t kind, size_t length)
+{
+    return packet.size() == length && std::equal(PACKET_MAGIC, PACKET_MAGIC + 4, packet.begin()) &&
+           packet[KIND_OFFSET] == kind;
+}
+
+// The element of sorted values at nearest rank ceil(perCent / 100 * count).
+int64_t nearestRank(const std::vector<int64_t>& sorted, size_t perCent)
+{
+    const size_t rank = (perCent * sorted.size() + 99) / 100;
+    return sorted[std::max<size_t>(rank, 1) - 1];
+}
+
+} // namespace
+
+bool isEndFrame(const Bytes& packet)
+{
+    return isPacketOfKind(packet, PACKET_KIND_VOICE, VOICE_PACKET_LENGTH) &&
+           (packet[SEQUENCE_OFFSET] & END_OF_STREAM_FLAG) != 0;
+}
+
+std::vector<int64_t> frameLatenessNs(const std::vector<Datagram>& stream)
+{
+    std::vector<int64_t> lateness;
+    size_t first = 0;
+    while (first < stream.size() && isPacketOfKind(stream[first].bytes, PACKET_KIND_HEADER, HEADER_PACKET_LENGTH))
+        ++first;
+    if (first == 0)
+        return lateness;
+    const int64_t startNs = stream[first - 1].receivedNs;
+    for (size_t i = first; i < stream.size(); ++i) {
+        if (isEndFrame(stream[i].bytes))
+            break;
+        const int64_t dueNs = startNs + FRAME_PERIOD_NS * int64_t(lateness.size() + 1);
+        lateness.push_back(stream[i].receivedNs - dueNs);
+    }
+    return lateness;
+}
+
+PacingFigures summarisePacing(std::vector<int64_t> latenessNs)
+{
+    PacingFigures figures;
+    if (latenessNs.empty())
+        return figures;
+    std::sort(latenessNs.begin(), latenessNs.end());
+    figures.frames = latenessNs.size();
+    figures.medianNs = nearestRank(latenessNs, 50);
+    figures.percentile99Ns = nearestRank(latenessNs, 99);
+    figures.maximumNs = latenessNs.back();
+    figures.early = size_t(std::lower_bound(latenessNs.begin(), latenessNs.end(), 0) - latenessNs.begin());
+    return figures;
+}
+
+int64_t driftNs(const std::vector<int64_t>& latenessNs)
+{
+    return latenessNs.size() < 2 ? 0 : latenessNs.back() - latenessNs.front();
+}
+
+int64_t trendNs(const std::vector<int64_t>& latenessNs)
+{
+    const size_t count = latenessNs.size();
+    if (count < 2)
+        return 0;
+    // Frame numbers are centred on their mean, so the sums stay small.
+    const double meanIndex = double(count - 1) / 2;
+    double meanLateness = 0;
+    for (const int64_t value : latenessNs)
+        meanLateness += double(value) / double(count);
+    double covariance = 0;
+    double variance = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double offset = double(i) - meanIndex;
+        covariance += offset * (double(latenessNs[i]) - meanLateness);
+        variance += offset * offset;
+    }
+    return int64_t(covariance / variance * double(count - 1));
+}
