@@ -1,5 +1,6 @@
 #include "benchmarks/program_benchmarks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,12 @@ ProgramOptions optionsOf(const std::vector<std::string>& arguments, const Enviro
 void progress(const std::string& text)
 {
     std::fprintf(stderr, "bench: %s\n", text.c_str());
+}
+
+// A time spent over streamNs of stream, as the time it takes per minute of stream.
+int64_t perMinuteOf(int64_t spentNs, int64_t streamNs)
+{
+    return int64_t(double(spentNs) * double(MINUTE_NS) / double(streamNs));
 }
 
 std::string minutesText(unsigned minutes)
@@ -80,10 +87,11 @@ std::string ProgramBenchmarks::recordingOf(size_t frames)
 bool ProgramBenchmarks::isWhole(const StreamRun& run, size_t frames, const std::string& what)
 {
     const size_t timed = frameLatenessNs(run.stream).size();
-    if (run.exitStatus == 0 && run.ended && timed == frames)
+    if (run.exitStatus == 0 && run.ended && timed == frames && run.peakResidentKiB > 0)
         return true;
     reason = what + ": exit status " + std::to_string(run.exitStatus) + ", " + std::to_string(timed) + " of " +
              std::to_string(frames) + " frames" + (run.ended ? "" : ", no end frame") +
+             (run.peakResidentKiB > 0 ? "" : ", its memory could not be read") +
              (run.standardError.empty() ? "" : "; it said: " + run.standardError);
     return false;
 }
@@ -99,6 +107,7 @@ bool ProgramBenchmarks::measureTextSender()
     std::vector<int64_t> lateness;
     std::vector<int64_t> startUps;
     int64_t processorNs = 0;
+    int64_t userNs = 0;
     for (unsigned i = 0; i < settings.runs; ++i) {
         const StreamRun run = runStream(receiver, tools.skerrin, optionsOf({"N0CALL_B", "-text", "BENCHMARK"}));
         if (!isWhole(run, TEXT_FRAMES, "skerrin"))
@@ -107,11 +116,14 @@ bool ProgramBenchmarks::measureTextSender()
         lateness.insert(lateness.end(), own.begin(), own.end());
         startUps.push_back(run.startUpNs);
         processorNs += run.processorNs;
+        userNs += run.userNs;
         skerrinPeakKiB = std::max(skerrinPeakKiB, run.peakResidentKiB);
     }
     skerrinPacing = summarisePacing(lateness);
     skerrinStartUp = summarisePacing(startUps);
-    skerrinProcessorPerMinuteNs = processorNs * MINUTE_NS / (int64_t(lateness.size()) * FRAME_PERIOD_NS);
+    const int64_t streamNs = int64_t(lateness.size()) * FRAME_PERIOD_NS;
+    skerrinProcessorPerMinuteNs = perMinuteOf(processorNs, streamNs);
+    skerrinUserPerMinuteNs = perMinuteOf(userNs, streamNs);
     return true;
 }
 
@@ -127,7 +139,9 @@ bool ProgramBenchmarks::measureReplay()
     daplowPacing = summarisePacing(lateness);
     daplowDriftNs = driftNs(lateness);
     daplowTrendNs = trendNs(lateness);
-    daplowProcessorPerMinuteNs = run.processorNs * MINUTE_NS / (int64_t(frames) * FRAME_PERIOD_NS);
+    const int64_t streamNs = int64_t(frames) * FRAME_PERIOD_NS;
+    daplowProcessorPerMinuteNs = perMinuteOf(run.processorNs, streamNs);
+    daplowUserPerMinuteNs = perMinuteOf(run.userNs, streamNs);
     daplowReplayPeakKiB = run.peakResidentKiB;
 
     std::ofstream csv(settings.outputFolder + "/lateness.csv");
@@ -155,10 +169,24 @@ bool ProgramBenchmarks::measureMemory()
             runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(frames)}, fastClock()));
         if (!isWhole(run, frames, "daplow on the fast clock"))
             return false;
-        (minutes == settings.shortMinutes ? daplowShortPeakKiB : daplowLongPeakKiB) = run.peakResidentKiB;
+        if (minutes == settings.shortMinutes) {
+            daplowShortPeakKiB = run.peakResidentKiB;
+            continue;
+        }
+        daplowLongPeakKiB = run.peakResidentKiB;
+        // The first reading once a minute of frames had come, after the headers.
+        const auto firstMinute = std::find_if(run.residentReadings.begin(), run.residentReadings.end(),
+                                              [](const std::pair<size_t, long>& reading) {
+                                                  return reading.first >= 2 + FRAMES_PER_MINUTE;
+                                              });
+        if (firstMinute == run.residentReadings.end()) {
+            reason = "daplow's memory could not be read after its first minute";
+            return false;
+        }
+        daplowLongGrowthKiB = run.peakResidentKiB - firstMinute->second;
     }
     const StreamRun floor = runStream(receiver, tools.floorSender, optionsOf({}, fastClock()), false);
-    if (floor.exitStatus != 0 || floor.stream.empty()) {
+    if (floor.exitStatus != 0 || floor.stream.empty() || floor.peakResidentKiB == 0) {
         reason = "the floor sender failed on the fast clock: exit status " + std::to_string(floor.exitStatus);
         return false;
     }
@@ -178,7 +206,7 @@ bool ProgramBenchmarks::measureStartUp()
         daplowTimes.push_back(replay.startUpNs);
 
         const StreamRun floor = runStream(receiver, tools.floorSender, {}, false);
-        if (floor.exitStatus != 0 || floor.stream.empty()) {
+        if (floor.exitStatus != 0 || floor.stream.empty() || floor.peakResidentKiB == 0) {
             reason = "the floor sender failed: exit status " + std::to_string(floor.exitStatus);
             return false;
         }
@@ -187,6 +215,17 @@ bool ProgramBenchmarks::measureStartUp()
     }
     daplowStartUp = summarisePacing(daplowTimes);
     floorStartUp = summarisePacing(floorTimes);
+    return true;
+}
+
+bool ProgramBenchmarks::measureFloorStream()
+{
+    const size_t frames = settings.shortMinutes * FRAMES_PER_MINUTE;
+    progress("sending " + minutesText(settings.shortMinutes) + " of frames with the floor sender");
+    const StreamRun run = runStream(receiver, tools.floorSender, optionsOf({std::to_string(frames)}));
+    if (!isWhole(run, frames, "the floor sender"))
+        return false;
+    floorProcessorPerMinuteNs = perMinuteOf(run.processorNs, int64_t(frames) * FRAME_PERIOD_NS);
     return true;
 }
 
@@ -219,26 +258,36 @@ std::string ProgramBenchmarks::table() const
          << row("frames early", std::to_string(skerrinPacing.early), std::to_string(daplowPacing.early), "0")
          << row("drift: last frame's lateness less the first's", none, milliseconds(daplowDriftNs), "0 ms")
          << row("drift: trend of all frames (least squares)", none, milliseconds(daplowTrendNs), "0 ms")
-         << row("processor time (user + system) per minute of stream", milliseconds(skerrinProcessorPerMinuteNs),
-                milliseconds(daplowProcessorPerMinuteNs), "0 ms")
+         << row("processor time (user + system) per minute of stream",
+                milliseconds(skerrinProcessorPerMinuteNs) + " (user " + milliseconds(skerrinUserPerMinuteNs) + ")",
+                milliseconds(daplowProcessorPerMinuteNs) + " (user " + milliseconds(daplowUserPerMinuteNs) + ")",
+                milliseconds(floorProcessorPerMinuteNs) + " floor")
          << row("peak resident memory, whole run", mebibytes(skerrinPeakKiB), mebibytes(daplowReplayPeakKiB) + " (" +
                 replay + ")", mebibytes(floorPeakKiB) + " floor")
          << row("peak resident memory, " + shortRecording + fast, none, mebibytes(daplowShortPeakKiB),
                 mebibytes(floorFastClockPeakKiB) + " floor")
          << row("peak resident memory, " + longRecording + fast, none, mebibytes(daplowLongPeakKiB),
                 mebibytes(daplowShortPeakKiB) + " (as " + std::to_string(settings.shortMinutes) + " minute)")
+         << row("peak resident memory, growth after the first minute of the " + longRecording, none,
+                std::to_string(daplowLongGrowthKiB) + " KiB", "0 KiB")
          << row("start-up to the first header datagram, median", milliseconds(skerrinStartUp.medianNs),
                 milliseconds(daplowStartUp.medianNs), milliseconds(floorStartUp.medianNs) + " floor")
          << row("start-up to the first header datagram, maximum", milliseconds(skerrinStartUp.maximumNs),
                 milliseconds(daplowStartUp.maximumNs), milliseconds(floorStartUp.maximumNs) + " floor")
-         << "\nLateness is a frame's arrival (the kernel's receive time) less its due time, "
-            "20 ms × (n + 1) after the second header copy arrived. "
-            "Processor time is that of the whole process, start-up included, over the stream's frames × 20 ms. "
-            "The floor is a program with the C library alone that sends one header-sized datagram. "
-            "Memory for the recordings is measured with the clock of daplow (and of the floor) running ×"
-         << settings.clockRate << " through libfaketime, so that a " << settings.longMinutes
-         << "-minute recording plays in about " << (settings.longMinutes * 60 + settings.clockRate - 1) / settings.clockRate
-         << " s. Start-up counts from just before the fork to the first datagram's arrival, over "
-         << settings.runs << " runs (daplow with a one-second recording).\n";
+         << "\n- Lateness: a frame's arrival (the kernel's receive time) less its due time, 20 ms × (n + 1) "
+            "after the second header copy arrived.\n"
+         << "- Processor time: the whole process, start-up included, over the stream's frames × 20 ms. "
+            "The sum is exact; its split into user and system time is sampled at clock ticks.\n"
+         << "- Peak memory: the peak resident set of the program's own image (VmHWM), read while it runs. "
+            "For the recordings, the clock of daplow (and of the floor) runs ×"
+         << settings.clockRate << " through libfaketime, so that the " << minutesText(settings.longMinutes)
+         << " play in about " << (settings.longMinutes * 60 + settings.clockRate - 1) / settings.clockRate
+         << " s.\n"
+         << "- Start-up: from just before the fork to the first datagram's arrival, over " << settings.runs
+         << " runs (daplow with a one-second recording).\n"
+         << "- Floor: a program with the C library alone. For start-up and memory it sends one header-sized "
+            "datagram; for processor time, a stream of "
+         << minutesText(settings.shortMinutes)
+         << " on the programs' rules (one clock reading a pass, a 10 ms sleep after each pass).\n";
     return text.str();
 }

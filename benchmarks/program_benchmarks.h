@@ -44,6 +44,7 @@ public:
     bool measureReplay();     // the long replay; writes lateness.csv
     bool measureMemory();     // the short and the long recording on the fast clock
     bool measureStartUp();    // daplow and the floor sender
+    bool measureFloorStream(); // processor time of the floor sender's stream
     bool profileReplay();     // writes callgrind.out
 
     // The figures measured so far as a Markdown table with its notes.
@@ -70,11 +71,15 @@ private:
     int64_t daplowDriftNs = 0;
     int64_t daplowTrendNs = 0;
     int64_t skerrinProcessorPerMinuteNs = 0;
+    int64_t skerrinUserPerMinuteNs = 0;
     int64_t daplowProcessorPerMinuteNs = 0;
+    int64_t daplowUserPerMinuteNs = 0;
+    int64_t floorProcessorPerMinuteNs = 0;
     long skerrinPeakKiB = 0;
     long daplowReplayPeakKiB = 0;
     long daplowShortPeakKiB = 0;
     long daplowLongPeakKiB = 0;
+    long daplowLongGrowthKiB = 0; // of the peak, from the end of the first minute to the end
     long floorPeakKiB = 0;
     long floorFastClockPeakKiB = 0;
     PacingFigures skerrinStartUp; // median and maximum of the start-up times

@@ -1,10 +1,30 @@
 #include "benchmarks/stream_run.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "benchmarks/stream_timing.h"
 
 namespace {
 
 constexpr int NEXT_TIMEOUT_MS = 2000;
+constexpr int64_t READING_INTERVAL_NS = 100000000;
+
+// The VmHWM line of a running process's status, in KiB; 0 once it has ended.
+long residentPeakKiB(pid_t process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmHWM:") == 0) {
+            long kiB = 0;
+            std::istringstream(line.substr(6)) >> kiB;
+            return kiB;
+        }
+    }
+    return 0;
+}
 
 int64_t nanosecondsOf(const timeval& time)
 {
@@ -21,17 +41,30 @@ StreamRun runStream(GatewayReceiver& receiver, const std::string& path, const Pr
     ProgramRun run(path, options);
     Datagram datagram;
     int timeoutMs = firstTimeoutMs;
+    int64_t readNs = 0;
+    const auto readPeak = [&] {
+        const long kiB = residentPeakKiB(run.processId());
+        if (kiB == 0)
+            return;
+        result.residentReadings.emplace_back(result.stream.size(), kiB);
+        result.peakResidentKiB = std::max(result.peakResidentKiB, kiB);
+    };
     while (!result.ended && receiver.receive(datagram, timeoutMs)) {
         result.stream.push_back(datagram);
         result.ended = !untilEndFrame || isEndFrame(datagram.bytes);
         timeoutMs = NEXT_TIMEOUT_MS;
+        if (datagram.receivedNs - readNs >= READING_INTERVAL_NS) {
+            readPeak();
+            readNs = datagram.receivedNs;
+        }
     }
+    readPeak();
     result.exitStatus = run.wait();
     result.standardError = run.standardError();
     if (!result.stream.empty())
         result.startUpNs = result.stream.front().receivedNs - run.startedAtNs();
     const rusage& usage = run.resourceUsage();
-    result.processorNs = nanosecondsOf(usage.ru_utime) + nanosecondsOf(usage.ru_stime);
-    result.peakResidentKiB = usage.ru_maxrss;
+    result.userNs = nanosecondsOf(usage.ru_utime);
+    result.processorNs = result.userNs + nanosecondsOf(usage.ru_stime);
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/gateway_receiver.h"
@@ -17,13 +18,20 @@ struct StreamRun {
     bool ended = false;        // an end frame came
     int64_t startUpNs = 0;     // from just before the process started to the first datagram
     int64_t processorNs = 0;   // user and system time
-    long peakResidentKiB = 0;  // the largest resident set the process had
+    int64_t userNs = 0;        // of which in the program itself
+    // The largest resident set of the program's own image (VmHWM), as last read
+    // while it ran; 0 when it ended before a reading. The system's figure for the
+    // whole process would also count the copy of the benchmark made by fork.
+    long peakResidentKiB = 0;
+    // Every reading of the peak: how many datagrams had come, and VmHWM in KiB.
+    std::vector<std::pair<size_t, long>> residentReadings;
 };
 
 // Runs the program and takes what it sends until an end frame comes (or, with
 // untilEndFrame false, the first datagram), or until none comes for a while: the
-// first may take firstTimeoutMs, each further one 2 s. Datagrams queued before
-// the run are dropped. The receiver must outlive the call.
+// first may take firstTimeoutMs, each further one 2 s. The peak memory is read
+// every 100 ms of datagrams and once after the last. Datagrams queued before the
+// run are dropped. The receiver must outlive the call.
 StreamRun runStream(GatewayReceiver& receiver, const std::string& path, const ProgramOptions& options,
                     bool untilEndFrame = true, int firstTimeoutMs = 10000);
 
