@@ -1,8 +1,9 @@
 // The least a program can do in the programs' place, with no library but the C
-// one; its figures are the floor that the benchmarks set the programs' against.
+// one; its figures are the floor that the benchmarks set the programs' figures against.
 //
 //   floor_sender            one header-sized datagram to the gateway port, then
-//                           200 ms of rest, so that its memory can be read
+//                           a second of rest, so that its memory can be read
+//                           (some 17 ms on a clock that runs 60 times faster)
 //   floor_sender FRAMES     a stream on the programs' rules: the header twice, then
 //                           FRAMES frames on the 20 ms grid read once a pass with a
 //                           10 ms sleep after each pass, then the end frame
@@ -27,7 +28,9 @@ int64_t elapsedMs(const timespec& start)
 {
     timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return (int64_t(now.tv_sec) - start.tv_sec) * 1000 + (int64_t(now.tv_nsec) - start.tv_nsec) / 1000000;
+    const int64_t ns =
+        (int64_t(now.tv_sec) - start.tv_sec) * 1000000000 + (int64_t(now.tv_nsec) - start.tv_nsec);
+    return ns / 1000000;
 }
 
 } // namespace
@@ -46,7 +49,8 @@ int main(int argc, char** argv)
     bool allSent = true;
     const auto send = [&](const uint8_t* packet, size_t length) {
         allSent = ::sendto(handle, packet, length, 0, reinterpret_cast<const sockaddr*>(&gateway),
-                           sizeof gateway) == ssize_t(length) && allSent;
+                           sizeof gateway) == ssize_t(length) &&
+            allSent;
     };
 
     uint8_t header[HEADER_PACKET_LENGTH] = {};
@@ -54,7 +58,7 @@ int main(int argc, char** argv)
     send(header, sizeof header);
     if (argc < 2) {
         ::close(handle);
-        ::usleep(200000);
+        ::sleep(1);
         return allSent ? 0 : 1;
     }
     send(header, sizeof header);

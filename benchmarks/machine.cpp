@@ -1,5 +1,6 @@
 #include "benchmarks/machine.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sched.h>
 #include <sstream>
@@ -29,6 +30,20 @@ std::string valueOf(const std::string& path, const std::string& name, char separ
     return "";
 }
 
+// The processor's name on x86, or the board's name on ARM, whose /proc/cpuinfo
+// has no model name line.
+std::string processorName()
+{
+    std::string name = valueOf("/proc/cpuinfo", "model name", ':');
+    if (name.empty())
+        name = valueOf("/proc/cpuinfo", "Model", ':');
+    if (name.empty()) {
+        std::ifstream model("/proc/device-tree/model");
+        std::getline(model, name, '\0');
+    }
+    return name.empty() ? "unknown processor" : name;
+}
+
 } // namespace
 
 std::string describeMachine()
@@ -40,12 +55,13 @@ std::string describeMachine()
     long memoryKiB = 0;
     memory >> memoryKiB;
     utsname system;
-    const std::string kernel = ::uname(&system) == 0 ? std::string(system.release) + " " + system.machine : "";
+    const std::string kernel =
+        ::uname(&system) == 0 ? std::string(system.release) + " " + system.machine : "";
 
     std::ostringstream line;
-    const std::string processor = valueOf("/proc/cpuinfo", "model name", ':');
-    line << (processor.empty() ? "unknown processor" : processor) << ", " << cores << " cores, "
-         << (memoryKiB + 512 * 1024) / (1024 * 1024) << " GiB; " << valueOf("/etc/os-release", "PRETTY_NAME", '=')
-         << ", Linux " << kernel;
+    char memoryText[32];
+    std::snprintf(memoryText, sizeof memoryText, "%.1f GiB", double(memoryKiB) / (1024 * 1024));
+    line << processorName() << ", " << cores << " cores, " << memoryText << "; "
+         << valueOf("/etc/os-release", "PRETTY_NAME", '=') << ", Linux " << kernel;
     return line.str();
 }

@@ -11,12 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 
-#include "benchmarks/machine.h"
 #include "benchmarks/program_benchmarks.h"
 
 namespace {
@@ -39,14 +36,6 @@ bool parseCount(const std::string& text, unsigned& value)
         return false;
     value = unsigned(number);
     return true;
-}
-
-std::string today()
-{
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", std::gmtime(&now));
-    return text;
 }
 
 } // namespace
@@ -84,22 +73,17 @@ int main(int argc, char** argv)
     if (::mkdir(settings.outputFolder.c_str(), 0777) != 0 && errno != EEXIST)
         return refuse("cannot make the folder " + settings.outputFolder + ": " + std::strerror(errno));
 
-    const BenchmarkTools tools = {SKERRIN_PATH, DAPLOW_PATH, FLOOR_SENDER_PATH, VALGRIND_PATH, FAKE_CLOCK_LIBRARY};
+    const BenchmarkTools tools = {SKERRIN_PATH, DAPLOW_PATH, FLOOR_SENDER_PATH, VALGRIND_PATH,
+                                  FAKE_CLOCK_LIBRARY};
     GatewayReceiver receiver;
     if (!receiver.isBound())
         return refuse(receiver.bindError());
 
     ProgramBenchmarks benchmarks(tools, settings, receiver);
     if (!benchmarks.measureTextSender() || !benchmarks.measureStartUp() || !benchmarks.measureMemory() ||
-        !benchmarks.measureFloorStream() ||
-        !benchmarks.measureReplay() || !benchmarks.profileReplay())
+        !benchmarks.measureFloorStream() || !benchmarks.measureReplay() || !benchmarks.profileReplay())
         return refuse(benchmarks.failure());
 
-    const std::string results = "Measured on " + today() + ": " + describeMachine() + ".\n\n" + benchmarks.table();
-    std::fputs(results.c_str(), stdout);
-    std::ofstream table(settings.outputFolder + "/table.md");
-    table << results;
-    if (!table)
-        return refuse("cannot write " + settings.outputFolder + "/table.md");
-    return 0;
+    std::fputs(benchmarks.report().c_str(), stdout);
+    return benchmarks.writeReport() ? 0 : refuse(benchmarks.failure());
 }

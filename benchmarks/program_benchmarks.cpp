@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
+#include "benchmarks/machine.h"
 #include "testing/recording_builder.h"
 
 namespace {
@@ -13,6 +15,7 @@ constexpr int64_t FRAME_PERIOD_NS = 20000000;
 constexpr int64_t MINUTE_NS = 60000000000;
 constexpr size_t FRAMES_PER_MINUTE = size_t(MINUTE_NS / FRAME_PERIOD_NS);
 constexpr size_t TEXT_FRAMES = 21;
+constexpr size_t HEADER_COPIES = 2;
 constexpr size_t START_UP_FRAMES = 50; // the recording daplow starts with: one second
 constexpr int PROFILE_START_TIMEOUT_MS = 60000;
 
@@ -35,6 +38,14 @@ void progress(const std::string& text)
 int64_t perMinuteOf(int64_t spentNs, int64_t streamNs)
 {
     return int64_t(double(spentNs) * double(MINUTE_NS) / double(streamNs));
+}
+
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::gmtime(&now));
+    return text;
 }
 
 std::string minutesText(unsigned minutes)
@@ -87,18 +98,22 @@ std::string ProgramBenchmarks::recordingOf(size_t frames)
 bool ProgramBenchmarks::isWhole(const StreamRun& run, size_t frames, const std::string& what)
 {
     const size_t timed = frameLatenessNs(run.stream).size();
-    if (run.exitStatus == 0 && run.ended && timed == frames && run.peakResidentKiB > 0)
+    const size_t headers = leadingHeaders(run.stream);
+    if (run.exitStatus == 0 && run.ended && headers == HEADER_COPIES && timed == frames &&
+        run.peakResidentKiB > 0)
         return true;
-    reason = what + ": exit status " + std::to_string(run.exitStatus) + ", " + std::to_string(timed) + " of " +
-             std::to_string(frames) + " frames" + (run.ended ? "" : ", no end frame") +
-             (run.peakResidentKiB > 0 ? "" : ", its memory could not be read") +
-             (run.standardError.empty() ? "" : "; it said: " + run.standardError);
+    reason = what + ": exit status " + std::to_string(run.exitStatus) + ", " + std::to_string(headers) +
+        " header copies, " + std::to_string(timed) + " of " + std::to_string(frames) + " frames" +
+        (run.ended ? "" : ", no end frame") +
+        (run.peakResidentKiB > 0 ? "" : ", its memory could not be read") +
+        (run.standardError.empty() ? "" : "; it said: " + run.standardError);
     return false;
 }
 
 Environment ProgramBenchmarks::fastClock() const
 {
-    return {{"LD_PRELOAD", tools.fakeClockLibrary}, {"FAKETIME", "+0 x" + std::to_string(settings.clockRate)}};
+    return {{"LD_PRELOAD", tools.fakeClockLibrary},
+            {"FAKETIME", "+0 x" + std::to_string(settings.clockRate)}};
 }
 
 bool ProgramBenchmarks::measureTextSender()
@@ -107,23 +122,21 @@ bool ProgramBenchmarks::measureTextSender()
     std::vector<int64_t> lateness;
     std::vector<int64_t> startUps;
     int64_t processorNs = 0;
-    int64_t userNs = 0;
     for (unsigned i = 0; i < settings.runs; ++i) {
-        const StreamRun run = runStream(receiver, tools.skerrin, optionsOf({"N0CALL_B", "-text", "BENCHMARK"}));
+        const StreamRun run =
+            runStream(receiver, tools.skerrin, optionsOf({"N0CALL_B", "-text", "BENCHMARK"}));
         if (!isWhole(run, TEXT_FRAMES, "skerrin"))
             return false;
         const std::vector<int64_t> own = frameLatenessNs(run.stream);
         lateness.insert(lateness.end(), own.begin(), own.end());
         startUps.push_back(run.startUpNs);
         processorNs += run.processorNs;
-        userNs += run.userNs;
         skerrinPeakKiB = std::max(skerrinPeakKiB, run.peakResidentKiB);
     }
     skerrinPacing = summarisePacing(lateness);
-    skerrinStartUp = summarisePacing(startUps);
-    const int64_t streamNs = int64_t(lateness.size()) * FRAME_PERIOD_NS;
-    skerrinProcessorPerMinuteNs = perMinuteOf(processorNs, streamNs);
-    skerrinUserPerMinuteNs = perMinuteOf(userNs, streamNs);
+    skerrinStartUp = startUpOf(startUps);
+    skerrinProcessorPerRunNs = processorNs / int64_t(settings.runs);
+    skerrinProcessorPerMinuteNs = perMinuteOf(processorNs, int64_t(lateness.size()) * FRAME_PERIOD_NS);
     return true;
 }
 
@@ -139,9 +152,8 @@ bool ProgramBenchmarks::measureReplay()
     daplowPacing = summarisePacing(lateness);
     daplowDriftNs = driftNs(lateness);
     daplowTrendNs = trendNs(lateness);
-    const int64_t streamNs = int64_t(frames) * FRAME_PERIOD_NS;
-    daplowProcessorPerMinuteNs = perMinuteOf(run.processorNs, streamNs);
-    daplowUserPerMinuteNs = perMinuteOf(run.userNs, streamNs);
+    daplowProcessorNs = run.processorNs;
+    daplowProcessorPerMinuteNs = perMinuteOf(run.processorNs, int64_t(frames) * FRAME_PERIOD_NS);
     daplowReplayPeakKiB = run.peakResidentKiB;
 
     std::ofstream csv(settings.outputFolder + "/lateness.csv");
@@ -175,10 +187,9 @@ bool ProgramBenchmarks::measureMemory()
         }
         daplowLongPeakKiB = run.peakResidentKiB;
         // The first reading once a minute of frames had come, after the headers.
-        const auto firstMinute = std::find_if(run.residentReadings.begin(), run.residentReadings.end(),
-                                              [](const std::pair<size_t, long>& reading) {
-                                                  return reading.first >= 2 + FRAMES_PER_MINUTE;
-                                              });
+        const auto firstMinute = std::find_if(
+            run.residentReadings.begin(), run.residentReadings.end(),
+            [](const std::pair<size_t, long>& reading) { return reading.first >= 2 + FRAMES_PER_MINUTE; });
         if (firstMinute == run.residentReadings.end()) {
             reason = "daplow's memory could not be read after its first minute";
             return false;
@@ -200,7 +211,8 @@ bool ProgramBenchmarks::measureStartUp()
     std::vector<int64_t> daplowTimes;
     std::vector<int64_t> floorTimes;
     for (unsigned i = 0; i < settings.runs; ++i) {
-        const StreamRun replay = runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(START_UP_FRAMES)}));
+        const StreamRun replay =
+            runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(START_UP_FRAMES)}));
         if (!isWhole(replay, START_UP_FRAMES, "daplow"))
             return false;
         daplowTimes.push_back(replay.startUpNs);
@@ -213,18 +225,29 @@ bool ProgramBenchmarks::measureStartUp()
         floorTimes.push_back(floor.startUpNs);
         floorPeakKiB = std::max(floorPeakKiB, floor.peakResidentKiB);
     }
-    daplowStartUp = summarisePacing(daplowTimes);
-    floorStartUp = summarisePacing(floorTimes);
+    daplowStartUp = startUpOf(daplowTimes);
+    floorStartUp = startUpOf(floorTimes);
     return true;
+}
+
+ProgramBenchmarks::StartUpFigures ProgramBenchmarks::startUpOf(const std::vector<int64_t>& timesNs)
+{
+    // A start-up time is the lateness of the first datagram against the start.
+    const PacingFigures figures = summarisePacing(timesNs);
+    StartUpFigures startUp;
+    startUp.medianNs = figures.medianNs;
+    startUp.maximumNs = figures.maximumNs;
+    return startUp;
 }
 
 bool ProgramBenchmarks::measureFloorStream()
 {
-    const size_t frames = settings.shortMinutes * FRAMES_PER_MINUTE;
-    progress("sending " + minutesText(settings.shortMinutes) + " of frames with the floor sender");
+    const size_t frames = settings.replayMinutes * FRAMES_PER_MINUTE;
+    progress("sending " + minutesText(settings.replayMinutes) + " of frames with the floor sender");
     const StreamRun run = runStream(receiver, tools.floorSender, optionsOf({std::to_string(frames)}));
     if (!isWhole(run, frames, "the floor sender"))
         return false;
+    floorProcessorNs = run.processorNs;
     floorProcessorPerMinuteNs = perMinuteOf(run.processorNs, int64_t(frames) * FRAME_PERIOD_NS);
     return true;
 }
@@ -233,8 +256,9 @@ bool ProgramBenchmarks::profileReplay()
 {
     const size_t frames = settings.profileSeconds * FRAMES_PER_MINUTE / 60;
     progress("replaying " + std::to_string(settings.profileSeconds) + " seconds with daplow under callgrind");
-    const ProgramOptions options = optionsOf({"--tool=callgrind", "--callgrind-out-file=" + settings.outputFolder +
-                                              "/callgrind.out", tools.daplow, "N0CALL_B", recordingOf(frames)});
+    const ProgramOptions options =
+        optionsOf({"--tool=callgrind", "--callgrind-out-file=" + settings.outputFolder + "/callgrind.out",
+                   tools.daplow, "N0CALL_B", recordingOf(frames)});
     const StreamRun run = runStream(receiver, tools.valgrind, options, true, PROFILE_START_TIMEOUT_MS);
     return isWhole(run, frames, "daplow under callgrind");
 }
@@ -248,22 +272,28 @@ std::string ProgramBenchmarks::table() const
     const std::string fast = " (clock ×" + std::to_string(settings.clockRate) + ")";
     std::ostringstream text;
     text << row("measure", "skerrin", "daplow", "ideal or floor") << "|---|---:|---:|---:|\n"
-         << row("frames timed", std::to_string(skerrinPacing.frames) + " in " + std::to_string(settings.runs) + " streams",
+         << row("frames timed",
+                std::to_string(skerrinPacing.frames) + " in " + std::to_string(settings.runs) + " streams",
                 std::to_string(daplowPacing.frames) + " in one " + replay, "")
-         << row("lateness, median", milliseconds(skerrinPacing.medianNs), milliseconds(daplowPacing.medianNs), "0 ms")
+         << row("lateness, median", milliseconds(skerrinPacing.medianNs), milliseconds(daplowPacing.medianNs),
+                "0 ms")
          << row("lateness, 99th percentile", milliseconds(skerrinPacing.percentile99Ns),
                 milliseconds(daplowPacing.percentile99Ns), "0 ms")
-         << row("lateness, maximum", milliseconds(skerrinPacing.maximumNs), milliseconds(daplowPacing.maximumNs),
-                "0 ms")
+         << row("lateness, maximum", milliseconds(skerrinPacing.maximumNs),
+                milliseconds(daplowPacing.maximumNs), "0 ms")
          << row("frames early", std::to_string(skerrinPacing.early), std::to_string(daplowPacing.early), "0")
+         << row("frames more than one idle sleep (10 ms) late", std::to_string(skerrinPacing.pastIdleSleep),
+                std::to_string(daplowPacing.pastIdleSleep), "0")
          << row("drift: last frame's lateness less the first's", none, milliseconds(daplowDriftNs), "0 ms")
          << row("drift: trend of all frames (least squares)", none, milliseconds(daplowTrendNs), "0 ms")
+         << row("processor time (user + system), whole run", milliseconds(skerrinProcessorPerRunNs),
+                milliseconds(daplowProcessorNs) + " (" + replay + ")",
+                milliseconds(floorProcessorNs) + " floor")
          << row("processor time (user + system) per minute of stream",
-                milliseconds(skerrinProcessorPerMinuteNs) + " (user " + milliseconds(skerrinUserPerMinuteNs) + ")",
-                milliseconds(daplowProcessorPerMinuteNs) + " (user " + milliseconds(daplowUserPerMinuteNs) + ")",
+                milliseconds(skerrinProcessorPerMinuteNs), milliseconds(daplowProcessorPerMinuteNs),
                 milliseconds(floorProcessorPerMinuteNs) + " floor")
-         << row("peak resident memory, whole run", mebibytes(skerrinPeakKiB), mebibytes(daplowReplayPeakKiB) + " (" +
-                replay + ")", mebibytes(floorPeakKiB) + " floor")
+         << row("peak resident memory, whole run", mebibytes(skerrinPeakKiB),
+                mebibytes(daplowReplayPeakKiB) + " (" + replay + ")", mebibytes(floorPeakKiB) + " floor")
          << row("peak resident memory, " + shortRecording + fast, none, mebibytes(daplowShortPeakKiB),
                 mebibytes(floorFastClockPeakKiB) + " floor")
          << row("peak resident memory, " + longRecording + fast, none, mebibytes(daplowLongPeakKiB),
@@ -276,8 +306,8 @@ std::string ProgramBenchmarks::table() const
                 milliseconds(daplowStartUp.maximumNs), milliseconds(floorStartUp.maximumNs) + " floor")
          << "\n- Lateness: a frame's arrival (the kernel's receive time) less its due time, 20 ms × (n + 1) "
             "after the second header copy arrived.\n"
-         << "- Processor time: the whole process, start-up included, over the stream's frames × 20 ms. "
-            "The sum is exact; its split into user and system time is sampled at clock ticks.\n"
+         << "- Processor time: of the whole process, start-up included (for skerrin, the mean of its runs); "
+            "per minute, over the stream's frames × 20 ms.\n"
          << "- Peak memory: the peak resident set of the program's own image (VmHWM), read while it runs. "
             "For the recordings, the clock of daplow (and of the floor) runs ×"
          << settings.clockRate << " through libfaketime, so that the " << minutesText(settings.longMinutes)
@@ -286,8 +316,23 @@ std::string ProgramBenchmarks::table() const
          << "- Start-up: from just before the fork to the first datagram's arrival, over " << settings.runs
          << " runs (daplow with a one-second recording).\n"
          << "- Floor: a program with the C library alone. For start-up and memory it sends one header-sized "
-            "datagram; for processor time, a stream of "
-         << minutesText(settings.shortMinutes)
-         << " on the programs' rules (one clock reading a pass, a 10 ms sleep after each pass).\n";
+            "datagram; for processor time, a stream as long as the replay ("
+         << minutesText(settings.replayMinutes)
+         << ") on the programs' rules (one clock reading a pass, a 10 ms sleep after each pass).\n";
     return text.str();
+}
+
+std::string ProgramBenchmarks::report() const
+{
+    return "Measured on " + today() + ": " + describeMachine() + ".\n\n" + table();
+}
+
+bool ProgramBenchmarks::writeReport()
+{
+    std::ofstream file(settings.outputFolder + "/table.md");
+    file << report();
+    if (file)
+        return true;
+    reason = "cannot write " + settings.outputFolder + "/table.md";
+    return false;
 }

@@ -21,10 +21,10 @@ struct BenchmarkTools {
 };
 
 struct BenchmarkSettings {
-    unsigned runs = 20;           // runs of each program for start-up (and skerrin's pacing)
-    unsigned replayMinutes = 10;  // the replay timed for pacing and drift, on the real clock
-    unsigned shortMinutes = 1;    // the two recordings whose peak memory is compared,
-    unsigned longMinutes = 60;    // replayed on a clock that runs clockRate times faster
+    unsigned runs = 20;          // runs of each program for start-up (and skerrin's pacing)
+    unsigned replayMinutes = 10; // the replay timed for pacing and drift, on the real clock
+    unsigned shortMinutes = 1;   // the two recordings whose peak memory is compared,
+    unsigned longMinutes = 60;   // replayed on a clock that runs clockRate times faster
     unsigned clockRate = 60;
     unsigned profileSeconds = 60; // the replay counted by callgrind
     std::string outputFolder;     // lateness.csv and callgrind.out go here
@@ -36,26 +36,38 @@ struct BenchmarkSettings {
 // must outlive the object.
 class ProgramBenchmarks {
 public:
-    ProgramBenchmarks(const BenchmarkTools& tools, const BenchmarkSettings& settings, GatewayReceiver& receiver);
+    ProgramBenchmarks(const BenchmarkTools& tools, const BenchmarkSettings& settings,
+                      GatewayReceiver& receiver);
     ProgramBenchmarks(const ProgramBenchmarks&) = delete;
     ProgramBenchmarks& operator=(const ProgramBenchmarks&) = delete;
 
-    bool measureTextSender(); // pacing, processor time, memory and start-up of skerrin
-    bool measureReplay();     // the long replay; writes lateness.csv
-    bool measureMemory();     // the short and the long recording on the fast clock
-    bool measureStartUp();    // daplow and the floor sender
-    bool measureFloorStream(); // processor time of the floor sender's stream
-    bool profileReplay();     // writes callgrind.out
+    bool measureTextSender();  // pacing, processor time, memory and start-up of skerrin
+    bool measureReplay();      // the long replay; writes lateness.csv
+    bool measureMemory();      // the short and the long recording on the fast clock
+    bool measureStartUp();     // daplow and the floor sender
+    bool measureFloorStream(); // processor time of the floor sender's stream, as long as the replay
+    bool profileReplay();      // writes callgrind.out
 
-    // The figures measured so far as a Markdown table with its notes.
-    std::string table() const;
+    // The figures measured so far as a Markdown table with its notes, after a
+    // line that says when and on what machine.
+    std::string report() const;
+    // Writes the report to table.md in the output folder; false when it cannot.
+    bool writeReport();
     const std::string& failure() const { return reason; }
 
 private:
+    // The median and the maximum of the start-up times of several runs.
+    struct StartUpFigures {
+        int64_t medianNs = 0;
+        int64_t maximumNs = 0;
+    };
+    static StartUpFigures startUpOf(const std::vector<int64_t>& timesNs);
+    std::string table() const;
+
     // The path of a recording of a header and this many frames, written once.
     std::string recordingOf(size_t frames);
-    // Whether the run exited with 0 and sent its header copies, frames frames and
-    // an end frame; otherwise failure says what went wrong.
+    // Whether the run exited with 0 and sent two header copies, frames frames and
+    // an end frame, and its memory was read; otherwise failure says what went wrong.
     bool isWhole(const StreamRun& run, size_t frames, const std::string& what);
     std::vector<std::pair<std::string, std::string>> fastClock() const;
 
@@ -70,10 +82,11 @@ private:
     PacingFigures daplowPacing;
     int64_t daplowDriftNs = 0;
     int64_t daplowTrendNs = 0;
+    int64_t skerrinProcessorPerRunNs = 0; // the mean of the runs
     int64_t skerrinProcessorPerMinuteNs = 0;
-    int64_t skerrinUserPerMinuteNs = 0;
+    int64_t daplowProcessorNs = 0; // the whole replay
     int64_t daplowProcessorPerMinuteNs = 0;
-    int64_t daplowUserPerMinuteNs = 0;
+    int64_t floorProcessorNs = 0; // the whole floor stream
     int64_t floorProcessorPerMinuteNs = 0;
     long skerrinPeakKiB = 0;
     long daplowReplayPeakKiB = 0;
@@ -82,9 +95,9 @@ private:
     long daplowLongGrowthKiB = 0; // of the peak, from the end of the first minute to the end
     long floorPeakKiB = 0;
     long floorFastClockPeakKiB = 0;
-    PacingFigures skerrinStartUp; // median and maximum of the start-up times
-    PacingFigures daplowStartUp;
-    PacingFigures floorStartUp;
+    StartUpFigures skerrinStartUp;
+    StartUpFigures daplowStartUp;
+    StartUpFigures floorStartUp;
 };
 
 #endif

@@ -59,12 +59,13 @@ StreamRun runStream(GatewayReceiver& receiver, const std::string& path, const Pr
         }
     }
     readPeak();
+    if (!result.ended)
+        run.kill(); // the stream broke off: a program still running would keep the benchmark waiting
     result.exitStatus = run.wait();
     result.standardError = run.standardError();
     if (!result.stream.empty())
         result.startUpNs = result.stream.front().receivedNs - run.startedAtNs();
     const rusage& usage = run.resourceUsage();
-    result.userNs = nanosecondsOf(usage.ru_utime);
-    result.processorNs = result.userNs + nanosecondsOf(usage.ru_stime);
+    result.processorNs = nanosecondsOf(usage.ru_utime) + nanosecondsOf(usage.ru_stime);
     return result;
 }

@@ -15,13 +15,12 @@ struct StreamRun {
     int exitStatus = NOT_STARTED;
     std::string standardError;
     std::vector<Datagram> stream;
-    bool ended = false;        // an end frame came
-    int64_t startUpNs = 0;     // from just before the process started to the first datagram
-    int64_t processorNs = 0;   // user and system time
-    int64_t userNs = 0;        // of which in the program itself
-    // The largest resident set of the program's own image (VmHWM), as last read
-    // while it ran; 0 when it ended before a reading. The system's figure for the
-    // whole process would also count the copy of the benchmark made by fork.
+    bool ended = false;      // an end frame came
+    int64_t startUpNs = 0;   // from just before the process started to the first datagram
+    int64_t processorNs = 0; // user and system time
+    // The largest resident set of the program's own image (VmHWM), as read while
+    // it ran; 0 when it ended before a reading. The system's figure for the whole
+    // process (ru_maxrss) would also count the copy of the benchmark made by fork.
     long peakResidentKiB = 0;
     // Every reading of the peak: how many datagrams had come, and VmHWM in KiB.
     std::vector<std::pair<size_t, long>> residentReadings;

@@ -8,11 +8,12 @@
 namespace {
 
 constexpr int64_t FRAME_PERIOD_NS = 20000000;
+constexpr int64_t IDLE_SLEEP_NS = 10000000;
 
 bool isPacketOfKind(const Bytes& packet, uint8_t kind, size_t length)
 {
     return packet.size() == length && std::equal(PACKET_MAGIC, PACKET_MAGIC + 4, packet.begin()) &&
-           packet[KIND_OFFSET] == kind;
+        packet[KIND_OFFSET] == kind;
 }
 
 // The element of sorted values at nearest rank ceil(perCent / 100 * count).
@@ -27,15 +28,22 @@ int64_t nearestRank(const std::vector<int64_t>& sorted, size_t perCent)
 bool isEndFrame(const Bytes& packet)
 {
     return isPacketOfKind(packet, PACKET_KIND_VOICE, VOICE_PACKET_LENGTH) &&
-           (packet[SEQUENCE_OFFSET] & END_OF_STREAM_FLAG) != 0;
+        (packet[SEQUENCE_OFFSET] & END_OF_STREAM_FLAG) != 0;
+}
+
+size_t leadingHeaders(const std::vector<Datagram>& stream)
+{
+    size_t count = 0;
+    while (count < stream.size() &&
+           isPacketOfKind(stream[count].bytes, PACKET_KIND_HEADER, HEADER_PACKET_LENGTH))
+        ++count;
+    return count;
 }
 
 std::vector<int64_t> frameLatenessNs(const std::vector<Datagram>& stream)
 {
     std::vector<int64_t> lateness;
-    size_t first = 0;
-    while (first < stream.size() && isPacketOfKind(stream[first].bytes, PACKET_KIND_HEADER, HEADER_PACKET_LENGTH))
-        ++first;
+    const size_t first = leadingHeaders(stream);
     if (first == 0)
         return lateness;
     const int64_t startNs = stream[first - 1].receivedNs;
@@ -59,6 +67,8 @@ PacingFigures summarisePacing(std::vector<int64_t> latenessNs)
     figures.percentile99Ns = nearestRank(latenessNs, 99);
     figures.maximumNs = latenessNs.back();
     figures.early = size_t(std::lower_bound(latenessNs.begin(), latenessNs.end(), 0) - latenessNs.begin());
+    figures.pastIdleSleep =
+        size_t(latenessNs.end() - std::upper_bound(latenessNs.begin(), latenessNs.end(), IDLE_SLEEP_NS));
     return figures;
 }
 

@@ -15,6 +15,9 @@
 // Whether a datagram is a voice packet with the end-of-stream flag.
 bool isEndFrame(const Bytes& packet);
 
+// How many header packets open the stream.
+size_t leadingHeaders(const std::vector<Datagram>& stream);
+
 // The lateness of every data frame of one stream, in order of arrival: the header
 // copies and the end frame are not data frames. Empty when no header came first.
 std::vector<int64_t> frameLatenessNs(const std::vector<Datagram>& stream);
@@ -24,10 +27,11 @@ struct PacingFigures {
     int64_t medianNs = 0;
     int64_t percentile99Ns = 0;
     int64_t maximumNs = 0;
-    size_t early = 0; // frames with a negative lateness
+    size_t early = 0;         // frames with a negative lateness
+    size_t pastIdleSleep = 0; // frames more than one idle sleep (10 ms) late
 };
 
-// Nearest-rank median and 99th percentile, maximum and early count; all zero for
+// Nearest-rank median and 99th percentile, maximum and the counts; all zero for
 // no frames.
 PacingFigures summarisePacing(std::vector<int64_t> latenessNs);
 

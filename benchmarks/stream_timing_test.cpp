@@ -37,29 +37,39 @@ std::vector<Datagram> streamWithFramesAt(const std::vector<int64_t>& framesNs)
     return stream;
 }
 
-TEST(StreamTiming, LatenessCountsFromTheLastHeaderCopyAndStopsAtTheEndFrame)
+TEST(StreamTiming, LatenessCountsFromTheLastLeadingHeaderCopyAndStopsAtTheEndFrame)
 {
     struct Case {
         std::string name;
         std::vector<Datagram> stream;
+        size_t headers;
         std::vector<int64_t> lateness;
     };
     std::vector<Datagram> ended = streamWithFramesAt({1021 * MS, 1043 * MS});
     ended.push_back(frameAt(0x42, 1061 * MS));
     ended.push_back(frameAt(0x03, 1062 * MS)); // after the end: not this stream's
+    std::vector<Datagram> oneCopy = streamWithFramesAt({1021 * MS});
+    oneCopy.erase(oneCopy.begin() + 1); // frame 0 is due at 1020 ms
     std::vector<Datagram> headerless = streamWithFramesAt({1021 * MS});
     headerless.erase(headerless.begin(), headerless.begin() + 2);
     const std::vector<Case> cases = {
-        {"on time, late, early", streamWithFramesAt({1021 * MS, 1045 * MS, 1060 * MS}),
+        {"on time, late, early",
+         streamWithFramesAt({1021 * MS, 1045 * MS, 1060 * MS}),
+         2,
          {0, 4 * MS, -1 * MS}},
-        {"a burst after a stall", streamWithFramesAt({1121 * MS, 1121 * MS + 5000, 1121 * MS + 9000}),
+        {"a burst after a stall",
+         streamWithFramesAt({1121 * MS, 1121 * MS + 5000, 1121 * MS + 9000}),
+         2,
          {100 * MS, 80 * MS + 5000, 60 * MS + 9000}},
-        {"the end frame is not a data frame", ended, {0, 2 * MS}},
-        {"headers only", streamWithFramesAt({}), {}},
-        {"no header first", headerless, {}},
+        {"the end frame is not a data frame", ended, 2, {0, 2 * MS}},
+        {"one header copy", oneCopy, 1, {1 * MS}},
+        {"headers only", streamWithFramesAt({}), 2, {}},
+        {"no header first", headerless, 0, {}},
     };
-    for (const Case& row : cases)
+    for (const Case& row : cases) {
+        EXPECT_EQ(leadingHeaders(row.stream), row.headers) << row.name;
         EXPECT_EQ(frameLatenessNs(row.stream), row.lateness) << row.name;
+    }
 }
 
 TEST(StreamTiming, SummaryTakesNearestRanksOfTheSortedLateness)
@@ -75,12 +85,15 @@ TEST(StreamTiming, SummaryTakesNearestRanksOfTheSortedLateness)
     std::vector<int64_t> twoHundred = hundred;
     twoHundred.insert(twoHundred.end(), hundred.begin(), hundred.end());
     const std::vector<Case> cases = {
-        {"none", {}, {0, 0, 0, 0, 0}},
-        {"one", {7}, {1, 7, 7, 7, 0}},
-        {"two: the median is the lower", {9, 3}, {2, 3, 9, 9, 0}},
-        {"1 to 100", hundred, {100, 50, 99, 100, 0}},
-        {"1 to 100 twice", twoHundred, {200, 50, 99, 100, 0}},
-        {"early frames, and one exactly on time", {-5, 0, -1, 4}, {4, -1, 4, 4, 2}},
+        {"none", {}, {0, 0, 0, 0, 0, 0}},
+        {"one", {7}, {1, 7, 7, 7, 0, 0}},
+        {"two: the median is the lower", {9, 3}, {2, 3, 9, 9, 0, 0}},
+        {"1 to 100", hundred, {100, 50, 99, 100, 0, 0}},
+        {"1 to 100 twice", twoHundred, {200, 50, 99, 100, 0, 0}},
+        {"early frames, and one exactly on time", {-5, 0, -1, 4}, {4, -1, 4, 4, 2, 0}},
+        {"past one idle sleep, and one exactly at its end",
+         {10 * MS + 1, 10 * MS, 3 * MS, 25 * MS},
+         {4, 10 * MS, 25 * MS, 25 * MS, 0, 2}},
     };
     for (const Case& row : cases) {
         const PacingFigures figures = summarisePacing(row.lateness);
@@ -89,6 +102,7 @@ TEST(StreamTiming, SummaryTakesNearestRanksOfTheSortedLateness)
         EXPECT_EQ(figures.percentile99Ns, row.expected.percentile99Ns) << row.name;
         EXPECT_EQ(figures.maximumNs, row.expected.maximumNs) << row.name;
         EXPECT_EQ(figures.early, row.expected.early) << row.name;
+        EXPECT_EQ(figures.pastIdleSleep, row.expected.pastIdleSleep) << row.name;
     }
 }
 
@@ -100,9 +114,9 @@ TEST(StreamTiming, DriftAndTrendTellASteadySlideFromNoiseAtTheEnds)
         int64_t drift;
         int64_t trend;
     };
-    std::vector<int64_t> sliding;   // 1 µs later each frame
-    std::vector<int64_t> sawtooth;  // 0 to 9 ms again and again: no drift
-    std::vector<int64_t> lateEnd;   // on time throughout, then one frame 10 ms late
+    std::vector<int64_t> sliding;  // 1 µs later each frame
+    std::vector<int64_t> sawtooth; // 0 to 9 ms again and again: no drift
+    std::vector<int64_t> lateEnd;  // on time throughout, then one frame 10 ms late
     for (int64_t i = 0; i < 1001; ++i) {
         sliding.push_back(i * 1000);
         sawtooth.push_back((i % 10) * MS);

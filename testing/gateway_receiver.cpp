@@ -17,8 +17,11 @@ GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
     }
     const int on = 1;
     ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    // Room for a long burst of datagrams: beyond the system's limit where the
+    // process may (as root), up to that limit otherwise.
     const int bufferBytes = 4 << 20;
-    ::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+    if (::setsockopt(handle, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof bufferBytes) < 0)
+        ::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
 
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);

@@ -116,8 +116,7 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
 ProgramRun::~ProgramRun()
 {
     if (pid > 0 && status < 0) {
-        ::kill(pid, SIGKILL);
-        ::kill(pid, SIGCONT);
+        kill();
         wait();
     }
     ::unlink(outputPath.c_str());
@@ -131,6 +130,12 @@ void ProgramRun::stop()
 
 void ProgramRun::resume()
 {
+    ::kill(pid, SIGCONT);
+}
+
+void ProgramRun::kill()
+{
+    ::kill(pid, SIGKILL);
     ::kill(pid, SIGCONT);
 }
 

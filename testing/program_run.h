@@ -33,6 +33,7 @@ public:
     pid_t processId() const { return pid; }
     void stop();   // SIGSTOP
     void resume(); // SIGCONT
+    void kill();   // SIGKILL, which wait does not count as a crash
     // The exit status; 128 + the signal number when a signal ended the program. A
     // crash, or a failed check or sanitizer's report in its standard error, fails
     // the test that runs it.
@@ -44,7 +45,8 @@ public:
     // CLOCK_REALTIME just before the program was started, comparable with the
     // receiver's arrival times.
     int64_t startedAtNs() const { return startedRealtimeNs; }
-    // The program's processor time and peak resident memory, after wait.
+    // The program's processor time and peak resident memory, after wait. The
+    // peak also counts the copy of the test process that fork made before exec.
     const rusage& resourceUsage() const { return usage; }
 
 private:
