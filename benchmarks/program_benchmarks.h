@@ -27,7 +27,7 @@ struct BenchmarkSettings {
     unsigned longMinutes = 60;   // replayed on a clock that runs clockRate times faster
     unsigned clockRate = 60;
     unsigned profileSeconds = 60; // the replay counted by callgrind
-    std::string outputFolder;     // lateness.csv and callgrind.out go here
+    std::string outputFolder;     // table.md, lateness.csv and callgrind.out go here
 };
 
 // Runs the built programs against the receiver on the gateway port, one at a time,
