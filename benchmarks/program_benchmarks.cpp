@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "benchmarks/machine.h"
+#include "testing/program_test.h"
 #include "testing/recording_builder.h"
 
 namespace {
 
-constexpr int64_t FRAME_PERIOD_NS = 20000000;
 constexpr int64_t MINUTE_NS = 60000000000;
 constexpr size_t FRAMES_PER_MINUTE = size_t(MINUTE_NS / FRAME_PERIOD_NS);
 constexpr size_t TEXT_FRAMES = 21;
@@ -19,15 +19,8 @@ constexpr size_t HEADER_COPIES = 2;
 constexpr size_t START_UP_FRAMES = 50; // the recording daplow starts with: one second
 constexpr int PROFILE_START_TIMEOUT_MS = 60000;
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-ProgramOptions optionsOf(const std::vector<std::string>& arguments, const Environment& environment = {})
-{
-    ProgramOptions options;
-    options.arguments = arguments;
-    options.environment = environment;
-    return options;
-}
+// The programs run in the benchmark's own environment, as an operator's would.
+const Environment AS_GIVEN = {};
 
 void progress(const std::string& text)
 {
@@ -124,7 +117,7 @@ bool ProgramBenchmarks::measureTextSender()
     int64_t processorNs = 0;
     for (unsigned i = 0; i < settings.runs; ++i) {
         const StreamRun run =
-            runStream(receiver, tools.skerrin, optionsOf({"N0CALL_B", "-text", "BENCHMARK"}));
+            runStream(receiver, tools.skerrin, optionsOf({"N0CALL_B", "-text", "BENCHMARK"}, AS_GIVEN));
         if (!isWhole(run, TEXT_FRAMES, "skerrin"))
             return false;
         const std::vector<int64_t> own = frameLatenessNs(run.stream);
@@ -145,7 +138,8 @@ bool ProgramBenchmarks::measureReplay()
     const size_t frames = settings.replayMinutes * FRAMES_PER_MINUTE;
     progress("replaying " + minutesText(settings.replayMinutes) + " (" + std::to_string(frames) +
              " frames) with daplow");
-    const StreamRun run = runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(frames)}));
+    const StreamRun run =
+        runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(frames)}, AS_GIVEN));
     if (!isWhole(run, frames, "daplow"))
         return false;
     const std::vector<int64_t> lateness = frameLatenessNs(run.stream);
@@ -211,8 +205,8 @@ bool ProgramBenchmarks::measureStartUp()
     std::vector<int64_t> daplowTimes;
     std::vector<int64_t> floorTimes;
     for (unsigned i = 0; i < settings.runs; ++i) {
-        const StreamRun replay =
-            runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(START_UP_FRAMES)}));
+        const StreamRun replay = runStream(receiver, tools.daplow,
+                                           optionsOf({"N0CALL_B", recordingOf(START_UP_FRAMES)}, AS_GIVEN));
         if (!isWhole(replay, START_UP_FRAMES, "daplow"))
             return false;
         daplowTimes.push_back(replay.startUpNs);
@@ -244,7 +238,8 @@ bool ProgramBenchmarks::measureFloorStream()
 {
     const size_t frames = settings.replayMinutes * FRAMES_PER_MINUTE;
     progress("sending " + minutesText(settings.replayMinutes) + " of frames with the floor sender");
-    const StreamRun run = runStream(receiver, tools.floorSender, optionsOf({std::to_string(frames)}));
+    const StreamRun run =
+        runStream(receiver, tools.floorSender, optionsOf({std::to_string(frames)}, AS_GIVEN));
     if (!isWhole(run, frames, "the floor sender"))
         return false;
     floorProcessorNs = run.processorNs;
@@ -258,7 +253,8 @@ bool ProgramBenchmarks::profileReplay()
     progress("replaying " + std::to_string(settings.profileSeconds) + " seconds with daplow under callgrind");
     const ProgramOptions options =
         optionsOf({"--tool=callgrind", "--callgrind-out-file=" + settings.outputFolder + "/callgrind.out",
-                   tools.daplow, "N0CALL_B", recordingOf(frames)});
+                   tools.daplow, "N0CALL_B", recordingOf(frames)},
+                  AS_GIVEN);
     const StreamRun run = runStream(receiver, tools.valgrind, options, true, PROFILE_START_TIMEOUT_MS);
     return isWhole(run, frames, "daplow under callgrind");
 }

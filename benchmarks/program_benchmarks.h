@@ -69,6 +69,7 @@ private:
     // Whether the run exited with 0 and sent two header copies, frames frames and
     // an end frame, and its memory was read; otherwise failure says what went wrong.
     bool isWhole(const StreamRun& run, size_t frames, const std::string& what);
+    // The environment of a program whose clock runs clockRate times faster.
     std::vector<std::pair<std::string, std::string>> fastClock() const;
 
     const BenchmarkTools tools;

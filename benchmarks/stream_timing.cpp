@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int64_t FRAME_PERIOD_NS = 20000000;
-constexpr int64_t IDLE_SLEEP_NS = 10000000;
-
 bool isPacketOfKind(const Bytes& packet, uint8_t kind, size_t length)
 {
     return packet.size() == length && std::equal(PACKET_MAGIC, PACKET_MAGIC + 4, packet.begin()) &&

@@ -6,10 +6,9 @@
 
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
+#include "testing/stream_checks.h"
 
 namespace {
-
-constexpr int64_t MS = 1000000;
 
 Datagram headerAt(int64_t receivedNs)
 {
