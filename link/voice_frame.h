@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "link/packet_layout.h"
 
@@ -50,6 +51,10 @@ public:
 // Writes the 27-byte voice packet into buffer (at least VOICE_PACKET_LENGTH bytes)
 // and returns its length.
 size_t writeVoicePacket(const VoiceFrame& frame, uint8_t* buffer);
+
+// The frame a 27-byte voice packet carries, with its sequence byte, stream
+// identifier and band bytes; null when bytes are not a voice packet.
+std::unique_ptr<VoiceFrame> readVoicePacket(const uint8_t* bytes, size_t length);
 
 // Sends the voice packet of frame to the frame's destination through an open
 // endpoint. False when it could not be sent (the endpoint has logged why).
