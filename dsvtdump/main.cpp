@@ -90,15 +90,16 @@ int main(int argc, char** argv)
     if (optind != argc)
         return refuse(USAGE);
 
-    StreamListener listener;
-    std::string error;
-    if (!listener.open(address, uint16_t(port), error))
-        return refuse(error);
-
+    // Before the port is bound, so that an interrupt as soon as it listens counts.
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+
+    StreamListener listener;
+    std::string error;
+    if (!listener.open(address, uint16_t(port), error))
+        return refuse(error);
 
     unsigned long shown = 0;
     const auto show = [&](const std::vector<FinishedStream>& finished) {
@@ -112,18 +113,26 @@ int main(int argc, char** argv)
             ++shown;
         }
     };
-    while (!interrupted && (count == 0 || shown < count)) {
+    // Takes what has arrived, waiting at most timeoutMs, and shows what has ended.
+    const auto take = [&](int timeoutMs) {
         std::vector<FinishedStream> finished;
         std::vector<std::vector<uint8_t>> strays;
-        if (!listener.poll(POLL_MS, finished, strays))
-            return refuse("waiting for datagrams failed");
+        if (!listener.poll(timeoutMs, finished, strays))
+            return false;
         for (const auto& stray : strays) {
             if (verbose && !json)
                 std::printf("not a link packet (%zu bytes): %s\n", stray.size(), hexOf(stray).c_str());
         }
         show(finished);
+        return true;
+    };
+    while (!interrupted && (count == 0 || shown < count)) {
+        if (!take(POLL_MS))
+            return refuse("waiting for datagrams failed");
     }
     if (interrupted) {
+        // What had arrived by the interrupt, then every stream still open.
+        take(0);
         std::vector<FinishedStream> finished;
         listener.finishAll(finished);
         show(finished);
