@@ -27,7 +27,7 @@ ChecksumVerdict verdictOf(const uint8_t* packet)
 
 } // namespace
 
-StreamReport::StreamReport(uint16_t streamId) : gridStartNs(-1)
+StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1)
 {
     known.streamId = streamId;
 }
@@ -48,7 +48,7 @@ bool StreamReport::add(const uint8_t* bytes, size_t length, int64_t receivedNs)
             known.checksum = verdictOf(bytes);
         }
         ++known.headerCopies;
-        if (known.frames == 0)
+        if (known.frames == 0 && timing)
             gridStartNs = receivedNs;
         return true;
     }

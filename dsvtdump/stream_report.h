@@ -43,7 +43,9 @@ struct StreamFacts {
 // are refused, so the caller can count them.
 class StreamReport {
 public:
-    explicit StreamReport(uint16_t streamId);
+    // timed false: the packets carry no arrival times (a recording), and the
+    // frames are not set against the grid.
+    explicit StreamReport(uint16_t streamId, bool timed = true);
     StreamReport(const StreamReport&) = delete;
     StreamReport& operator=(const StreamReport&) = delete;
 
@@ -57,6 +59,7 @@ public:
 private:
     StreamFacts known;
     SlowDataDecoder decoder;
+    bool timing;
     int64_t gridStartNs;
 };
 
