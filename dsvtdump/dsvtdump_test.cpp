@@ -15,6 +15,8 @@
 #include "testing/gateway_receiver.h"
 #include "testing/program_run.h"
 #include "testing/program_test.h"
+#include "testing/recording_builder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -86,6 +88,37 @@ TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
     EXPECT_NE(output.find("1 datagrams were not link packets\n"), std::string::npos) << output;
 }
 
+TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
+{
+    const ScratchFolder folder;
+    struct Case {
+        std::string name;
+        std::string path;
+        int exitStatus;
+        std::string lastLine; // of standard output, or the line on standard error
+    };
+    const std::vector<Case> cases = {
+        {"a whole recording", folder.write("whole.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes()),
+         0, "  records: 3 in the head, 3 found, read to the end of the file\n"},
+        {"a recording cut short",
+         folder.write("cut.dvtool", RecordingBuilder(3).header().frames(0, 2).cut(1).bytes()), 0,
+         "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): cut short\n"},
+        {"not a recording", folder.write("text.txt", "HELLO\n"), 1,
+         "dsvtdump: \"" + folder.path + "/text.txt\" is not a DVTOOL recording, exiting\n"},
+        {"a folder", folder.path, 1, "dsvtdump: unable to read the file \"" + folder.path + "\", exiting\n"},
+        {"no such file", folder.path + "/missing", 1,
+         "dsvtdump: unable to read the file \"" + folder.path + "/missing\", exiting\n"},
+    };
+    for (const Case& row : cases) {
+        const RunResult result = runProgram(DSVTDUMP_PATH, optionsOf({"-r", row.path}));
+        EXPECT_EQ(result.exitStatus, row.exitStatus) << row.name;
+        const std::string& shown = row.exitStatus == 0 ? result.standardOutput : result.standardError;
+        ASSERT_GE(shown.size(), row.lastLine.size()) << row.name;
+        EXPECT_EQ(shown.substr(shown.size() - row.lastLine.size()), row.lastLine) << row.name << ":\n"
+                                                                                  << shown;
+    }
+}
+
 TEST(Dsvtdump, RefusesBadInputWithOneLine)
 {
     struct Case {
@@ -94,7 +127,8 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         std::string standardError;
     };
     const std::string usage =
-        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v], exiting\n";
+        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v] | -r FILE "
+        "[-j], exiting\n";
     const std::vector<Case> cases = {
         {"an unknown option", {"-x"}, usage},
         {"an option without its value", {"-p"}, usage},

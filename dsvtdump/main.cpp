@@ -1,12 +1,18 @@
 // dsvtdump: a stand-in gateway that shows every D-STAR stream that arrives on
-// the gateway's UDP port, decoded, until interrupted or after N streams.
+// the gateway's UDP port, decoded, until interrupted or after N streams; or an
+// inspector of a DVTOOL recording, read as the replayer reads it.
 //
 //   dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v]
+//   dsvtdump -r FILE [-j]
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,7 +21,8 @@
 
 namespace {
 
-const char USAGE[] = "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v]";
+const char USAGE[] =
+    "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v] | -r FILE [-j]";
 constexpr int POLL_MS = 100;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -53,6 +60,44 @@ std::string hexOf(const std::vector<uint8_t>& bytes)
     return text;
 }
 
+// The bytes of a regular file or a pipe; false for anything else, or when reading fails.
+bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
+{
+    const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    struct stat status;
+    bool readable = ::fstat(handle, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+    uint8_t buffer[65536];
+    while (readable) {
+        const ssize_t length = ::read(handle, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0) {
+            readable = length == 0;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + length);
+    }
+    ::close(handle);
+    return readable;
+}
+
+// Shows what the recording holds; 1 when it cannot be read or is not a recording.
+int inspect(const std::string& fileName, bool json)
+{
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(fileName, bytes))
+        return refuse("unable to read the file \"" + fileName + "\"");
+    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(bytes);
+    if (!inspection->isRecording)
+        return refuse("\"" + fileName + "\" is not a DVTOOL recording");
+    const std::string text =
+        json ? inspectionJson(*inspection, fileName) + "\n" : inspectionText(*inspection, fileName);
+    std::fputs(text.c_str(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,10 +107,16 @@ int main(int argc, char** argv)
     unsigned long count = 0; // 0: until interrupted
     bool json = false;
     bool verbose = false;
+    std::string recording;
+    bool listening = false; // an option of listening was given
     int option;
     opterr = 0;
-    while ((option = ::getopt(argc, argv, "a:p:c:jv")) != -1) {
+    while ((option = ::getopt(argc, argv, "a:p:c:jvr:")) != -1) {
+        listening = listening || (option != 'j' && option != 'r');
         switch (option) {
+        case 'r':
+            recording = optarg;
+            break;
         case 'a':
             address = optarg;
             break;
@@ -87,8 +138,10 @@ int main(int argc, char** argv)
             return refuse(USAGE);
         }
     }
-    if (optind != argc)
+    if (optind != argc || (!recording.empty() && listening))
         return refuse(USAGE);
+    if (!recording.empty())
+        return inspect(recording, json);
 
     // Before the port is bound, so that an interrupt as soon as it listens counts.
     struct sigaction action = {};

@@ -25,10 +25,10 @@ const char* stopReasonText(StopReason reason);
 struct RecordingInspection {
     bool isRecording = false; // the head ("DVTOOL" and a count) is there
     uint32_t headCount = 0;
-    size_t recordsFound = 0;  // whole records before the stop
+    size_t recordsFound = 0; // whole records before the stop
     StopReason stop = StopReason::END_OF_FILE;
-    size_t stopRecord = 0;    // the number (from 1) of the record where reading stopped
-    size_t stopOffset = 0;    // its offset in the file
+    size_t stopRecord = 0; // the number (from 1) of the record where reading stopped
+    size_t stopOffset = 0; // its offset in the file
     bool beginsWithHeader = false;
     std::unique_ptr<StreamReport> report; // null when not a recording
 };

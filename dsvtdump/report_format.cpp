@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "link/frame_clock.h"
+
 namespace {
 
 constexpr double NS_PER_MS = 1e6;
@@ -54,6 +56,14 @@ const char* verdictText(ChecksumVerdict verdict)
     return "none";
 }
 
+// From the first packet to the last as they arrived; for a recording, the time
+// its frames take to play.
+int64_t durationNsOf(const StreamFacts& facts)
+{
+    return facts.arrivalTimes ? facts.lastNs - facts.firstNs
+                              : int64_t(facts.frames) * FRAME_PERIOD_MS * 1000000;
+}
+
 std::string milliseconds(int64_t ns)
 {
     char text[32];
@@ -83,8 +93,11 @@ std::string reportText(const StreamReport& report, const std::string& source)
         text += ", sequence " + hexByte(facts.firstSequence) + " to " + hexByte(facts.lastSequence) + ", " +
             std::to_string(facts.sequenceErrors) +
             (facts.sequenceErrors == 1 ? " sequence error" : " sequence errors");
-    text += facts.ended ? ", end frame " + hexByte(facts.endSequence) : std::string(", no end frame");
-    text += ", " + milliseconds(facts.lastNs - facts.firstNs);
+    if (facts.ended)
+        text += ", end frame " + hexByte(facts.endSequence);
+    else if (facts.arrivalTimes) // a recording has none: the replayer adds its own
+        text += ", no end frame";
+    text += ", " + milliseconds(durationNsOf(facts));
     if (facts.timed)
         text += ", late by at most " + milliseconds(facts.maximumLatenessNs) + ", " +
             milliseconds(facts.totalLatenessNs / int64_t(facts.frames)) + " on average";
@@ -97,7 +110,9 @@ std::string reportText(const StreamReport& report, const std::string& source)
     return text;
 }
 
-std::string reportJson(const StreamReport& report, const std::string& source)
+namespace {
+
+nlohmann::ordered_json reportObject(const StreamReport& report, const std::string& source)
 {
     const StreamFacts& facts = report.facts();
     nlohmann::ordered_json object;
@@ -124,7 +139,7 @@ std::string reportJson(const StreamReport& report, const std::string& source)
     object["sequence_errors"] = facts.sequenceErrors;
     object["end_frame"] = facts.ended;
     object["end_sequence"] = facts.ended ? nlohmann::ordered_json(facts.endSequence) : nullptr;
-    object["duration_ms"] = double(facts.lastNs - facts.firstNs) / NS_PER_MS;
+    object["duration_ms"] = double(durationNsOf(facts)) / NS_PER_MS;
     if (facts.timed) {
         object["lateness_max_ms"] = double(facts.maximumLatenessNs) / NS_PER_MS;
         object["lateness_mean_ms"] = double(facts.totalLatenessNs) / double(facts.frames) / NS_PER_MS;
@@ -139,6 +154,48 @@ std::string reportJson(const StreamReport& report, const std::string& source)
     for (const auto& kind : report.slowData().otherBlocks())
         others["0x" + hexByte(kind.first)] = kind.second;
     object["other_slow_data"] = others;
-    // Every text above is UTF-8 by construction; replace keeps dump from throwing regardless.
+    return object;
+}
+
+// One line; every text in it is UTF-8 by construction, and replace keeps dump
+// from throwing regardless.
+std::string lineOf(const nlohmann::ordered_json& object)
+{
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace
+
+std::string reportJson(const StreamReport& report, const std::string& source)
+{
+    return lineOf(reportObject(report, source));
+}
+
+std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName)
+{
+    std::string text = reportText(*inspection.report, fileName);
+    text += "  records: " + std::to_string(inspection.headCount) + " in the head, " +
+        std::to_string(inspection.recordsFound) + " found";
+    if (inspection.stop == StopReason::END_OF_FILE)
+        text += ", read to the end of the file\n";
+    else
+        text += "; reading stops at record " + std::to_string(inspection.stopRecord) + " (offset " +
+            std::to_string(inspection.stopOffset) + "): " + stopReasonText(inspection.stop) + "\n";
+    if (!inspection.beginsWithHeader)
+        text += "  the first record is not a header: daplow refuses it as the first file\n";
+    return text;
+}
+
+std::string inspectionJson(const RecordingInspection& inspection, const std::string& fileName)
+{
+    nlohmann::ordered_json object = reportObject(*inspection.report, fileName);
+    object["records_in_head"] = inspection.headCount;
+    object["records_found"] = inspection.recordsFound;
+    object["begins_with_header"] = inspection.beginsWithHeader;
+    object["stop"] = {
+        {"reason", stopReasonText(inspection.stop)},
+        {"record", inspection.stopRecord},
+        {"offset", inspection.stopOffset},
+    };
+    return lineOf(object);
 }

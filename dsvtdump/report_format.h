@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dsvtdump/recording_inspector.h"
 #include "dsvtdump/stream_report.h"
 
 // How a finished stream is shown: a few lines of text for a person, or one JSON
@@ -10,5 +11,10 @@
 // ("127.0.0.1:40123", or a file name).
 std::string reportText(const StreamReport& report, const std::string& source);
 std::string reportJson(const StreamReport& report, const std::string& source);
+
+// The report of a recording that was inspected (isRecording true), with its
+// record count and where and why reading stopped.
+std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName);
+std::string inspectionJson(const RecordingInspection& inspection, const std::string& fileName);
 
 #endif

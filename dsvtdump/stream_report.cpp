@@ -30,6 +30,7 @@ ChecksumVerdict verdictOf(const uint8_t* packet)
 StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1)
 {
     known.streamId = streamId;
+    known.arrivalTimes = timed;
 }
 
 bool StreamReport::add(const uint8_t* bytes, size_t length, int64_t receivedNs)

@@ -32,6 +32,7 @@ struct StreamFacts {
     int64_t lastNs = 0;
     // Against the 20 ms grid counted from the last header copy before the first
     // frame: frame n is due 20 * (n + 1) ms after it. Only when a header came first.
+    bool arrivalTimes = true; // false for a recording: then the duration is frames * 20 ms
     bool timed = false;
     int64_t maximumLatenessNs = 0;
     int64_t totalLatenessNs = 0;
