@@ -127,8 +127,8 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         std::string standardError;
     };
     const std::string usage =
-        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v] | -r FILE "
-        "[-j], exiting\n";
+        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v] | "
+        "-r FILE [-j], exiting\n";
     const std::vector<Case> cases = {
         {"an unknown option", {"-x"}, usage},
         {"an option without its value", {"-p"}, usage},

@@ -2,7 +2,7 @@
 // the gateway's UDP port, decoded, until interrupted or after N streams; or an
 // inspector of a DVTOOL recording, read as the replayer reads it.
 //
-//   dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v]
+//   dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]
 //   dsvtdump -r FILE [-j]
 
 #include <cerrno>
@@ -16,13 +16,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "dsvtdump/capture_writer.h"
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_listener.h"
 
 namespace {
 
 const char USAGE[] =
-    "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-j] [-v] | -r FILE [-j]";
+    "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v] | -r FILE [-j]";
 constexpr int POLL_MS = 100;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -108,14 +109,18 @@ int main(int argc, char** argv)
     bool json = false;
     bool verbose = false;
     std::string recording;
+    std::string capture;
     bool listening = false; // an option of listening was given
     int option;
     opterr = 0;
-    while ((option = ::getopt(argc, argv, "a:p:c:jvr:")) != -1) {
+    while ((option = ::getopt(argc, argv, "a:p:c:jvr:w:")) != -1) {
         listening = listening || (option != 'j' && option != 'r');
         switch (option) {
         case 'r':
             recording = optarg;
+            break;
+        case 'w':
+            capture = optarg;
             break;
         case 'a':
             address = optarg;
@@ -153,12 +158,20 @@ int main(int argc, char** argv)
     std::string error;
     if (!listener.open(address, uint16_t(port), error))
         return refuse(error);
+    if (!capture.empty())
+        listener.captureStreams();
 
     unsigned long shown = 0;
+    bool failed = false;
     const auto show = [&](const std::vector<FinishedStream>& finished) {
         for (const FinishedStream& stream : finished) {
-            if (count != 0 && shown == count)
+            if ((count != 0 && shown == count) || failed)
                 return;
+            if (!capture.empty() &&
+                !writeWholeFile(captureFileName(capture, shown + 1), recordingOf(stream.packets), error)) {
+                failed = true;
+                return;
+            }
             const std::string text = json ? reportJson(*stream.report, stream.source) + "\n"
                                           : reportText(*stream.report, stream.source);
             std::fputs(text.c_str(), stdout);
@@ -179,10 +192,12 @@ int main(int argc, char** argv)
         show(finished);
         return true;
     };
-    while (!interrupted && (count == 0 || shown < count)) {
+    while (!interrupted && !failed && (count == 0 || shown < count)) {
         if (!take(POLL_MS))
             return refuse("waiting for datagrams failed");
     }
+    if (failed)
+        return refuse(error);
     if (interrupted) {
         // What had arrived by the interrupt, then every stream still open.
         take(0);

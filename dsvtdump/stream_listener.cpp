@@ -31,7 +31,7 @@ bool isLinkPacket(const uint8_t* bytes, size_t length)
 
 } // namespace
 
-StreamListener::StreamListener() : socketHandle(-1), began(0), strays(0)
+StreamListener::StreamListener() : socketHandle(-1), began(0), strays(0), capturing(false)
 {
 }
 
@@ -119,8 +119,14 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
             stream.order = began++;
             open = streams.emplace(key, std::move(stream)).first;
         }
-        open->second.stream.report->add(buffer, size_t(length), receivedNs);
+        StreamReport& report = *open->second.stream.report;
+        const size_t copiesBefore = report.facts().headerCopies;
+        report.add(buffer, size_t(length), receivedNs);
         open->second.lastNs = receivedNs;
+        const bool isHeader = buffer[KIND_OFFSET] == PACKET_KIND_HEADER;
+        const bool keep = isHeader ? copiesBefore == 0 : !report.facts().ended;
+        if (capturing && keep)
+            open->second.stream.packets.emplace_back(buffer, buffer + length);
         if (open->second.stream.report->facts().ended)
             finish(open, false, finished);
     }

@@ -14,6 +14,8 @@ struct FinishedStream {
     std::unique_ptr<StreamReport> report;
     std::string source;  // "127.0.0.1:40123"
     bool silent = false; // ended by a second without a packet, not by its end frame
+    // With capturing on: the first header copy and every data frame, as received.
+    std::vector<std::vector<uint8_t>> packets;
 };
 
 // Listens on a UDP address and port, as a gateway would, and puts each stream
@@ -29,6 +31,8 @@ public:
 
     // Binds address (dotted IPv4) and port; false with error saying why.
     bool open(const std::string& address, uint16_t port, std::string& error);
+    // Keeps the packets of each stream for a recording of it.
+    void captureStreams() { capturing = true; }
 
     // Takes what arrives within timeoutMs (less when a signal comes), and adds
     // every stream that has ended to finished and every datagram that is not a
@@ -53,6 +57,7 @@ private:
     std::map<std::string, OpenStream> streams; // by sender and stream identifier
     uint64_t began;
     size_t strays;
+    bool capturing;
 };
 
 #endif
