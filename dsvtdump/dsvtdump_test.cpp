@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include "dsvtdump/test_streams.h"
+#include "link/packet_layout.h"
 #include "testing/gateway_receiver.h"
 #include "testing/program_run.h"
 #include "testing/program_test.h"
@@ -65,6 +68,54 @@ TEST(Dsvtdump, ShowsTheTextMessageThatSkerrinSent)
     EXPECT_EQ(stream["sequence_errors"], 0);
     EXPECT_EQ(stream["end_frame"], true);
     EXPECT_GE(stream["lateness_max_ms"].get<double>(), 0.0);
+}
+
+// The voice and slow-data bytes of each data frame of a recording, in order.
+std::vector<Bytes> payloadsOf(const Bytes& recording)
+{
+    std::vector<Bytes> payloads;
+    size_t offset = 10;
+    while (offset + 2 <= recording.size()) {
+        const size_t length = recording[offset] | size_t(recording[offset + 1]) << 8;
+        const size_t body = offset + 2;
+        if (length == VOICE_PACKET_LENGTH)
+            payloads.emplace_back(recording.begin() + body + VOICE_OFFSET, recording.begin() + body + length);
+        offset = body + length;
+    }
+    return payloads;
+}
+
+Bytes contentOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(Dsvtdump, AStreamCapturedAndReplayedArrivesWithTheSamePayloads)
+{
+    const ScratchFolder folder;
+    const std::string first = folder.path + "/sent.dvtool";
+    const std::string second = folder.path + "/replayed.dvtool";
+    {
+        ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-c", "1", "-w", first}));
+        ASSERT_TRUE(waitUntilListening());
+        ASSERT_EQ(runProgram(SKERRIN_PATH, optionsOf({"N0CALL_B", "-text", "ROUND TRIP"})).exitStatus, 0);
+        ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    }
+    {
+        ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-c", "1", "-w", second, "-j"}));
+        ASSERT_TRUE(waitUntilListening());
+        const RunResult replay = runProgram(DAPLOW_PATH, optionsOf({"N0CALL_C", first}));
+        ASSERT_EQ(replay.exitStatus, 0) << replay.standardError;
+        ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+        const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
+        EXPECT_EQ(stream["text"], "ROUND TRIP          ") << dump.standardOutput();
+        EXPECT_EQ(stream["header"]["rpt2_call"], "N0CALL C");
+        EXPECT_EQ(stream["end_frame"], true);
+    }
+    const std::vector<Bytes> sent = payloadsOf(contentOf(first));
+    EXPECT_EQ(sent.size(), 21u);
+    EXPECT_EQ(payloadsOf(contentOf(second)), sent);
 }
 
 TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
