@@ -160,6 +160,7 @@ int main(int argc, char** argv)
         return refuse(error);
     if (!capture.empty())
         listener.captureStreams();
+    std::fprintf(stderr, "dsvtdump: listening on %s port %lu\n", address.c_str(), port);
 
     unsigned long shown = 0;
     bool failed = false;
