@@ -1,10 +1,16 @@
 #include "dsvtdump/recording_inspector.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "daplow/fuzz/fuzz_seeds.h"
+#include "daplow/fuzz/recording_fuzz.h"
+#include "daplow/recording_sequence.h"
+#include "testing/log_capture.h"
 #include "testing/recording_builder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -75,6 +81,43 @@ TEST(RecordingInspector, ReportsTheStreamTheRecordsMake)
     EXPECT_EQ(facts.frames, 4u);         // a recorded end mark is played as a frame
     EXPECT_EQ(facts.sequenceErrors, 1u); // 05 after 02
     EXPECT_FALSE(facts.ended);
+}
+
+// How many frames daplow's sequence of recordings plays from the file alone.
+size_t framesPlayed(const std::string& path)
+{
+    wxArrayString names;
+    names.Add(wxString::FromUTF8(path.c_str()));
+    RecordingSequence sequence(names);
+    size_t frames = 0;
+    if (sequence.open() && sequence.takeHeader()) {
+        while (sequence.next())
+            ++frames;
+    }
+    sequence.close();
+    return frames;
+}
+
+TEST(RecordingInspector, AgreesWithTheReplayerOnEverySeedOfTheFuzzer)
+{
+    const ScratchFolder folder;
+    const LogCapture log; // the replayer reports a refused header
+    size_t seedsWithFrames = 0;
+    for (const FuzzSeed& seed : fuzzSeeds()) {
+        // The first recording of the seed, as a file of its own.
+        const std::string input(seed.input.begin(), seed.input.end());
+        const Bytes first(seed.input.begin(),
+                          seed.input.begin() + std::min(input.find(FILE_SEPARATOR), input.size()));
+        const std::string path = folder.write(seed.name, first);
+
+        const std::unique_ptr<RecordingInspection> inspection = inspectRecording(first);
+        const bool playable = inspection->isRecording && inspection->beginsWithHeader &&
+            inspection->report->facts().checksum != ChecksumVerdict::BAD;
+        const size_t shown = playable ? inspection->report->facts().frames : 0;
+        EXPECT_EQ(shown, framesPlayed(path)) << seed.name;
+        seedsWithFrames += shown > 0 ? 1 : 0;
+    }
+    EXPECT_GE(seedsWithFrames, 5u); // the seeds are not all refused outright
 }
 
 TEST(RecordingInspector, TellsWhatIsNotARecording)
