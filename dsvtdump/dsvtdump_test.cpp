@@ -139,6 +139,23 @@ TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
     EXPECT_NE(output.find("1 datagrams were not link packets\n"), std::string::npos) << output;
 }
 
+TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
+{
+    ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-c", "1", "-j"}));
+    ASSERT_TRUE(waitUntilListening());
+    std::vector<Bytes> datagrams;
+    for (const Arrival& arrival : streamOf({0, 1, 2}, false))
+        datagrams.push_back(arrival.packet);
+    sendToGateway(datagrams);
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
+    ASSERT_FALSE(stream.is_discarded()) << dump.standardOutput();
+    EXPECT_EQ(stream["frames"], 3);
+    EXPECT_EQ(stream["end_frame"], false);
+    EXPECT_EQ(stream["end_sequence"], nullptr);
+    EXPECT_GE(dump.durationNs(), 1000000000); // it waited out the second
+}
+
 TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
 {
     const ScratchFolder folder;
