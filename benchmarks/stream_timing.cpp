@@ -7,12 +7,6 @@
 
 namespace {
 
-bool isPacketOfKind(const Bytes& packet, uint8_t kind, size_t length)
-{
-    return packet.size() == length && std::equal(PACKET_MAGIC, PACKET_MAGIC + 4, packet.begin()) &&
-        packet[KIND_OFFSET] == kind;
-}
-
 // The element of sorted values at nearest rank ceil(perCent / 100 * count).
 int64_t nearestRank(const std::vector<int64_t>& sorted, size_t perCent)
 {
@@ -24,7 +18,7 @@ int64_t nearestRank(const std::vector<int64_t>& sorted, size_t perCent)
 
 bool isEndFrame(const Bytes& packet)
 {
-    return isPacketOfKind(packet, PACKET_KIND_VOICE, VOICE_PACKET_LENGTH) &&
+    return isPacketOfKind(packet.data(), packet.size(), PACKET_KIND_VOICE) &&
         (packet[SEQUENCE_OFFSET] & END_OF_STREAM_FLAG) != 0;
 }
 
@@ -32,7 +26,7 @@ size_t leadingHeaders(const std::vector<Datagram>& stream)
 {
     size_t count = 0;
     while (count < stream.size() &&
-           isPacketOfKind(stream[count].bytes, PACKET_KIND_HEADER, HEADER_PACKET_LENGTH))
+           isPacketOfKind(stream[count].bytes.data(), stream[count].bytes.size(), PACKET_KIND_HEADER))
         ++count;
     return count;
 }

@@ -53,6 +53,19 @@ constexpr size_t PAYLOAD_LENGTH = VOICE_LENGTH + SLOW_DATA_LENGTH;
 // The radio header proper: flags, callsigns and suffix, the bytes the checksum covers.
 constexpr size_t CHECKED_HEADER_LENGTH = CHECKSUM_OFFSET - FLAGS_OFFSET;
 
+// Whether bytes are a link packet of this kind: its length, "DSVT" and the kind byte.
+inline bool isPacketOfKind(const uint8_t* bytes, size_t length, uint8_t kind)
+{
+    const size_t expected = kind == PACKET_KIND_HEADER ? HEADER_PACKET_LENGTH : VOICE_PACKET_LENGTH;
+    if (length != expected || bytes[KIND_OFFSET] != kind)
+        return false;
+    for (size_t i = 0; i < 4; ++i) {
+        if (bytes[MAGIC_OFFSET + i] != PACKET_MAGIC[i])
+            return false;
+    }
+    return true;
+}
+
 // Writes the 14 bytes that open both kinds of packet, and the sequence byte.
 inline void writePacketPrefix(uint8_t* buffer, uint8_t kind, const uint8_t (&bands)[3], uint32_t streamId,
                               uint8_t sequence)

@@ -69,6 +69,29 @@ size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer)
     return HEADER_PACKET_LENGTH;
 }
 
+std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t length)
+{
+    if (!isPacketOfKind(bytes, length, PACKET_KIND_HEADER))
+        return nullptr;
+    std::unique_ptr<StreamHeader> header(new StreamHeader);
+    header->streamId = uint32_t(bytes[STREAM_ID_OFFSET]) << 8 | bytes[STREAM_ID_OFFSET + 1];
+    header->band1 = bytes[BAND_OFFSET];
+    header->band2 = bytes[BAND_OFFSET + 1];
+    header->band3 = bytes[BAND_OFFSET + 2];
+    header->flag1 = bytes[FLAGS_OFFSET];
+    header->flag2 = bytes[FLAGS_OFFSET + 1];
+    header->flag3 = bytes[FLAGS_OFFSET + 2];
+    const auto take = [bytes](size_t offset, auto& field) {
+        std::copy(bytes + offset, bytes + offset + field.size(), field.begin());
+    };
+    take(RPT2_OFFSET, header->rpt2Call);
+    take(RPT1_OFFSET, header->rpt1Call);
+    take(YOUR_OFFSET, header->yourCall);
+    take(MY_OFFSET, header->myCall);
+    take(SUFFIX_OFFSET, header->mySuffix);
+    return header;
+}
+
 bool sendHeader(UdpEndpoint& endpoint, const StreamHeader& header)
 {
     uint8_t packet[HEADER_PACKET_LENGTH];

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "link/packet_layout.h"
 
@@ -42,6 +43,11 @@ uint16_t headerChecksum(const uint8_t* bytes, size_t length = CHECKED_HEADER_LEN
 // Writes the 56-byte header packet into buffer (at least HEADER_PACKET_LENGTH bytes)
 // and returns its length.
 size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer);
+
+// The header a 56-byte header packet carries, with its stream identifier and band
+// bytes; null when bytes are not a header packet. The checksum is not checked:
+// compare headerChecksum of bytes + FLAGS_OFFSET with bytes 54 and 55.
+std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t length);
 
 // Sends the header packet twice, back to back, to the header's destination through
 // an open endpoint. False as soon as one copy could not be sent (the endpoint has

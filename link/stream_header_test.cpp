@@ -56,6 +56,36 @@ TEST(HeaderPacket, WorkedExample)
               "46 4F 07 EE");
 }
 
+TEST(HeaderPacket, ReadsBackWhatWasWrittenAndRefusesAnythingElse)
+{
+    StreamHeader written;
+    fillExample(written);
+    written.flag1 = 0x40;
+    written.band1 = 0x07;
+    const Bytes packet = packetOf(written);
+    const std::unique_ptr<StreamHeader> read = readHeaderPacket(packet.data(), packet.size());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(hexText(packetOf(*read)), hexText(packet));
+
+    struct Case {
+        std::string name;
+        Bytes bytes;
+    };
+    const Bytes shorter(packet.begin(), packet.end() - 1);
+    Bytes longer(packet.size() + 1, 0x00);
+    std::copy(packet.begin(), packet.end(), longer.begin());
+    Bytes voiceKind = packet;
+    voiceKind[KIND_OFFSET] = PACKET_KIND_VOICE;
+    Bytes otherMagic = packet;
+    otherMagic[MAGIC_OFFSET + 3] = 'X';
+    const std::vector<Case> cases = {
+        {"a byte short", shorter}, {"a byte long", longer}, {"the voice kind", voiceKind},
+        {"not DSVT", otherMagic},  {"nothing", {}},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(readHeaderPacket(row.bytes.data(), row.bytes.size()), nullptr) << row.name;
+}
+
 TEST(HeaderPacket, OnlyTheLow16BitsOfTheStreamIdTravel)
 {
     StreamHeader example;

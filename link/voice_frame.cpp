@@ -17,6 +17,20 @@ size_t writeVoicePacket(const VoiceFrame& frame, uint8_t* buffer)
     return VOICE_PACKET_LENGTH;
 }
 
+std::unique_ptr<VoiceFrame> readVoicePacket(const uint8_t* bytes, size_t length)
+{
+    if (!isPacketOfKind(bytes, length, PACKET_KIND_VOICE))
+        return nullptr;
+    std::unique_ptr<VoiceFrame> frame(new VoiceFrame);
+    frame->sequence = bytes[SEQUENCE_OFFSET];
+    frame->streamId = uint32_t(bytes[STREAM_ID_OFFSET]) << 8 | bytes[STREAM_ID_OFFSET + 1];
+    frame->band1 = bytes[BAND_OFFSET];
+    frame->band2 = bytes[BAND_OFFSET + 1];
+    frame->band3 = bytes[BAND_OFFSET + 2];
+    std::copy(bytes + VOICE_OFFSET, bytes + VOICE_OFFSET + PAYLOAD_LENGTH, frame->payload.begin());
+    return frame;
+}
+
 bool sendVoiceFrame(UdpEndpoint& endpoint, const VoiceFrame& frame)
 {
     uint8_t packet[VOICE_PACKET_LENGTH];

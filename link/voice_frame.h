@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "link/packet_layout.h"
 
@@ -12,6 +13,10 @@ constexpr std::array<uint8_t, VOICE_LENGTH> VOICE_SILENCE = {0x9E, 0x8D, 0x32, 0
                                                              0x1A, 0x3F, 0x61, 0xE8};
 // Slow-data bytes of the first frame (number 0) of every superframe.
 constexpr std::array<uint8_t, SLOW_DATA_LENGTH> SLOW_DATA_SYNC = {0x55, 0x2D, 0x16};
+// The D-STAR slow-data pattern that scrambles the slow-data bytes of every other frame.
+constexpr std::array<uint8_t, SLOW_DATA_LENGTH> SCRAMBLE_BYTES = {0x70, 0x4F, 0x93};
+// Fills the slow data where there is nothing to carry: the first byte of a filler block.
+constexpr uint8_t SLOW_DATA_FILLER = 0x66;
 // The whole payload of an end-of-stream frame.
 constexpr std::array<uint8_t, PAYLOAD_LENGTH> END_PATTERN = {0x55, 0x55, 0x55, 0x55, 0xC8, 0x7A,
                                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -46,6 +51,10 @@ public:
 // Writes the 27-byte voice packet into buffer (at least VOICE_PACKET_LENGTH bytes)
 // and returns its length.
 size_t writeVoicePacket(const VoiceFrame& frame, uint8_t* buffer);
+
+// The frame a 27-byte voice packet carries, with its sequence byte, stream
+// identifier and band bytes; null when bytes are not a voice packet.
+std::unique_ptr<VoiceFrame> readVoicePacket(const uint8_t* bytes, size_t length);
 
 // Sends the voice packet of frame to the frame's destination through an open
 // endpoint. False when it could not be sent (the endpoint has logged why).

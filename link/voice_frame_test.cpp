@@ -26,6 +26,38 @@ TEST(VoicePacket, SilentFirstFrameOfASuperframe)
               "44 53 56 54 20 00 15 09 20 00 02 01 12 34 00 9E 8D 32 88 26 1A 3F 61 E8 55 2D 16");
 }
 
+TEST(VoicePacket, ReadsBackWhatWasWrittenAndRefusesAnythingElse)
+{
+    VoiceFrame written;
+    written.streamId = 0xBEEF;
+    written.sequence = 0x54;
+    written.band2 = 0x07;
+    for (size_t i = 0; i < PAYLOAD_LENGTH; ++i)
+        written.payload[i] = uint8_t(0xA0 + i);
+    const Bytes packet = packetOf(written);
+    const std::unique_ptr<VoiceFrame> read = readVoicePacket(packet.data(), packet.size());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(hexText(packetOf(*read)), hexText(packet));
+
+    struct Case {
+        std::string name;
+        Bytes bytes;
+    };
+    const Bytes shorter(packet.begin(), packet.end() - 1);
+    Bytes longer(packet.size() + 1, 0x00);
+    std::copy(packet.begin(), packet.end(), longer.begin());
+    Bytes headerKind = packet;
+    headerKind[KIND_OFFSET] = PACKET_KIND_HEADER;
+    Bytes otherMagic = packet;
+    otherMagic[MAGIC_OFFSET] = 'X';
+    const std::vector<Case> cases = {
+        {"a byte short", shorter}, {"a byte long", longer}, {"the header kind", headerKind},
+        {"not DSVT", otherMagic},  {"nothing", {}},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(readVoicePacket(row.bytes.data(), row.bytes.size()), nullptr) << row.name;
+}
+
 TEST(VoicePacket, OnlyTheLow16BitsOfTheStreamIdTravel)
 {
     VoiceFrame example;

@@ -7,10 +7,8 @@
 
 #include <wx/string.h>
 
-// The D-STAR slow-data pattern that scrambles the three slow-data bytes of a frame.
-constexpr std::array<uint8_t, 3> SCRAMBLE_BYTES = {0x70, 0x4F, 0x93};
-// Fills every byte of the text buffer that carries no text.
-constexpr uint8_t SLOW_DATA_FILLER = 0x66;
+#include "link/voice_frame.h"
+
 constexpr size_t TEXT_BUFFER_LENGTH = 60;
 constexpr size_t MESSAGE_LENGTH = 20;
 

@@ -1,0 +1,49 @@
+#include "dsvtdump/capture_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "daplow/recording_layout.h"
+
+std::vector<uint8_t> recordingOf(const std::vector<std::vector<uint8_t>>& packets)
+{
+    std::vector<uint8_t> bytes(RECORDING_MAGIC, RECORDING_MAGIC + RECORDING_MAGIC_LENGTH);
+    const uint32_t count = uint32_t(packets.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(uint8_t(count >> shift));
+    for (const std::vector<uint8_t>& packet : packets) {
+        bytes.push_back(uint8_t(packet.size()));
+        bytes.push_back(uint8_t(packet.size() >> 8));
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    }
+    return bytes;
+}
+
+std::string captureFileName(const std::string& fileName, unsigned long n)
+{
+    if (n <= 1)
+        return fileName;
+    const size_t slash = fileName.rfind('/');
+    size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1 ||
+        dot == 0)
+        dot = fileName.size();
+    return fileName.substr(0, dot) + "-" + std::to_string(n) + fileName.substr(dot);
+}
+
+bool writeWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (file == nullptr) {
+        error = "unable to write the file \"" + fileName + "\": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int cause = errno;
+    if (std::fclose(file) != 0 || !written) {
+        error = "unable to write the file \"" + fileName + "\": " + std::strerror(written ? errno : cause);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,212 @@
+// dsvtdump: a stand-in gateway that shows every D-STAR stream that arrives on
+// the gateway's UDP port, decoded, until interrupted or after N streams; or an
+// inspector of a DVTOOL recording, read as the replayer reads it.
+//
+//   dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]
+//   dsvtdump -r FILE [-j]
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dsvtdump/capture_writer.h"
+#include "dsvtdump/report_format.h"
+#include "dsvtdump/stream_listener.h"
+
+namespace {
+
+const char USAGE[] =
+    "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v] | -r FILE [-j]";
+constexpr int POLL_MS = 100;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+int refuse(const std::string& reason)
+{
+    std::fprintf(stderr, "dsvtdump: %s, exiting\n", reason.c_str());
+    return 1;
+}
+
+// A whole number from low to high; false for anything else.
+bool parseNumber(const char* text, unsigned long low, unsigned long high, unsigned long& value)
+{
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(text, &end, 10);
+    if (*text == '\0' || *text == '-' || *end != '\0' || number < low || number > high)
+        return false;
+    value = number;
+    return true;
+}
+
+std::string hexOf(const std::vector<uint8_t>& bytes)
+{
+    std::string text;
+    char byte[4];
+    for (const uint8_t value : bytes) {
+        std::snprintf(byte, sizeof byte, text.empty() ? "%02X" : " %02X", value);
+        text += byte;
+    }
+    return text;
+}
+
+// The bytes of a regular file or a pipe; false for anything else, or when reading fails.
+bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
+{
+    const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    struct stat status;
+    bool readable = ::fstat(handle, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+    uint8_t buffer[65536];
+    while (readable) {
+        const ssize_t length = ::read(handle, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0) {
+            readable = length == 0;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + length);
+    }
+    ::close(handle);
+    return readable;
+}
+
+// Shows what the recording holds; 1 when it cannot be read or is not a recording.
+int inspect(const std::string& fileName, bool json)
+{
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(fileName, bytes))
+        return refuse("unable to read the file \"" + fileName + "\"");
+    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(bytes);
+    if (!inspection->isRecording)
+        return refuse("\"" + fileName + "\" is not a DVTOOL recording");
+    const std::string text =
+        json ? inspectionJson(*inspection, fileName) + "\n" : inspectionText(*inspection, fileName);
+    std::fputs(text.c_str(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string address = "127.0.0.1";
+    unsigned long port = 40000;
+    unsigned long count = 0; // 0: until interrupted
+    bool json = false;
+    bool verbose = false;
+    std::string recording;
+    std::string capture;
+    bool listening = false; // an option of listening was given
+    int option;
+    opterr = 0;
+    while ((option = ::getopt(argc, argv, "a:p:c:jvr:w:")) != -1) {
+        listening = listening || (option != 'j' && option != 'r');
+        switch (option) {
+        case 'r':
+            recording = optarg;
+            break;
+        case 'w':
+            capture = optarg;
+            break;
+        case 'a':
+            address = optarg;
+            break;
+        case 'p':
+            if (!parseNumber(optarg, 1, 65535, port))
+                return refuse("the port must be a number from 1 to 65535");
+            break;
+        case 'c':
+            if (!parseNumber(optarg, 1, 1000000000, count))
+                return refuse("the count must be a number from 1");
+            break;
+        case 'j':
+            json = true;
+            break;
+        case 'v':
+            verbose = true;
+            break;
+        default:
+            return refuse(USAGE);
+        }
+    }
+    if (optind != argc || (!recording.empty() && listening))
+        return refuse(USAGE);
+    if (!recording.empty())
+        return inspect(recording, json);
+
+    // Before the port is bound, so that an interrupt as soon as it listens counts.
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    StreamListener listener;
+    std::string error;
+    if (!listener.open(address, uint16_t(port), error))
+        return refuse(error);
+    if (!capture.empty())
+        listener.captureStreams();
+    std::fprintf(stderr, "dsvtdump: listening on %s port %lu\n", address.c_str(), port);
+
+    unsigned long shown = 0;
+    bool failed = false;
+    const auto show = [&](const std::vector<FinishedStream>& finished) {
+        for (const FinishedStream& stream : finished) {
+            if ((count != 0 && shown == count) || failed)
+                return;
+            if (!capture.empty() &&
+                !writeWholeFile(captureFileName(capture, shown + 1), recordingOf(stream.packets), error)) {
+                failed = true;
+                return;
+            }
+            const std::string text = json ? reportJson(*stream.report, stream.source) + "\n"
+                                          : reportText(*stream.report, stream.source);
+            std::fputs(text.c_str(), stdout);
+            std::fflush(stdout);
+            ++shown;
+        }
+    };
+    // Takes what has arrived, waiting at most timeoutMs, and shows what has ended.
+    const auto take = [&](int timeoutMs) {
+        std::vector<FinishedStream> finished;
+        std::vector<std::vector<uint8_t>> strays;
+        if (!listener.poll(timeoutMs, finished, strays))
+            return false;
+        for (const auto& stray : strays) {
+            if (verbose && !json)
+                std::printf("not a link packet (%zu bytes): %s\n", stray.size(), hexOf(stray).c_str());
+        }
+        show(finished);
+        return true;
+    };
+    while (!interrupted && !failed && (count == 0 || shown < count)) {
+        if (!take(POLL_MS))
+            return refuse("waiting for datagrams failed");
+    }
+    if (failed)
+        return refuse(error);
+    if (interrupted) {
+        // What had arrived by the interrupt, then every stream still open.
+        take(0);
+        std::vector<FinishedStream> finished;
+        listener.finishAll(finished);
+        show(finished);
+    }
+    if (!json && listener.strayCount() > 0)
+        std::printf("%zu datagrams were not link packets\n", listener.strayCount());
+    return 0;
+}

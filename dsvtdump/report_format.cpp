@@ -1,0 +1,201 @@
+#include "dsvtdump/report_format.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "link/frame_clock.h"
+
+namespace {
+
+constexpr double NS_PER_MS = 1e6;
+
+std::string hexByte(uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+std::string hexId(uint16_t value)
+{
+    return hexByte(uint8_t(value >> 8)) + hexByte(uint8_t(value));
+}
+
+template <size_t N>
+std::string fieldText(const std::array<uint8_t, N>& field)
+{
+    return std::string(field.begin(), field.end());
+}
+
+// Latin-1 bytes (callsigns and the message as radios show them) as UTF-8.
+std::string utf8Of(const std::string& latin1)
+{
+    std::string text;
+    for (const char byte : latin1) {
+        const uint8_t code = uint8_t(byte);
+        if (code < 0x80) {
+            text += byte;
+        } else {
+            text += char(0xC0 | code >> 6);
+            text += char(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
+const char* verdictText(ChecksumVerdict verdict)
+{
+    switch (verdict) {
+    case ChecksumVerdict::OK:
+        return "ok";
+    case ChecksumVerdict::BAD:
+        return "bad";
+    case ChecksumVerdict::NONE:
+        break;
+    }
+    return "none";
+}
+
+// From the first packet to the last as they arrived; for a recording, the time
+// its frames take to play.
+int64_t durationNsOf(const StreamFacts& facts)
+{
+    return facts.arrivalTimes ? facts.lastNs - facts.firstNs
+                              : int64_t(facts.frames) * FRAME_PERIOD_MS * 1000000;
+}
+
+std::string milliseconds(int64_t ns)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", double(ns) / NS_PER_MS);
+    return text;
+}
+
+} // namespace
+
+std::string reportText(const StreamReport& report, const std::string& source)
+{
+    const StreamFacts& facts = report.facts();
+    std::string text = "stream " + hexId(facts.streamId) + " from " + source + "\n";
+    if (facts.header) {
+        const StreamHeader& header = *facts.header;
+        text += "  header: flags " + hexByte(header.flag1) + " " + hexByte(header.flag2) + " " +
+            hexByte(header.flag3) + ", my " + utf8Of(fieldText(header.myCall)) + "/" +
+            utf8Of(fieldText(header.mySuffix)) + ", your " + utf8Of(fieldText(header.yourCall)) + ", rpt1 " +
+            utf8Of(fieldText(header.rpt1Call)) + ", rpt2 " + utf8Of(fieldText(header.rpt2Call)) +
+            ", checksum " + verdictText(facts.checksum) + ", " + std::to_string(facts.headerCopies) +
+            (facts.headerCopies == 1 ? " copy\n" : " copies\n");
+    } else {
+        text += "  header: none came\n";
+    }
+    text += "  frames: " + std::to_string(facts.frames);
+    if (facts.frames > 0)
+        text += ", sequence " + hexByte(facts.firstSequence) + " to " + hexByte(facts.lastSequence) + ", " +
+            std::to_string(facts.sequenceErrors) +
+            (facts.sequenceErrors == 1 ? " sequence error" : " sequence errors");
+    if (facts.ended)
+        text += ", end frame " + hexByte(facts.endSequence);
+    else if (facts.arrivalTimes) // a recording has none: the replayer adds its own
+        text += ", no end frame";
+    text += ", " + milliseconds(durationNsOf(facts));
+    if (facts.timed)
+        text += ", late by at most " + milliseconds(facts.maximumLatenessNs) + ", " +
+            milliseconds(facts.totalLatenessNs / int64_t(facts.frames)) + " on average";
+    text += "\n";
+    if (report.slowData().hasMessage())
+        text += "  text: \"" + utf8Of(report.slowData().message()) + "\"\n";
+    for (const auto& kind : report.slowData().otherBlocks())
+        text +=
+            "  slow data: " + std::to_string(kind.second) + " blocks of kind " + hexByte(kind.first) + "\n";
+    return text;
+}
+
+namespace {
+
+nlohmann::ordered_json reportObject(const StreamReport& report, const std::string& source)
+{
+    const StreamFacts& facts = report.facts();
+    nlohmann::ordered_json object;
+    object["stream_id"] = hexId(facts.streamId);
+    object["source"] = utf8Of(source);
+    if (facts.header) {
+        const StreamHeader& header = *facts.header;
+        object["header"] = {
+            {"flags", hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3)},
+            {"my_call", utf8Of(fieldText(header.myCall))},
+            {"my_suffix", utf8Of(fieldText(header.mySuffix))},
+            {"your_call", utf8Of(fieldText(header.yourCall))},
+            {"rpt1_call", utf8Of(fieldText(header.rpt1Call))},
+            {"rpt2_call", utf8Of(fieldText(header.rpt2Call))},
+            {"checksum", verdictText(facts.checksum)},
+            {"copies", facts.headerCopies},
+        };
+    } else {
+        object["header"] = nullptr;
+    }
+    object["frames"] = facts.frames;
+    object["first_sequence"] = facts.frames > 0 ? nlohmann::ordered_json(facts.firstSequence) : nullptr;
+    object["last_sequence"] = facts.frames > 0 ? nlohmann::ordered_json(facts.lastSequence) : nullptr;
+    object["sequence_errors"] = facts.sequenceErrors;
+    object["end_frame"] = facts.ended;
+    object["end_sequence"] = facts.ended ? nlohmann::ordered_json(facts.endSequence) : nullptr;
+    object["duration_ms"] = double(durationNsOf(facts)) / NS_PER_MS;
+    if (facts.timed) {
+        object["lateness_max_ms"] = double(facts.maximumLatenessNs) / NS_PER_MS;
+        object["lateness_mean_ms"] = double(facts.totalLatenessNs) / double(facts.frames) / NS_PER_MS;
+    } else {
+        object["lateness_max_ms"] = nullptr;
+        object["lateness_mean_ms"] = nullptr;
+    }
+    object["text"] = report.slowData().hasMessage()
+        ? nlohmann::ordered_json(utf8Of(report.slowData().message()))
+        : nullptr;
+    nlohmann::ordered_json others = nlohmann::ordered_json::object();
+    for (const auto& kind : report.slowData().otherBlocks())
+        others["0x" + hexByte(kind.first)] = kind.second;
+    object["other_slow_data"] = others;
+    return object;
+}
+
+// One line; every text in it is UTF-8 by construction, and replace keeps dump
+// from throwing regardless.
+std::string lineOf(const nlohmann::ordered_json& object)
+{
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace
+
+std::string reportJson(const StreamReport& report, const std::string& source)
+{
+    return lineOf(reportObject(report, source));
+}
+
+std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName)
+{
+    std::string text = reportText(*inspection.report, fileName);
+    text += "  records: " + std::to_string(inspection.headCount) + " in the head, " +
+        std::to_string(inspection.recordsFound) + " found";
+    if (inspection.stop == StopReason::END_OF_FILE)
+        text += ", read to the end of the file\n";
+    else
+        text += "; reading stops at record " + std::to_string(inspection.stopRecord) + " (offset " +
+            std::to_string(inspection.stopOffset) + "): " + stopReasonText(inspection.stop) + "\n";
+    if (!inspection.beginsWithHeader)
+        text += "  the first record is not a header: daplow refuses it as the first file\n";
+    return text;
+}
+
+std::string inspectionJson(const RecordingInspection& inspection, const std::string& fileName)
+{
+    nlohmann::ordered_json object = reportObject(*inspection.report, fileName);
+    object["records_in_head"] = inspection.headCount;
+    object["records_found"] = inspection.recordsFound;
+    object["begins_with_header"] = inspection.beginsWithHeader;
+    object["stop"] = {
+        {"reason", stopReasonText(inspection.stop)},
+        {"record", inspection.stopRecord},
+        {"offset", inspection.stopOffset},
+    };
+    return lineOf(object);
+}

@@ -1,0 +1,20 @@
+#ifndef DSVTDUMP_REPORT_FORMAT_H
+#define DSVTDUMP_REPORT_FORMAT_H
+
+#include <string>
+
+#include "dsvtdump/recording_inspector.h"
+#include "dsvtdump/stream_report.h"
+
+// How a finished stream is shown: a few lines of text for a person, or one JSON
+// object on one line for a script. source names where the stream came from
+// ("127.0.0.1:40123", or a file name).
+std::string reportText(const StreamReport& report, const std::string& source);
+std::string reportJson(const StreamReport& report, const std::string& source);
+
+// The report of a recording that was inspected (isRecording true), with its
+// record count and where and why reading stopped.
+std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName);
+std::string inspectionJson(const RecordingInspection& inspection, const std::string& fileName);
+
+#endif

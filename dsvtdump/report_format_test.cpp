@@ -1,0 +1,70 @@
+#include "dsvtdump/report_format.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "dsvtdump/test_streams.h"
+#include "link/packet_layout.h"
+
+namespace {
+
+std::unique_ptr<StreamReport> reportOf(const std::vector<Arrival>& arrivals)
+{
+    std::unique_ptr<StreamReport> report(new StreamReport(STREAM));
+    for (const Arrival& arrival : arrivals)
+        EXPECT_TRUE(report->add(arrival.packet.data(), arrival.packet.size(), arrival.receivedNs));
+    return report;
+}
+
+TEST(ReportFormat, TextShowsTheHeaderTheFramesAndTheMessage)
+{
+    const std::unique_ptr<StreamReport> report = reportOf(streamOf(numbersFrom(0, 20), true));
+    EXPECT_EQ(reportText(*report, "127.0.0.1:40123"),
+              "stream 1234 from 127.0.0.1:40123\n"
+              "  header: flags 00 00 00, my N0CALL B/INFO, your         , rpt1         , rpt2         , "
+              "checksum ok, 2 copies\n"
+              "  frames: 21, sequence 00 to 14, 0 sequence errors, end frame 40, 441.0 ms, "
+              "late by at most 1.0 ms, 1.0 ms on average\n"
+              "  text: \"HELLO               \"\n");
+}
+
+TEST(ReportFormat, TextSaysWhatDidNotCome)
+{
+    std::vector<Arrival> arrivals = streamOf({5, 7}, false);
+    arrivals.erase(arrivals.begin(), arrivals.begin() + 2); // no header
+    const std::unique_ptr<StreamReport> report = reportOf(arrivals);
+    EXPECT_EQ(reportText(*report, "late.dvtool"),
+              "stream 1234 from late.dvtool\n"
+              "  header: none came\n"
+              "  frames: 2, sequence 05 to 07, 1 sequence error, no end frame, 20.0 ms\n");
+}
+
+TEST(ReportFormat, JsonNamesTheSameFacts)
+{
+    Bytes badChecksum = headerPacket();
+    badChecksum[CHECKSUM_OFFSET] ^= 0x01;
+    const std::unique_ptr<StreamReport> report = reportOf(streamOf(numbersFrom(0, 20), true, badChecksum));
+    const std::string line = reportJson(*report, "127.0.0.1:40123");
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(object.is_discarded()) << line;
+    EXPECT_EQ(object["stream_id"], "1234");
+    EXPECT_EQ(object["source"], "127.0.0.1:40123");
+    EXPECT_EQ(object["header"]["my_call"], "N0CALL B");
+    EXPECT_EQ(object["header"]["my_suffix"], "INFO");
+    EXPECT_EQ(object["header"]["checksum"], "bad");
+    EXPECT_EQ(object["header"]["copies"], 2);
+    EXPECT_EQ(object["frames"], 21);
+    EXPECT_EQ(object["first_sequence"], 0);
+    EXPECT_EQ(object["last_sequence"], 20);
+    EXPECT_EQ(object["sequence_errors"], 0);
+    EXPECT_EQ(object["end_frame"], true);
+    EXPECT_EQ(object["end_sequence"], 0x40);
+    EXPECT_DOUBLE_EQ(object["duration_ms"].get<double>(), 441.0);
+    EXPECT_DOUBLE_EQ(object["lateness_max_ms"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(object["lateness_mean_ms"].get<double>(), 1.0);
+    EXPECT_EQ(object["text"], "HELLO               ");
+    EXPECT_TRUE(object["other_slow_data"].empty());
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "dsvtdump/stream_listener.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "link/packet_layout.h"
+
+namespace {
+
+constexpr int64_t SILENCE_NS = 1000000000;
+
+int64_t realtimeNs()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool isLinkPacket(const uint8_t* bytes, size_t length)
+{
+    return isPacketOfKind(bytes, length, PACKET_KIND_HEADER) ||
+        isPacketOfKind(bytes, length, PACKET_KIND_VOICE);
+}
+
+} // namespace
+
+StreamListener::StreamListener() : socketHandle(-1), began(0), strays(0), capturing(false)
+{
+}
+
+StreamListener::~StreamListener()
+{
+    if (socketHandle >= 0)
+        ::close(socketHandle);
+}
+
+bool StreamListener::open(const std::string& address, uint16_t port, std::string& error)
+{
+    sockaddr_in local;
+    std::memset(&local, 0, sizeof local);
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
+        error = "\"" + address + "\" is not an IPv4 address";
+        return false;
+    }
+    const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (handle < 0) {
+        error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
+        const int cause = errno;
+        error = "cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(cause);
+        if (cause == EADDRINUSE)
+            error += " (a gateway or another listener has it)";
+        ::close(handle);
+        return false;
+    }
+    socketHandle = handle;
+    return true;
+}
+
+bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
+                          std::vector<std::vector<uint8_t>>& strayDatagrams)
+{
+    pollfd waiting = {socketHandle, POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, timeoutMs);
+    if (ready < 0 && errno != EINTR)
+        return false;
+    for (;;) {
+        uint8_t buffer[65536];
+        iovec piece = {buffer, sizeof buffer};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        sockaddr_in sender;
+        msghdr message;
+        std::memset(&message, 0, sizeof message);
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
+        message.msg_iov = &piece;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t length = ::recvmsg(socketHandle, &message, MSG_DONTWAIT);
+        if (length < 0)
+            break;
+        int64_t receivedNs = realtimeNs();
+        for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
+            if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp;
+                std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+                receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+            }
+        }
+        if (!isLinkPacket(buffer, size_t(length))) {
+            ++strays;
+            strayDatagrams.emplace_back(buffer, buffer + length);
+            continue;
+        }
+        char host[INET_ADDRSTRLEN] = "?";
+        ::inet_ntop(AF_INET, &sender.sin_addr, host, sizeof host);
+        const std::string source = std::string(host) + ":" + std::to_string(ntohs(sender.sin_port));
+        const uint16_t id = uint16_t(buffer[STREAM_ID_OFFSET] << 8 | buffer[STREAM_ID_OFFSET + 1]);
+        const std::string key = source + "/" + std::to_string(id);
+        auto open = streams.find(key);
+        if (open == streams.end()) {
+            OpenStream stream;
+            stream.stream.report.reset(new StreamReport(id));
+            stream.stream.source = source;
+            stream.order = began++;
+            open = streams.emplace(key, std::move(stream)).first;
+        }
+        StreamReport& report = *open->second.stream.report;
+        const size_t copiesBefore = report.facts().headerCopies;
+        report.add(buffer, size_t(length), receivedNs);
+        open->second.lastNs = receivedNs;
+        const bool isHeader = buffer[KIND_OFFSET] == PACKET_KIND_HEADER;
+        const bool keep = isHeader ? copiesBefore == 0 : !report.facts().ended;
+        if (capturing && keep)
+            open->second.stream.packets.emplace_back(buffer, buffer + length);
+        if (open->second.stream.report->facts().ended)
+            finish(open, false, finished);
+    }
+    const int64_t now = realtimeNs();
+    for (auto open = streams.begin(); open != streams.end();) {
+        const auto next = std::next(open);
+        if (now - open->second.lastNs > SILENCE_NS)
+            finish(open, true, finished);
+        open = next;
+    }
+    return true;
+}
+
+void StreamListener::finishAll(std::vector<FinishedStream>& finished)
+{
+    std::vector<std::map<std::string, OpenStream>::iterator> order;
+    for (auto open = streams.begin(); open != streams.end(); ++open)
+        order.push_back(open);
+    std::sort(order.begin(), order.end(),
+              [](const auto& left, const auto& right) { return left->second.order < right->second.order; });
+    for (const auto& open : order)
+        finish(open, true, finished);
+}
+
+void StreamListener::finish(std::map<std::string, OpenStream>::iterator open, bool silent,
+                            std::vector<FinishedStream>& finished)
+{
+    open->second.stream.silent = silent;
+    finished.push_back(std::move(open->second.stream));
+    streams.erase(open);
+}

@@ -1,0 +1,67 @@
+#ifndef DSVTDUMP_STREAM_REPORT_H
+#define DSVTDUMP_STREAM_REPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "dsvtdump/slow_data_decoder.h"
+#include "link/stream_header.h"
+
+enum class ChecksumVerdict {
+    OK,   // the header's check value matches its bytes
+    BAD,  // it does not
+    NONE, // FF FF: the header carries no check value
+};
+
+// What one stream has brought so far.
+struct StreamFacts {
+    uint16_t streamId = 0;
+    std::unique_ptr<StreamHeader> header; // the first copy; null until a header came
+    size_t headerCopies = 0;
+    ChecksumVerdict checksum = ChecksumVerdict::NONE;
+    size_t frames = 0; // data frames, the end frame not counted
+    uint8_t firstSequence = 0;
+    uint8_t lastSequence = 0;
+    // Frames whose number is not the one after the previous frame's (0 after 20):
+    // a number missing, repeated or out of order.
+    size_t sequenceErrors = 0;
+    bool ended = false; // the end frame came
+    uint8_t endSequence = 0;
+    int64_t firstNs = 0; // arrival of the first and the last packet
+    int64_t lastNs = 0;
+    // Against the 20 ms grid counted from the last header copy before the first
+    // frame: frame n is due 20 * (n + 1) ms after it. Only when a header came first.
+    bool arrivalTimes = true; // false for a recording: then the duration is frames * 20 ms
+    bool timed = false;
+    int64_t maximumLatenessNs = 0;
+    int64_t totalLatenessNs = 0;
+};
+
+// Puts one stream together packet by packet as it arrives: its header and how
+// many copies came, its frames' count, numbering and timing, its end frame and
+// its slow data. Packets of other streams and datagrams that are not link packets
+// are refused, so the caller can count them.
+class StreamReport {
+public:
+    // timed false: the packets carry no arrival times (a recording), and the
+    // frames are not set against the grid.
+    explicit StreamReport(uint16_t streamId, bool timed = true);
+    StreamReport(const StreamReport&) = delete;
+    StreamReport& operator=(const StreamReport&) = delete;
+
+    // False, and nothing changes, when bytes are not a header or voice packet of
+    // this stream.
+    bool add(const uint8_t* bytes, size_t length, int64_t receivedNs);
+
+    const StreamFacts& facts() const { return known; }
+    const SlowDataDecoder& slowData() const { return decoder; }
+
+private:
+    StreamFacts known;
+    SlowDataDecoder decoder;
+    bool timing;
+    int64_t gridStartNs;
+};
+
+#endif

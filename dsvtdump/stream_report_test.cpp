@@ -1,0 +1,116 @@
+#include "dsvtdump/stream_report.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "dsvtdump/test_streams.h"
+#include "link/voice_frame.h"
+#include "testing/stream_checks.h"
+
+namespace {
+
+TEST(StreamReport, PutsAStreamTogetherPacketByPacket)
+{
+    struct Case {
+        std::string name;
+        std::vector<Arrival> arrivals;
+        size_t copies;
+        ChecksumVerdict checksum;
+        size_t frames;
+        uint8_t first;
+        uint8_t last;
+        size_t sequenceErrors;
+        bool ended;
+        uint8_t endSequence;
+        bool hasMessage;
+    };
+    Bytes badChecksum = headerPacket();
+    badChecksum[CHECKSUM_OFFSET] ^= 0x01;
+    Bytes noChecksum = headerPacket();
+    noChecksum[CHECKSUM_OFFSET] = 0xFF;
+    noChecksum[CHECKSUM_OFFSET + 1] = 0xFF;
+    const std::vector<Case> cases = {
+        {"a text message", streamOf(numbersFrom(0, 20), true), 2, ChecksumVerdict::OK, 21, 0x00, 0x14, 0,
+         true, 0x40, true},
+        {"a bad check value", streamOf({0, 1}, true, badChecksum), 2, ChecksumVerdict::BAD, 2, 0x00, 0x01, 0,
+         true, 0x42, false},
+        {"no check value", streamOf({0, 1}, true, noChecksum), 2, ChecksumVerdict::NONE, 2, 0x00, 0x01, 0,
+         true, 0x42, false},
+        {"into the next superframe", streamOf({19, 20, 0, 1}, false), 2, ChecksumVerdict::OK, 4, 19, 1, 0,
+         false, 0, false},
+        {"a frame missing", streamOf({0, 1, 3, 4}, true), 2, ChecksumVerdict::OK, 4, 0, 4, 1, true, 0x45,
+         false},
+        {"a frame twice", streamOf({0, 1, 1, 2}, true), 2, ChecksumVerdict::OK, 4, 0, 2, 1, true, 0x43,
+         false},
+        {"two frames swapped", streamOf({0, 2, 1, 3}, true), 2, ChecksumVerdict::OK, 4, 0, 3, 3, true, 0x44,
+         false},
+    };
+    for (const Case& row : cases) {
+        StreamReport report(STREAM);
+        for (const Arrival& arrival : row.arrivals)
+            EXPECT_TRUE(report.add(arrival.packet.data(), arrival.packet.size(), arrival.receivedNs))
+                << row.name;
+        const StreamFacts& facts = report.facts();
+        ASSERT_NE(facts.header, nullptr) << row.name;
+        EXPECT_EQ(std::string(facts.header->myCall.begin(), facts.header->myCall.end()), "N0CALL B")
+            << row.name;
+        EXPECT_EQ(facts.headerCopies, row.copies) << row.name;
+        EXPECT_EQ(facts.checksum, row.checksum) << row.name;
+        EXPECT_EQ(facts.frames, row.frames) << row.name;
+        EXPECT_EQ(facts.firstSequence, row.first) << row.name;
+        EXPECT_EQ(facts.lastSequence, row.last) << row.name;
+        EXPECT_EQ(facts.sequenceErrors, row.sequenceErrors) << row.name;
+        EXPECT_EQ(facts.ended, row.ended) << row.name;
+        EXPECT_EQ(facts.endSequence, row.endSequence) << row.name;
+        EXPECT_EQ(facts.firstNs, 1000 * MS) << row.name;
+        EXPECT_EQ(facts.lastNs, row.arrivals.back().receivedNs) << row.name;
+        // Every frame of these streams is 1 ms late.
+        EXPECT_TRUE(facts.timed) << row.name;
+        EXPECT_EQ(facts.maximumLatenessNs, MS) << row.name;
+        EXPECT_EQ(facts.totalLatenessNs, int64_t(row.frames) * MS) << row.name;
+        EXPECT_EQ(report.slowData().hasMessage(), row.hasMessage) << row.name;
+        if (row.hasMessage) {
+            EXPECT_EQ(report.slowData().message(), "HELLO               ") << row.name;
+        }
+    }
+}
+
+TEST(StreamReport, TimesFramesOnlyFromAHeaderThatCameFirst)
+{
+    StreamReport report(STREAM);
+    const Bytes frame = framePacket(0);
+    const Bytes header = headerPacket();
+    ASSERT_TRUE(report.add(frame.data(), frame.size(), 1020 * MS));
+    ASSERT_TRUE(report.add(header.data(), header.size(), 1030 * MS)); // a late copy
+    ASSERT_TRUE(report.add(frame.data(), frame.size(), 1040 * MS));
+    EXPECT_FALSE(report.facts().timed);
+    EXPECT_EQ(report.facts().headerCopies, 1u);
+    EXPECT_EQ(report.facts().frames, 2u);
+}
+
+TEST(StreamReport, RefusesOtherStreamsAndDatagramsThatAreNotLinkPackets)
+{
+    struct Case {
+        std::string name;
+        Bytes bytes;
+    };
+    Bytes cut = framePacket(0);
+    cut.resize(VOICE_PACKET_LENGTH - 1);
+    const std::vector<Case> cases = {
+        {"another stream's header", headerPacket(0x4321)},
+        {"another stream's frame", framePacket(0, nullptr, 0x4321)},
+        {"a frame cut short", cut},
+        {"text", textBytes("hello gateway")},
+        {"nothing", {}},
+    };
+    for (const Case& row : cases) {
+        StreamReport report(STREAM);
+        EXPECT_FALSE(report.add(row.bytes.data(), row.bytes.size(), 1000 * MS)) << row.name;
+        EXPECT_EQ(report.facts().header, nullptr) << row.name;
+        EXPECT_EQ(report.facts().frames, 0u) << row.name;
+        EXPECT_EQ(report.facts().firstNs, 0) << row.name;
+    }
+}
+
+} // namespace
