@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "link/packet_layout.h"
+#include "link/timestamped_datagram.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ bool StreamListener::open(const std::string& address, uint16_t port, std::string
         error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
         return false;
     }
-    const int on = 1;
-    ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    enableArrivalTimes(handle);
     if (::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
         const int cause = errno;
         error = "cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(cause);
@@ -77,33 +77,15 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
     const int ready = ::poll(&waiting, 1, timeoutMs);
     if (ready < 0 && errno != EINTR)
         return false;
-    for (;;) {
-        uint8_t buffer[65536];
-        iovec piece = {buffer, sizeof buffer};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-        sockaddr_in sender;
-        msghdr message;
-        std::memset(&message, 0, sizeof message);
-        message.msg_name = &sender;
-        message.msg_namelen = sizeof sender;
-        message.msg_iov = &piece;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t length = ::recvmsg(socketHandle, &message, MSG_DONTWAIT);
-        if (length < 0)
-            break;
-        int64_t receivedNs = realtimeNs();
-        for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
-            if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS) {
-                timespec stamp;
-                std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
-                receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
-            }
-        }
-        if (!isLinkPacket(buffer, size_t(length))) {
+    std::vector<uint8_t> datagram;
+    sockaddr_in sender;
+    int64_t receivedNs = 0;
+    while (takeDatagram(socketHandle, datagram, sender, receivedNs)) {
+        const uint8_t* buffer = datagram.data();
+        const size_t length = datagram.size();
+        if (!isLinkPacket(buffer, length)) {
             ++strays;
-            strayDatagrams.emplace_back(buffer, buffer + length);
+            strayDatagrams.push_back(datagram);
             continue;
         }
         char host[INET_ADDRSTRLEN] = "?";
@@ -121,7 +103,7 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
         }
         StreamReport& report = *open->second.stream.report;
         const size_t copiesBefore = report.facts().headerCopies;
-        report.add(buffer, size_t(length), receivedNs);
+        report.add(buffer, length, receivedNs);
         open->second.lastNs = receivedNs;
         const bool isHeader = buffer[KIND_OFFSET] == PACKET_KIND_HEADER;
         const bool keep = isHeader ? copiesBefore == 0 : !report.facts().ended;

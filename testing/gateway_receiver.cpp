@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "link/timestamped_datagram.h"
+
 GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
 {
     const int handle = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -15,8 +17,7 @@ GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
         error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
         return;
     }
-    const int on = 1;
-    ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    enableArrivalTimes(handle);
     // Room for a long burst of datagrams: beyond the system's limit where the
     // process may (as root), up to that limit otherwise.
     const int bufferBytes = 4 << 20;
@@ -60,33 +61,10 @@ bool GatewayReceiver::receive(Datagram& datagram, int timeoutMs)
     pollfd waiting = {socketHandle, POLLIN, 0};
     if (::poll(&waiting, 1, timeoutMs) <= 0)
         return false;
-
-    uint8_t buffer[65536];
-    iovec piece = {buffer, sizeof buffer};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     sockaddr_in source;
-    msghdr message;
-    std::memset(&message, 0, sizeof message);
-    message.msg_name = &source;
-    message.msg_namelen = sizeof source;
-    message.msg_iov = &piece;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t length = ::recvmsg(socketHandle, &message, MSG_DONTWAIT);
-    if (length < 0)
+    if (!takeDatagram(socketHandle, datagram.bytes, source, datagram.receivedNs))
         return false;
-
-    datagram.bytes.assign(buffer, buffer + length);
     datagram.sourcePort = ntohs(source.sin_port);
-    datagram.receivedNs = 0;
-    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
-        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS) {
-            timespec stamp;
-            std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
-            datagram.receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
-        }
-    }
     return true;
 }
 
