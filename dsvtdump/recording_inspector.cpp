@@ -73,7 +73,7 @@ std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>
         std::vector<uint8_t> packet(packetLength, 0);
         std::copy(file.begin() + body, file.begin() + body + std::min(length, packetLength), packet.begin());
         if (!haveStream) {
-            const uint16_t id = uint16_t(packet[STREAM_ID_OFFSET] << 8 | packet[STREAM_ID_OFFSET + 1]);
+            const uint16_t id = packetStreamId(packet.data());
             inspection->report.reset(new StreamReport(id, false));
             inspection->beginsWithHeader = isHeader;
             haveStream = true;

@@ -60,8 +60,7 @@ const char* verdictText(ChecksumVerdict verdict)
 // its frames take to play.
 int64_t durationNsOf(const StreamFacts& facts)
 {
-    return facts.arrivalTimes ? facts.lastNs - facts.firstNs
-                              : int64_t(facts.frames) * FRAME_PERIOD_MS * 1000000;
+    return facts.arrivalTimes ? facts.lastNs - facts.firstNs : int64_t(facts.frames) * FRAME_PERIOD_NS;
 }
 
 std::string milliseconds(int64_t ns)

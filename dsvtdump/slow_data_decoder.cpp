@@ -24,8 +24,8 @@ void SlowDataDecoder::addFrame(uint8_t frameNumber, const uint8_t (&slowData)[SL
         return;
     }
     uint8_t plain[SLOW_DATA_LENGTH];
-    for (size_t i = 0; i < SLOW_DATA_LENGTH; ++i)
-        plain[i] = slowData[i] ^ SCRAMBLE_BYTES[i];
+    std::copy(slowData, slowData + SLOW_DATA_LENGTH, plain);
+    scrambleSlowData(plain);
     if (frameNumber % 2 == 1) {
         std::copy(plain, plain + SLOW_DATA_LENGTH, pending.begin());
         pendingFrame = frameNumber;

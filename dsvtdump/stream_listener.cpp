@@ -91,7 +91,7 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
         char host[INET_ADDRSTRLEN] = "?";
         ::inet_ntop(AF_INET, &sender.sin_addr, host, sizeof host);
         const std::string source = std::string(host) + ":" + std::to_string(ntohs(sender.sin_port));
-        const uint16_t id = uint16_t(buffer[STREAM_ID_OFFSET] << 8 | buffer[STREAM_ID_OFFSET + 1]);
+        const uint16_t id = packetStreamId(buffer);
         const std::string key = source + "/" + std::to_string(id);
         auto open = streams.find(key);
         if (open == streams.end()) {

@@ -7,13 +7,6 @@
 
 namespace {
 
-constexpr int64_t FRAME_PERIOD_NS = FRAME_PERIOD_MS * 1000000;
-
-uint16_t streamIdOf(const uint8_t* bytes)
-{
-    return uint16_t(bytes[STREAM_ID_OFFSET] << 8 | bytes[STREAM_ID_OFFSET + 1]);
-}
-
 ChecksumVerdict verdictOf(const uint8_t* packet)
 {
     const uint8_t low = packet[CHECKSUM_OFFSET];
@@ -37,7 +30,7 @@ bool StreamReport::add(const uint8_t* bytes, size_t length, int64_t receivedNs)
 {
     std::unique_ptr<StreamHeader> header = readHeaderPacket(bytes, length);
     std::unique_ptr<VoiceFrame> frame = header ? nullptr : readVoicePacket(bytes, length);
-    if ((!header && !frame) || streamIdOf(bytes) != known.streamId)
+    if ((!header && !frame) || packetStreamId(bytes) != known.streamId)
         return false;
     if (known.headerCopies == 0 && known.frames == 0 && !known.ended)
         known.firstNs = receivedNs;

@@ -44,8 +44,7 @@ std::vector<Arrival> streamOf(const std::vector<uint8_t>& numbers, bool ended, c
             encoder.sync();
         } else {
             encoder.nextTextBytes(slow);
-            for (size_t i = 0; i < SLOW_DATA_LENGTH; ++i)
-                slow[i] ^= SCRAMBLE_BYTES[i];
+            scrambleSlowData(slow);
         }
         due += 20 * MS;
         arrivals.push_back({framePacket(number, slow), due + MS});

@@ -66,6 +66,12 @@ inline bool isPacketOfKind(const uint8_t* bytes, size_t length, uint8_t kind)
     return true;
 }
 
+// The stream identifier of a packet of either kind (bytes 12 and 13).
+inline uint16_t packetStreamId(const uint8_t* packet)
+{
+    return static_cast<uint16_t>(packet[STREAM_ID_OFFSET] << 8 | packet[STREAM_ID_OFFSET + 1]);
+}
+
 // Writes the 14 bytes that open both kinds of packet, and the sequence byte.
 inline void writePacketPrefix(uint8_t* buffer, uint8_t kind, const uint8_t (&bands)[3], uint32_t streamId,
                               uint8_t sequence)

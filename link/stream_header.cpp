@@ -74,7 +74,7 @@ std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t leng
     if (!isPacketOfKind(bytes, length, PACKET_KIND_HEADER))
         return nullptr;
     std::unique_ptr<StreamHeader> header(new StreamHeader);
-    header->streamId = uint32_t(bytes[STREAM_ID_OFFSET]) << 8 | bytes[STREAM_ID_OFFSET + 1];
+    header->streamId = packetStreamId(bytes);
     header->band1 = bytes[BAND_OFFSET];
     header->band2 = bytes[BAND_OFFSET + 1];
     header->band3 = bytes[BAND_OFFSET + 2];

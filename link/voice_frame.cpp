@@ -23,7 +23,7 @@ std::unique_ptr<VoiceFrame> readVoicePacket(const uint8_t* bytes, size_t length)
         return nullptr;
     std::unique_ptr<VoiceFrame> frame(new VoiceFrame);
     frame->sequence = bytes[SEQUENCE_OFFSET];
-    frame->streamId = uint32_t(bytes[STREAM_ID_OFFSET]) << 8 | bytes[STREAM_ID_OFFSET + 1];
+    frame->streamId = packetStreamId(bytes);
     frame->band1 = bytes[BAND_OFFSET];
     frame->band2 = bytes[BAND_OFFSET + 1];
     frame->band3 = bytes[BAND_OFFSET + 2];

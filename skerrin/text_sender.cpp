@@ -62,8 +62,7 @@ bool TextSender::run()
                 encoder.sync();
             } else {
                 encoder.nextTextBytes(slowData);
-                for (size_t i = 0; i < SLOW_DATA_LENGTH; ++i)
-                    slowData[i] ^= SCRAMBLE_BYTES[i];
+                scrambleSlowData(slowData);
             }
             frame.sequence = static_cast<uint8_t>(n);
             send();

@@ -15,9 +15,7 @@ int64_t dueNs(const std::vector<Datagram>& stream, size_t slot)
 
 uint16_t streamIdOf(const Bytes& packet)
 {
-    return packet.size() < STREAM_ID_OFFSET + 2
-        ? 0
-        : uint16_t(packet[STREAM_ID_OFFSET] << 8 | packet[STREAM_ID_OFFSET + 1]);
+    return packet.size() < STREAM_ID_OFFSET + 2 ? 0 : packetStreamId(packet.data());
 }
 
 std::string hexId(uint16_t id)
