@@ -375,8 +375,7 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
 TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
 {
     constexpr size_t FRAMES = 50;
-    ProgramRun program(DAPLOW,
-                       optionsOf({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
+    ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
     std::vector<Datagram> stream = receiver->receive(2 + 10, WAIT_MS);
     ASSERT_EQ(stream.size(), 2u + 10u);
     program.stop();

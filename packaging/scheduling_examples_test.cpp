@@ -93,7 +93,8 @@ protected:
         ASSERT_EQ(stream.size(), TEXT_STREAM_DATAGRAMS) << name;
         StreamReport report(packetStreamId(stream[0].bytes.data()));
         for (const Datagram& datagram : stream)
-            EXPECT_TRUE(report.add(datagram.bytes.data(), datagram.bytes.size(), datagram.receivedNs)) << name;
+            EXPECT_TRUE(report.add(datagram.bytes.data(), datagram.bytes.size(), datagram.receivedNs))
+                << name;
         EXPECT_TRUE(report.facts().ended) << name;
         EXPECT_EQ(report.facts().sequenceErrors, 0u) << name;
         ASSERT_TRUE(report.slowData().hasMessage()) << name;
@@ -171,16 +172,16 @@ TEST(SchedulingExamples, TheTimerFallsAtMinute59OfEveryHour)
             calendar = entry.substr(11);
     }
     ASSERT_NE(calendar, "") << "the timer has no OnCalendar";
-    const RunResult result = runProgram(
-        SYSTEMD_ANALYZE_PATH, optionsOf({"calendar", "--iterations=3", calendar}, {{"TZ", "UTC"}}));
+    const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH,
+                                        optionsOf({"calendar", "--iterations=3", calendar}, {{"TZ", "UTC"}}));
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
 
     // "Next elapse: Mon 2026-12-21 13:59:00 UTC", then "Iter. #2: ..." and "Iter. #3: ...".
     const std::regex elapse("(Next elapse|Iter\\. #[23]): \\w+ [0-9-]+ ([0-9]{2}):([0-9]{2}):([0-9]{2}) UTC");
     std::vector<int> hours;
     const std::string& output = result.standardOutput;
-    for (auto match = std::sregex_iterator(output.begin(), output.end(), elapse); match != std::sregex_iterator();
-         ++match) {
+    for (auto match = std::sregex_iterator(output.begin(), output.end(), elapse);
+         match != std::sregex_iterator(); ++match) {
         EXPECT_EQ((*match)[3].str() + ":" + (*match)[4].str(), "59:00") << (*match)[0];
         hours.push_back(std::stoi((*match)[2]));
     }

@@ -395,8 +395,7 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
     // Three programs started at the same moment, then one more after them.
     std::vector<std::unique_ptr<ProgramRun>> programs;
     for (int i = 0; i < 3; ++i)
-        programs.push_back(
-            std::make_unique<ProgramRun>(SKERRIN, optionsOf({"N0CALL_B", "-text", "HELLO"})));
+        programs.push_back(std::make_unique<ProgramRun>(SKERRIN, optionsOf({"N0CALL_B", "-text", "HELLO"})));
     for (auto& program : programs)
         EXPECT_EQ(program->wait(), 0);
 
