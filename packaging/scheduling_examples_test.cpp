@@ -2,9 +2,9 @@
 // with the programs under test in place of /usr/bin's, against a stand-in
 // gateway bound to 127.0.0.1 port 40000.
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,15 +64,66 @@ bool withProgramsUnderTest(std::string command, std::string& result)
     return false;
 }
 
-// The message a skerrin command line sends: its -text, filled with spaces.
+// The message a skerrin command line sends: its -text in double quotes, filled
+// with spaces.
 std::string messageOf(const std::string& command)
 {
-    std::smatch text;
-    if (!std::regex_search(command, text, std::regex("-text \"([^\"]*)\"")))
+    const std::string option = "-text \"";
+    const size_t begin = command.find(option);
+    if (begin == std::string::npos)
         return std::string();
-    std::string message = text[1];
+    std::string message = command.substr(begin + option.size());
+    message.resize(std::min(message.find('"'), message.size()));
     message.resize(20, ' ');
     return message;
+}
+
+bool isNumber(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A crontab time field: a list of *, numbers or ranges, each with an optional step.
+bool isTimeField(const std::string& field)
+{
+    if (field.empty() || field.back() == ',')
+        return false;
+    std::istringstream items(field);
+    for (std::string item; std::getline(items, item, ',');) {
+        const size_t slash = item.find('/');
+        if (slash != std::string::npos && !isNumber(item.substr(slash + 1)))
+            return false;
+        const std::string range = item.substr(0, slash);
+        const size_t dash = range.find('-');
+        const bool valid = range == "*" || isNumber(range) ||
+            (dash != std::string::npos && isNumber(range.substr(0, dash)) &&
+             isNumber(range.substr(dash + 1)));
+        if (!valid)
+            return false;
+    }
+    return true;
+}
+
+// Whether a crontab command holds a % not written \%: cron would end it there.
+bool hasBarePercent(const std::string& command)
+{
+    for (size_t at = command.find('%'); at != std::string::npos; at = command.find('%', at + 1)) {
+        if (at == 0 || command[at - 1] != '\\')
+            return true;
+    }
+    return false;
+}
+
+// The time of day in a line of systemd-analyze calendar's output: "13:59:00" in
+// "Next elapse: Mon 2026-12-21 13:59:00 UTC"; empty when it has none.
+std::string timeOfDayIn(const std::string& line)
+{
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+        if (word.size() == 8 && word[2] == ':' && word[5] == ':')
+            return word;
+    }
+    return std::string();
 }
 
 class SchedulingExamplesTest : public GatewayTest {
@@ -107,19 +158,16 @@ TEST_F(SchedulingExamplesTest, EveryCrontabLineSendsItsMessage)
 {
     const std::vector<std::string> entries = entriesOf(CONTRIB + "/skerrin.crontab");
     ASSERT_FALSE(entries.empty());
-    // A time field: *, a number or a range, each with an optional step, in a list.
-    const std::regex field("(\\*|[0-9]+(-[0-9]+)?)(/[0-9]+)?(,([0-9]+(-[0-9]+)?)(/[0-9]+)?)*");
     for (const std::string& entry : entries) {
         std::istringstream words(entry);
         for (int i = 0; i < 5; ++i) {
             std::string time;
             words >> time;
-            EXPECT_TRUE(std::regex_match(time, field)) << entry << ": time field " << i + 1 << " is " << time;
+            EXPECT_TRUE(isTimeField(time)) << entry << ": time field " << i + 1 << " is " << time;
         }
         std::string command;
         std::getline(words >> std::ws, command);
-        // cron ends the command at a % that is not written \%.
-        EXPECT_FALSE(std::regex_search(command, std::regex("(^|[^\\\\])%"))) << entry;
+        EXPECT_FALSE(hasBarePercent(command)) << entry;
         expectSent(command, messageOf(command), entry);
     }
 }
@@ -177,17 +225,19 @@ TEST(SchedulingExamples, TheTimerFallsAtMinute59OfEveryHour)
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
 
     // "Next elapse: Mon 2026-12-21 13:59:00 UTC", then "Iter. #2: ..." and "Iter. #3: ...".
-    const std::regex elapse("(Next elapse|Iter\\. #[23]): \\w+ [0-9-]+ ([0-9]{2}):([0-9]{2}):([0-9]{2}) UTC");
     std::vector<int> hours;
-    const std::string& output = result.standardOutput;
-    for (auto match = std::sregex_iterator(output.begin(), output.end(), elapse);
-         match != std::sregex_iterator(); ++match) {
-        EXPECT_EQ((*match)[3].str() + ":" + (*match)[4].str(), "59:00") << (*match)[0];
-        hours.push_back(std::stoi((*match)[2]));
+    std::istringstream lines(result.standardOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Next elapse:") == std::string::npos && line.find("Iter. #") == std::string::npos)
+            continue;
+        const std::string time = timeOfDayIn(line);
+        ASSERT_NE(time, "") << line;
+        EXPECT_EQ(time.substr(3), "59:00") << line;
+        hours.push_back(std::stoi(time.substr(0, 2)));
     }
-    ASSERT_EQ(hours.size(), 3u) << output;
+    ASSERT_EQ(hours.size(), 3u) << result.standardOutput;
     for (size_t i = 1; i < hours.size(); ++i)
-        EXPECT_EQ(hours[i], (hours[i - 1] + 1) % 24) << output;
+        EXPECT_EQ(hours[i], (hours[i - 1] + 1) % 24) << result.standardOutput;
 }
 
 } // namespace
