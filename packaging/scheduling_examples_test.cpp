@@ -49,7 +49,7 @@ std::vector<std::string> entriesOf(const std::string& path)
 
 // An example's command with the programs under test in place of the installed
 // ones; false when it starts none of them.
-bool withProgramsUnderTest(std::string command, std::string& result)
+bool withProgramsUnderTest(const std::string& command, std::string& result)
 {
     const std::vector<std::pair<std::string, std::string>> installed = {
         {"/usr/bin/skerrin", SKERRIN},
