@@ -143,6 +143,25 @@ TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
     EXPECT_NE(output.find("1 datagrams were not link packets\n"), std::string::npos) << output;
 }
 
+TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
+{
+    ScratchFolder folder;
+    const std::string capture = folder.path + "/missing/capture.dvtool";
+    ProgramRun dump(DSVTDUMP, optionsOf({"-w", capture}));
+    ASSERT_TRUE(waitUntilListening());
+    std::vector<Bytes> datagrams;
+    for (const Arrival& arrival : streamOf({0, 1, 2}, false))
+        datagrams.push_back(arrival.packet);
+    sendToGateway(datagrams);
+    ::kill(dump.processId(), SIGINT);
+    EXPECT_EQ(dump.wait(), 1);
+    const std::string& errors = dump.standardError();
+    const std::string failure =
+        "dsvtdump: unable to write the file \"" + capture + "\": No such file or directory, exiting\n";
+    EXPECT_EQ(errors.substr(errors.find('\n') + 1), failure) << errors;
+    EXPECT_EQ(dump.standardOutput(), "");
+}
+
 TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
 {
     ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-j"}));
@@ -209,7 +228,10 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         {"a port too high",
          {"-p", "65536"},
          "dsvtdump: the port must be a number from 1 to 65535, exiting\n"},
-        {"a count of 0", {"-c", "0"}, "dsvtdump: the count must be a number from 1, exiting\n"},
+        {"a count of 0", {"-c", "0"}, "dsvtdump: the count must be a number from 1 to 1000000000, exiting\n"},
+        {"a count too high",
+         {"-c", "1000000001"},
+         "dsvtdump: the count must be a number from 1 to 1000000000, exiting\n"},
         {"a host name", {"-a", "localhost"}, "dsvtdump: \"localhost\" is not an IPv4 address, exiting\n"},
     };
     for (const Case& row : cases) {
@@ -226,6 +248,11 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     EXPECT_EQ(taken.standardError,
               "dsvtdump: cannot listen on 127.0.0.1 port 40000: Address already in use "
               "(a gateway or another listener has it), exiting\n");
+    // An empty name given to -r is a file that cannot be read, not a call to
+    // listen (with the port held, listening would refuse in other words).
+    const RunResult empty = runProgram(DSVTDUMP, optionsOf({"-r", ""}));
+    EXPECT_EQ(empty.exitStatus, 1);
+    EXPECT_EQ(empty.standardError, "dsvtdump: unable to read the file \"\", exiting\n");
 }
 
 } // namespace
