@@ -1,6 +1,8 @@
-// The scheduling examples of contrib/, run as cron and systemd would run them,
-// with the programs under test in place of /usr/bin's, against a stand-in
-// gateway bound to 127.0.0.1 port 40000.
+// The scheduling examples of contrib/, with the programs under test in place of
+// /usr/bin's, against a stand-in gateway bound to 127.0.0.1 port 40000: each
+// crontab command run as cron runs it (its \% made %, through /bin/sh, in a bare
+// environment), the service's ExecStart through the same shell (systemd's
+// sandbox is not tried here), and the units as systemd-analyze reads them.
 
 #include <algorithm>
 #include <fstream>
@@ -114,6 +116,18 @@ bool hasBarePercent(const std::string& command)
     return false;
 }
 
+// The command cron runs of a crontab command without a bare %: each \% is a %.
+std::string asCronRunsIt(const std::string& command)
+{
+    std::string run;
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (command[i] == '\\' && i + 1 < command.size() && command[i + 1] == '%')
+            continue;
+        run += command[i];
+    }
+    return run;
+}
+
 // The time of day in a line of systemd-analyze calendar's output: "13:59:00" in
 // "Next elapse: Mon 2026-12-21 13:59:00 UTC"; empty when it has none.
 std::string timeOfDayIn(const std::string& line)
@@ -130,8 +144,11 @@ class SchedulingExamplesTest : public GatewayTest {
 protected:
     // Runs a command as a scheduler would, through /bin/sh with cron's bare
     // environment, and checks that it sent message as one whole stream.
-    void expectSent(const std::string& command, const std::string& message, const std::string& name)
+    // Only skerrin's -text is known here: the examples send a text.
+    void expectSent(const std::string& command, const std::string& name)
     {
+        const std::string message = messageOf(command);
+        ASSERT_NE(message, "") << name << ": not a skerrin command with -text \"...\"";
         std::string runnable;
         ASSERT_TRUE(withProgramsUnderTest(command, runnable)) << name << ": starts no program of ours";
         const RunResult result = runProgram(
@@ -157,8 +174,10 @@ protected:
 TEST_F(SchedulingExamplesTest, EveryCrontabLineSendsItsMessage)
 {
     const std::vector<std::string> entries = entriesOf(CONTRIB + "/skerrin.crontab");
-    ASSERT_FALSE(entries.empty());
+    ASSERT_FALSE(entries.empty()) << "no crontab line in " << CONTRIB;
     for (const std::string& entry : entries) {
+        if (entry.find('=') < entry.find(' '))
+            continue; // a setting, such as MAILTO=
         std::istringstream words(entry);
         for (int i = 0; i < 5; ++i) {
             std::string time;
@@ -168,7 +187,7 @@ TEST_F(SchedulingExamplesTest, EveryCrontabLineSendsItsMessage)
         std::string command;
         std::getline(words >> std::ws, command);
         EXPECT_FALSE(hasBarePercent(command)) << entry;
-        expectSent(command, messageOf(command), entry);
+        expectSent(asCronRunsIt(command), entry);
     }
 }
 
@@ -179,8 +198,8 @@ TEST_F(SchedulingExamplesTest, TheServiceSendsItsMessage)
         if (entry.compare(0, 10, "ExecStart=") == 0)
             command = entry.substr(10);
     }
-    ASSERT_NE(command, "") << "the service has no ExecStart";
-    expectSent(command, messageOf(command), "ExecStart=" + command);
+    ASSERT_NE(command, "") << "the service has no ExecStart in " << CONTRIB;
+    expectSent(command, "ExecStart=" + command);
 }
 
 // What systemd-analyze says of the units, with the program under test in the

@@ -26,8 +26,8 @@ extern const Environment C_LOCALE;
 constexpr int WAIT_MS = 3000;
 
 // The program a test runs: the one built at builtPath or, when the environment
-// variable TEST_PROGRAM_FOLDER names a folder (an unpacked package, say), the
-// program of the same name there.
+// variable TEST_PROGRAM_FOLDER names a folder by its absolute path (an unpacked
+// package, say), the program of the same name there.
 std::string programUnderTest(const std::string& builtPath);
 
 // How the tests start a program: in a UTF-8 locale unless a test says otherwise.
