@@ -21,6 +21,8 @@
 
 namespace {
 
+const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+
 const std::string USAGE_LINE =
     "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n";
 const std::string UNOPENED_LINE = "daplow: unable to open one of the files, exiting\n";
@@ -68,7 +70,7 @@ class DaplowTest : public GatewayTest {
 protected:
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
     {
-        return runProgram(DAPLOW_PATH, optionsOf(arguments, environment));
+        return runProgram(DAPLOW, optionsOf(arguments, environment));
     }
 
     // The stream of a program that has ended, with frames recorded frames: headers,
@@ -353,7 +355,7 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
     // The recording comes through a pipe: the first frames must leave while the rest
     // has not been written yet.
     PipeFile pipe(folder.path + "/recording");
-    ProgramRun program(DAPLOW_PATH, optionsOf({"N0CALL_B", pipe.path()}));
+    ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", pipe.path()}));
     ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its recording";
     ASSERT_TRUE(pipe.write(recordingOf(0x00, 5).bytes()));
 
@@ -373,8 +375,7 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
 TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
 {
     constexpr size_t FRAMES = 50;
-    ProgramRun program(DAPLOW_PATH,
-                       optionsOf({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
+    ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
     std::vector<Datagram> stream = receiver->receive(2 + 10, WAIT_MS);
     ASSERT_EQ(stream.size(), 2u + 10u);
     program.stop();
@@ -412,7 +413,7 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
         folder.write(row.fileName, recordingOf(0x00, 1).bytes());
         ProgramOptions options = optionsOf({"N0CALL_B", row.fileName, row.fileName}, row.environment);
         options.workingFolder = folder.path;
-        const RunResult result = runProgram(DAPLOW_PATH, options);
+        const RunResult result = runProgram(DAPLOW, options);
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << row.name;
         const std::vector<Datagram> stream = receiveStream(2);
@@ -427,7 +428,7 @@ TEST_F(DaplowTest, EveryRunHasAStreamIdOfItsOwn)
     const std::string path = folder.write("file", recordingOf(0, 3).bytes());
     std::vector<std::unique_ptr<ProgramRun>> programs;
     for (int i = 0; i < 3; ++i)
-        programs.push_back(std::make_unique<ProgramRun>(DAPLOW_PATH, optionsOf({"N0CALL_B", path})));
+        programs.push_back(std::make_unique<ProgramRun>(DAPLOW, optionsOf({"N0CALL_B", path})));
     for (auto& program : programs)
         EXPECT_EQ(program->wait(), 0);
 
@@ -440,7 +441,7 @@ TEST_F(DaplowTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
     // descriptor limit is lowered to what it holds already, so that the socket it
     // opens after the header is refused.
     PipeFile pipe(folder.path + "/recording");
-    ProgramRun program(DAPLOW_PATH, optionsOf({"N0CALL_B", pipe.path()}));
+    ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", pipe.path()}));
     ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its recording";
     const rlimit heldOnly = {4, 4}; // the standard streams and the recording
     ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &heldOnly, nullptr), 0);
@@ -459,7 +460,7 @@ TEST_F(DaplowTest, RunsTheWholeStreamButFailsWhenEverySendFails)
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
     ProgramOptions options = optionsOf({"N0CALL_B", folder.write("file", recordingOf(0, 10).bytes())});
     options.isolatedNetwork = true; // its loopback is down: every send fails
-    const RunResult result = runProgram(DAPLOW_PATH, options);
+    const RunResult result = runProgram(DAPLOW, options);
 
     EXPECT_EQ(result.exitStatus, 1);
     // The first header copy fails, so the second is not tried; then 10 frames and the end.

@@ -23,6 +23,10 @@
 
 namespace {
 
+const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
+const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
+const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+
 // Waits until something listens on the gateway port (a bind there fails), for
 // at most five seconds.
 bool waitUntilListening()
@@ -52,9 +56,9 @@ void sendToGateway(const std::vector<Bytes>& datagrams)
 
 TEST(Dsvtdump, ShowsTheTextMessageThatSkerrinSent)
 {
-    ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-c", "1", "-j"}));
+    ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-j"}));
     ASSERT_TRUE(waitUntilListening());
-    const RunResult sent = runProgram(SKERRIN_PATH, optionsOf({"n0call_b", "-text", "NET TONIGHT 20:00"}));
+    const RunResult sent = runProgram(SKERRIN, optionsOf({"n0call_b", "-text", "NET TONIGHT 20:00"}));
     ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
 
@@ -97,15 +101,15 @@ TEST(Dsvtdump, AStreamCapturedAndReplayedArrivesWithTheSamePayloads)
     const std::string first = folder.path + "/sent.dvtool";
     const std::string second = folder.path + "/replayed.dvtool";
     {
-        ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-c", "1", "-w", first}));
+        ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-w", first}));
         ASSERT_TRUE(waitUntilListening());
-        ASSERT_EQ(runProgram(SKERRIN_PATH, optionsOf({"N0CALL_B", "-text", "ROUND TRIP"})).exitStatus, 0);
+        ASSERT_EQ(runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "ROUND TRIP"})).exitStatus, 0);
         ASSERT_EQ(dump.wait(), 0) << dump.standardError();
     }
     {
-        ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-c", "1", "-w", second, "-j"}));
+        ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-w", second, "-j"}));
         ASSERT_TRUE(waitUntilListening());
-        const RunResult replay = runProgram(DAPLOW_PATH, optionsOf({"N0CALL_C", first}));
+        const RunResult replay = runProgram(DAPLOW, optionsOf({"N0CALL_C", first}));
         ASSERT_EQ(replay.exitStatus, 0) << replay.standardError;
         ASSERT_EQ(dump.wait(), 0) << dump.standardError();
         const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
@@ -120,7 +124,7 @@ TEST(Dsvtdump, AStreamCapturedAndReplayedArrivesWithTheSamePayloads)
 
 TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
 {
-    ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-v"}));
+    ProgramRun dump(DSVTDUMP, optionsOf({"-v"}));
     ASSERT_TRUE(waitUntilListening());
     std::vector<Bytes> datagrams = {textBytes("not a packet")};
     for (const Arrival& arrival : streamOf({0, 1, 2}, false))
@@ -139,9 +143,28 @@ TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
     EXPECT_NE(output.find("1 datagrams were not link packets\n"), std::string::npos) << output;
 }
 
+TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
+{
+    ScratchFolder folder;
+    const std::string capture = folder.path + "/missing/capture.dvtool";
+    ProgramRun dump(DSVTDUMP, optionsOf({"-w", capture}));
+    ASSERT_TRUE(waitUntilListening());
+    std::vector<Bytes> datagrams;
+    for (const Arrival& arrival : streamOf({0, 1, 2}, false))
+        datagrams.push_back(arrival.packet);
+    sendToGateway(datagrams);
+    ::kill(dump.processId(), SIGINT);
+    EXPECT_EQ(dump.wait(), 1);
+    const std::string& errors = dump.standardError();
+    const std::string failure =
+        "dsvtdump: unable to write the file \"" + capture + "\": No such file or directory, exiting\n";
+    EXPECT_EQ(errors.substr(errors.find('\n') + 1), failure) << errors;
+    EXPECT_EQ(dump.standardOutput(), "");
+}
+
 TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
 {
-    ProgramRun dump(DSVTDUMP_PATH, optionsOf({"-c", "1", "-j"}));
+    ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-j"}));
     ASSERT_TRUE(waitUntilListening());
     std::vector<Bytes> datagrams;
     for (const Arrival& arrival : streamOf({0, 1, 2}, false))
@@ -178,7 +201,7 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
          "dsvtdump: unable to read the file \"" + folder.path + "/missing\", exiting\n"},
     };
     for (const Case& row : cases) {
-        const RunResult result = runProgram(DSVTDUMP_PATH, optionsOf({"-r", row.path}));
+        const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", row.path}));
         EXPECT_EQ(result.exitStatus, row.exitStatus) << row.name;
         const std::string& shown = row.exitStatus == 0 ? result.standardOutput : result.standardError;
         ASSERT_GE(shown.size(), row.lastLine.size()) << row.name;
@@ -205,11 +228,14 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         {"a port too high",
          {"-p", "65536"},
          "dsvtdump: the port must be a number from 1 to 65535, exiting\n"},
-        {"a count of 0", {"-c", "0"}, "dsvtdump: the count must be a number from 1, exiting\n"},
+        {"a count of 0", {"-c", "0"}, "dsvtdump: the count must be a number from 1 to 1000000000, exiting\n"},
+        {"a count too high",
+         {"-c", "1000000001"},
+         "dsvtdump: the count must be a number from 1 to 1000000000, exiting\n"},
         {"a host name", {"-a", "localhost"}, "dsvtdump: \"localhost\" is not an IPv4 address, exiting\n"},
     };
     for (const Case& row : cases) {
-        const RunResult result = runProgram(DSVTDUMP_PATH, optionsOf(row.arguments));
+        const RunResult result = runProgram(DSVTDUMP, optionsOf(row.arguments));
         EXPECT_EQ(result.exitStatus, 1) << row.name;
         EXPECT_EQ(result.standardError, row.standardError) << row.name;
         EXPECT_EQ(result.standardOutput, "") << row.name;
@@ -217,11 +243,16 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
 
     const GatewayReceiver gateway;
     ASSERT_TRUE(gateway.isBound()) << gateway.bindError();
-    const RunResult taken = runProgram(DSVTDUMP_PATH, optionsOf({}));
+    const RunResult taken = runProgram(DSVTDUMP, optionsOf({}));
     EXPECT_EQ(taken.exitStatus, 1);
     EXPECT_EQ(taken.standardError,
               "dsvtdump: cannot listen on 127.0.0.1 port 40000: Address already in use "
               "(a gateway or another listener has it), exiting\n");
+    // An empty name given to -r is a file that cannot be read, not a call to
+    // listen (with the port held, listening would refuse in other words).
+    const RunResult empty = runProgram(DSVTDUMP, optionsOf({"-r", ""}));
+    EXPECT_EQ(empty.exitStatus, 1);
+    EXPECT_EQ(empty.standardError, "dsvtdump: unable to read the file \"\", exiting\n");
 }
 
 } // namespace

@@ -110,7 +110,9 @@ int main(int argc, char** argv)
     bool verbose = false;
     std::string recording;
     std::string capture;
-    bool listening = false; // an option of listening was given
+    bool inspecting = false; // -r was given
+    bool capturing = false;  // -w was given
+    bool listening = false;  // an option of listening was given
     int option;
     opterr = 0;
     while ((option = ::getopt(argc, argv, "a:p:c:jvr:w:")) != -1) {
@@ -118,9 +120,11 @@ int main(int argc, char** argv)
         switch (option) {
         case 'r':
             recording = optarg;
+            inspecting = true;
             break;
         case 'w':
             capture = optarg;
+            capturing = true;
             break;
         case 'a':
             address = optarg;
@@ -131,7 +135,7 @@ int main(int argc, char** argv)
             break;
         case 'c':
             if (!parseNumber(optarg, 1, 1000000000, count))
-                return refuse("the count must be a number from 1");
+                return refuse("the count must be a number from 1 to 1000000000");
             break;
         case 'j':
             json = true;
@@ -143,9 +147,9 @@ int main(int argc, char** argv)
             return refuse(USAGE);
         }
     }
-    if (optind != argc || (!recording.empty() && listening))
+    if (optind != argc || (inspecting && listening))
         return refuse(USAGE);
-    if (!recording.empty())
+    if (inspecting)
         return inspect(recording, json);
 
     // Before the port is bound, so that an interrupt as soon as it listens counts.
@@ -158,7 +162,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!listener.open(address, uint16_t(port), error))
         return refuse(error);
-    if (!capture.empty())
+    if (capturing)
         listener.captureStreams();
     std::fprintf(stderr, "dsvtdump: listening on %s port %lu\n", address.c_str(), port);
 
@@ -168,7 +172,7 @@ int main(int argc, char** argv)
         for (const FinishedStream& stream : finished) {
             if ((count != 0 && shown == count) || failed)
                 return;
-            if (!capture.empty() &&
+            if (capturing &&
                 !writeWholeFile(captureFileName(capture, shown + 1), recordingOf(stream.packets), error)) {
                 failed = true;
                 return;
@@ -197,15 +201,15 @@ int main(int argc, char** argv)
         if (!take(POLL_MS))
             return refuse("waiting for datagrams failed");
     }
-    if (failed)
-        return refuse(error);
-    if (interrupted) {
+    if (interrupted && !failed) {
         // What had arrived by the interrupt, then every stream still open.
         take(0);
         std::vector<FinishedStream> finished;
         listener.finishAll(finished);
         show(finished);
     }
+    if (failed)
+        return refuse(error);
     if (!json && listener.strayCount() > 0)
         std::printf("%zu datagrams were not link packets\n", listener.strayCount());
     return 0;

@@ -21,6 +21,8 @@
 
 namespace {
 
+const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
+
 constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
 
 const std::string USAGE_LINE =
@@ -30,7 +32,7 @@ class SkerrinTest : public GatewayTest {
 protected:
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
     {
-        return runProgram(SKERRIN_PATH, optionsOf(arguments, environment));
+        return runProgram(SKERRIN, optionsOf(arguments, environment));
     }
 
     // The datagrams of one whole stream, and then whatever else came.
@@ -146,7 +148,7 @@ TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
         {"stall beyond the end of the superframe", 3, 450, 20},
     };
     for (const Row& row : rows) {
-        ProgramRun program(SKERRIN_PATH, optionsOf({"N0CALL_B", "-text", "HELLO"}));
+        ProgramRun program(SKERRIN, optionsOf({"N0CALL_B", "-text", "HELLO"}));
 
         std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
@@ -274,6 +276,12 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL B",
          "N0CALL G",
          "ABCDEFGHIJKLMNOPQRST"},
+        {"an option given twice: its last value counts",
+         {"N0CALL_B", "-text", "FIRST", "-text", "SECOND"},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "SECOND              "},
         {"empty message",
          {"N0CALL_B", "-text", ""},
          UTF8_LOCALE,
@@ -393,8 +401,7 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
     // Three programs started at the same moment, then one more after them.
     std::vector<std::unique_ptr<ProgramRun>> programs;
     for (int i = 0; i < 3; ++i)
-        programs.push_back(
-            std::make_unique<ProgramRun>(SKERRIN_PATH, optionsOf({"N0CALL_B", "-text", "HELLO"})));
+        programs.push_back(std::make_unique<ProgramRun>(SKERRIN, optionsOf({"N0CALL_B", "-text", "HELLO"})));
     for (auto& program : programs)
         EXPECT_EQ(program->wait(), 0);
 
@@ -420,7 +427,7 @@ TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
     // socket it opens next is refused.
     ScratchFolder folder;
     PipeFile pipe(folder.path + "/message");
-    ProgramRun program(SKERRIN_PATH, optionsOf({"N0CALL_B", "-file", pipe.path()}));
+    ProgramRun program(SKERRIN, optionsOf({"N0CALL_B", "-file", pipe.path()}));
     ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its message file";
     const rlimit standardStreamsOnly = {3, 3};
     ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &standardStreamsOnly, nullptr), 0);
@@ -439,7 +446,7 @@ TEST_F(SkerrinTest, RunsTheWholeStreamButFailsWhenEverySendFails)
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
     ProgramOptions options = optionsOf({"N0CALL_B", "-text", "HELLO"});
     options.isolatedNetwork = true; // its loopback is down: every send fails
-    const RunResult result = runProgram(SKERRIN_PATH, options);
+    const RunResult result = runProgram(SKERRIN, options);
 
     EXPECT_EQ(result.exitStatus, 1);
     // The first header copy fails, so the second is not tried; then 21 frames and the end.

@@ -16,6 +16,14 @@
 const Environment UTF8_LOCALE = {{"LC_ALL", "C.UTF-8"}};
 const Environment C_LOCALE = {{"LC_ALL", "C"}};
 
+std::string programUnderTest(const std::string& builtPath)
+{
+    const char* folder = std::getenv("TEST_PROGRAM_FOLDER");
+    if (folder == nullptr || *folder == '\0')
+        return builtPath;
+    return std::string(folder) + "/" + builtPath.substr(builtPath.rfind('/') + 1);
+}
+
 ProgramOptions optionsOf(const std::vector<std::string>& arguments, const Environment& environment)
 {
     ProgramOptions options;

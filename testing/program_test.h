@@ -25,6 +25,11 @@ extern const Environment C_LOCALE;
 // How long the receiver waits for a datagram that is due: far beyond any frame period.
 constexpr int WAIT_MS = 3000;
 
+// The program a test runs: the one built at builtPath or, when the environment
+// variable TEST_PROGRAM_FOLDER names a folder by its absolute path (an unpacked
+// package, say), the program of the same name there.
+std::string programUnderTest(const std::string& builtPath);
+
 // How the tests start a program: in a UTF-8 locale unless a test says otherwise.
 ProgramOptions optionsOf(const std::vector<std::string>& arguments,
                          const Environment& environment = UTF8_LOCALE);

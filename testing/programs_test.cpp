@@ -19,6 +19,9 @@
 
 namespace {
 
+const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
+const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+
 // One program and a normal stream of it.
 struct Program {
     std::string name;
@@ -43,14 +46,14 @@ protected:
             RecordingBuilder().header().frames(RECORDED_FRAMES / 2, RECORDED_FRAMES / 2);
         programs = {
             {"skerrin",
-             SKERRIN_PATH,
+             SKERRIN,
              {"N0CALL_B", "-file", folder.write("message.txt", "HELLO\n")},
              "N0CALL B",
              // The end frame leaves in the same pass as frame 20.
              2 + 21 + 1,
              21},
             {"daplow",
-             DAPLOW_PATH,
+             DAPLOW,
              {"N0CALL_C", folder.write("one", first.bytes()), folder.write("two", second.bytes())},
              "N0CALL C",
              2 + RECORDED_FRAMES + 1,

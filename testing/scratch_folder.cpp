@@ -1,7 +1,9 @@
 #include "testing/scratch_folder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -20,8 +22,9 @@ ScratchFolder::ScratchFolder() : path(makeFolder())
 
 ScratchFolder::~ScratchFolder()
 {
+    std::error_code ignored; // what cannot be removed stays in /tmp
     if (!path.empty())
-        std::system(("rm -rf '" + path + "'").c_str());
+        std::filesystem::remove_all(path, ignored);
 }
 
 std::string ScratchFolder::write(const std::string& name, const std::string& content) const

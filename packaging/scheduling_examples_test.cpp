@@ -1,0 +1,262 @@
+// The scheduling examples of contrib/, with the programs under test in place of
+// /usr/bin's, against a stand-in gateway bound to 127.0.0.1 port 40000: each
+// crontab command run as cron runs it (its \% made %, through /bin/sh, in a bare
+// environment), the service's ExecStart through the same shell (systemd's
+// sandbox is not tried here), and the units as systemd-analyze reads them.
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dsvtdump/stream_report.h"
+#include "link/packet_layout.h"
+#include "testing/program_run.h"
+#include "testing/program_test.h"
+#include "testing/scratch_folder.h"
+
+namespace {
+
+const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
+const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+// The examples and man pages: those of the source and build trees, or of the
+// installed tree that the programs under test are part of.
+const bool INSTALLED = SKERRIN != SKERRIN_PATH;
+const std::string PREFIX = SKERRIN.substr(0, SKERRIN.rfind('/')) + "/..";
+const std::string CONTRIB = INSTALLED ? PREFIX + "/" INSTALL_DOCDIR "/examples" : CONTRIB_FOLDER;
+const std::string MAN_PAGES = INSTALLED ? PREFIX + "/" INSTALL_MANDIR : MAN_FOLDER;
+constexpr size_t TEXT_STREAM_DATAGRAMS = 2 + 21 + 1;
+
+std::string contentOf(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// The lines of a file that are neither blank nor comments.
+std::vector<std::string> entriesOf(const std::string& path)
+{
+    std::vector<std::string> entries;
+    std::istringstream lines(contentOf(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != '#')
+            entries.push_back(line);
+    }
+    return entries;
+}
+
+// An example's command with the programs under test in place of the installed
+// ones; false when it starts none of them.
+bool withProgramsUnderTest(const std::string& command, std::string& result)
+{
+    const std::vector<std::pair<std::string, std::string>> installed = {
+        {"/usr/bin/skerrin", SKERRIN},
+        {"/usr/bin/daplow", DAPLOW},
+    };
+    for (const auto& program : installed) {
+        if (command.compare(0, program.first.size() + 1, program.first + " ") == 0) {
+            result = program.second + command.substr(program.first.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The message a skerrin command line sends: its -text in double quotes, filled
+// with spaces.
+std::string messageOf(const std::string& command)
+{
+    const std::string option = "-text \"";
+    const size_t begin = command.find(option);
+    if (begin == std::string::npos)
+        return std::string();
+    std::string message = command.substr(begin + option.size());
+    message.resize(std::min(message.find('"'), message.size()));
+    message.resize(20, ' ');
+    return message;
+}
+
+bool isNumber(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A crontab time field: a list of *, numbers or ranges, each with an optional step.
+bool isTimeField(const std::string& field)
+{
+    if (field.empty() || field.back() == ',')
+        return false;
+    std::istringstream items(field);
+    for (std::string item; std::getline(items, item, ',');) {
+        const size_t slash = item.find('/');
+        if (slash != std::string::npos && !isNumber(item.substr(slash + 1)))
+            return false;
+        const std::string range = item.substr(0, slash);
+        const size_t dash = range.find('-');
+        const bool valid = range == "*" || isNumber(range) ||
+            (dash != std::string::npos && isNumber(range.substr(0, dash)) &&
+             isNumber(range.substr(dash + 1)));
+        if (!valid)
+            return false;
+    }
+    return true;
+}
+
+// Whether a crontab command holds a % not written \%: cron would end it there.
+bool hasBarePercent(const std::string& command)
+{
+    for (size_t at = command.find('%'); at != std::string::npos; at = command.find('%', at + 1)) {
+        if (at == 0 || command[at - 1] != '\\')
+            return true;
+    }
+    return false;
+}
+
+// The command cron runs of a crontab command without a bare %: each \% is a %.
+std::string asCronRunsIt(const std::string& command)
+{
+    std::string run;
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (command[i] == '\\' && i + 1 < command.size() && command[i + 1] == '%')
+            continue;
+        run += command[i];
+    }
+    return run;
+}
+
+// The time of day in a line of systemd-analyze calendar's output: "13:59:00" in
+// "Next elapse: Mon 2026-12-21 13:59:00 UTC"; empty when it has none.
+std::string timeOfDayIn(const std::string& line)
+{
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+        if (word.size() == 8 && word[2] == ':' && word[5] == ':')
+            return word;
+    }
+    return std::string();
+}
+
+class SchedulingExamplesTest : public GatewayTest {
+protected:
+    // Runs a command as a scheduler would, through /bin/sh with cron's bare
+    // environment, and checks that it sent message as one whole stream.
+    // Only skerrin's -text is known here: the examples send a text.
+    void expectSent(const std::string& command, const std::string& name)
+    {
+        const std::string message = messageOf(command);
+        ASSERT_NE(message, "") << name << ": not a skerrin command with -text \"...\"";
+        std::string runnable;
+        ASSERT_TRUE(withProgramsUnderTest(command, runnable)) << name << ": starts no program of ours";
+        const RunResult result = runProgram(
+            "/usr/bin/env",
+            optionsOf({"-i", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c", runnable}, {}));
+        EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError, "") << name;
+
+        const std::vector<Datagram> stream = receiver->receive(TEXT_STREAM_DATAGRAMS, WAIT_MS);
+        ASSERT_EQ(stream.size(), TEXT_STREAM_DATAGRAMS) << name;
+        StreamReport report(packetStreamId(stream[0].bytes.data()));
+        for (const Datagram& datagram : stream)
+            EXPECT_TRUE(report.add(datagram.bytes.data(), datagram.bytes.size(), datagram.receivedNs))
+                << name;
+        EXPECT_TRUE(report.facts().ended) << name;
+        EXPECT_EQ(report.facts().sequenceErrors, 0u) << name;
+        ASSERT_TRUE(report.slowData().hasMessage()) << name;
+        EXPECT_EQ(report.slowData().message(), message) << name;
+        EXPECT_TRUE(receiver->takeQueued().empty()) << name;
+    }
+};
+
+TEST_F(SchedulingExamplesTest, EveryCrontabLineSendsItsMessage)
+{
+    const std::vector<std::string> entries = entriesOf(CONTRIB + "/skerrin.crontab");
+    ASSERT_FALSE(entries.empty()) << "no crontab line in " << CONTRIB;
+    for (const std::string& entry : entries) {
+        if (entry.find('=') < entry.find(' '))
+            continue; // a setting, such as MAILTO=
+        std::istringstream words(entry);
+        for (int i = 0; i < 5; ++i) {
+            std::string time;
+            words >> time;
+            EXPECT_TRUE(isTimeField(time)) << entry << ": time field " << i + 1 << " is " << time;
+        }
+        std::string command;
+        std::getline(words >> std::ws, command);
+        EXPECT_FALSE(hasBarePercent(command)) << entry;
+        expectSent(asCronRunsIt(command), entry);
+    }
+}
+
+TEST_F(SchedulingExamplesTest, TheServiceSendsItsMessage)
+{
+    std::string command;
+    for (const std::string& entry : entriesOf(CONTRIB + "/skerrin-announce.service")) {
+        if (entry.compare(0, 10, "ExecStart=") == 0)
+            command = entry.substr(10);
+    }
+    ASSERT_NE(command, "") << "the service has no ExecStart in " << CONTRIB;
+    expectSent(command, "ExecStart=" + command);
+}
+
+// What systemd-analyze says of the units, with the program under test in the
+// service's ExecStart and its man page on the MANPATH for Documentation=.
+TEST(SchedulingExamples, SystemdFindsNothingWrongWithTheUnits)
+{
+    if (std::string(SYSTEMD_ANALYZE_PATH).empty())
+        GTEST_SKIP() << "no systemd-analyze on this machine";
+    ScratchFolder folder;
+    std::string service;
+    std::istringstream lines(contentOf(CONTRIB + "/skerrin-announce.service"));
+    for (std::string line; std::getline(lines, line);) {
+        std::string command;
+        if (line.compare(0, 10, "ExecStart=") == 0 && withProgramsUnderTest(line.substr(10), command))
+            line = "ExecStart=" + command;
+        service += line + "\n";
+    }
+    const std::vector<std::string> units = {
+        folder.write("skerrin-announce.service", service),
+        folder.write("skerrin-announce.timer", contentOf(CONTRIB + "/skerrin-announce.timer")),
+    };
+    std::vector<std::string> arguments = {"verify"};
+    arguments.insert(arguments.end(), units.begin(), units.end());
+    const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH, optionsOf(arguments, {{"MANPATH", MAN_PAGES}}));
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+}
+
+// The timer's calendar, as systemd reads it, falls at :59 of one hour after another.
+TEST(SchedulingExamples, TheTimerFallsAtMinute59OfEveryHour)
+{
+    if (std::string(SYSTEMD_ANALYZE_PATH).empty())
+        GTEST_SKIP() << "no systemd-analyze on this machine";
+    std::string calendar;
+    for (const std::string& entry : entriesOf(CONTRIB + "/skerrin-announce.timer")) {
+        if (entry.compare(0, 11, "OnCalendar=") == 0)
+            calendar = entry.substr(11);
+    }
+    ASSERT_NE(calendar, "") << "the timer has no OnCalendar";
+    const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH,
+                                        optionsOf({"calendar", "--iterations=3", calendar}, {{"TZ", "UTC"}}));
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+
+    // "Next elapse: Mon 2026-12-21 13:59:00 UTC", then "Iter. #2: ..." and "Iter. #3: ...".
+    std::vector<int> hours;
+    std::istringstream lines(result.standardOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Next elapse:") == std::string::npos && line.find("Iter. #") == std::string::npos)
+            continue;
+        const std::string time = timeOfDayIn(line);
+        ASSERT_NE(time, "") << line;
+        EXPECT_EQ(time.substr(3), "59:00") << line;
+        hours.push_back(std::stoi(time.substr(0, 2)));
+    }
+    ASSERT_EQ(hours.size(), 3u) << result.standardOutput;
+    for (size_t i = 1; i < hours.size(); ++i)
+        EXPECT_EQ(hours[i], (hours[i - 1] + 1) % 24) << result.standardOutput;
+}
+
+} // namespace
