@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <netinet/in.h>
@@ -91,8 +90,7 @@ std::vector<Bytes> payloadsOf(const Bytes& recording)
 
 Bytes contentOf(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return textBytes(readFile(path));
 }
 
 TEST(Dsvtdump, AStreamCapturedAndReplayedArrivesWithTheSamePayloads)

@@ -5,7 +5,6 @@
 // sandbox is not tried here), and the units as systemd-analyze reads them.
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -29,19 +28,11 @@ const std::string CONTRIB = INSTALLED ? PREFIX + "/" INSTALL_DOCDIR "/examples" 
 const std::string MAN_PAGES = INSTALLED ? PREFIX + "/" INSTALL_MANDIR : MAN_FOLDER;
 constexpr size_t TEXT_STREAM_DATAGRAMS = 2 + 21 + 1;
 
-std::string contentOf(const std::string& path)
-{
-    std::ifstream file(path);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 // The lines of a file that are neither blank nor comments.
 std::vector<std::string> entriesOf(const std::string& path)
 {
     std::vector<std::string> entries;
-    std::istringstream lines(contentOf(path));
+    std::istringstream lines(readFile(path));
     for (std::string line; std::getline(lines, line);) {
         if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != '#')
             entries.push_back(line);
@@ -210,7 +201,7 @@ TEST(SchedulingExamples, SystemdFindsNothingWrongWithTheUnits)
         GTEST_SKIP() << "no systemd-analyze on this machine";
     ScratchFolder folder;
     std::string service;
-    std::istringstream lines(contentOf(CONTRIB + "/skerrin-announce.service"));
+    std::istringstream lines(readFile(CONTRIB + "/skerrin-announce.service"));
     for (std::string line; std::getline(lines, line);) {
         std::string command;
         if (line.compare(0, 10, "ExecStart=") == 0 && withProgramsUnderTest(line.substr(10), command))
@@ -219,7 +210,7 @@ TEST(SchedulingExamples, SystemdFindsNothingWrongWithTheUnits)
     }
     const std::vector<std::string> units = {
         folder.write("skerrin-announce.service", service),
-        folder.write("skerrin-announce.timer", contentOf(CONTRIB + "/skerrin-announce.timer")),
+        folder.write("skerrin-announce.timer", readFile(CONTRIB + "/skerrin-announce.timer")),
     };
     std::vector<std::string> arguments = {"verify"};
     arguments.insert(arguments.end(), units.begin(), units.end());

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -35,11 +35,9 @@ std::string temporaryFile()
 
 std::string readAndRemove(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text = readFile(path);
     ::unlink(path.c_str());
-    return text.str();
+    return text;
 }
 
 // The test's own environment with the program's variables set on top of it.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -32,6 +33,12 @@ std::string ScratchFolder::write(const std::string& name, const std::string& con
     const std::string file = path + "/" + name;
     std::ofstream(file, std::ios::binary) << content;
     return file;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::string ScratchFolder::write(const std::string& name, const Bytes& content) const

@@ -21,4 +21,7 @@ public:
     const std::string path;
 };
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 #endif
