@@ -1,6 +1,7 @@
 #include "link/udp_endpoint.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -42,11 +43,14 @@ TEST(UdpEndpoint, AFailedSendIsLoggedWithTheLocalPort)
     LogCapture log;
     UdpEndpoint endpoint(wxEmptyString);
     ASSERT_TRUE(endpoint.open());
-    const Bytes payload = textBytes("DSVT");
-    // Broadcast without permission to broadcast: the system refuses with EACCES.
-    EXPECT_FALSE(endpoint.write(payload.data(), 4, ADDRESS_NONE, GATEWAY_PORT));
+    // Longer than any UDP datagram can be: the system refuses it with EMSGSIZE
+    // before it looks for a route, so the fault is the same on every host.
+    const Bytes tooLong(65536, 0);
+    EXPECT_FALSE(endpoint.write(tooLong.data(), unsigned(tooLong.size()), UdpEndpoint::lookup(GATEWAY_HOST),
+                                GATEWAY_PORT));
     endpoint.close();
-    EXPECT_EQ(log.count("Error returned from sendto (port: 0), err: 13"), 1u) << log.text();
+    EXPECT_EQ(log.count("Error returned from sendto (port: 0), err: " + std::to_string(EMSGSIZE)), 1u)
+        << log.text();
 }
 
 TEST(UdpEndpoint, OpenFailsWhenNoDescriptorIsLeft)
