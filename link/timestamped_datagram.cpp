@@ -2,8 +2,37 @@
 
 #include <cstring>
 #include <ctime>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
+#ifdef _WIN32
+void enableArrivalTimes(int)
+{
+}
+
+bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs)
+{
+    const SOCKET handle = static_cast<SOCKET>(socketHandle);
+    fd_set waiting;
+    FD_ZERO(&waiting);
+    FD_SET(handle, &waiting);
+    timeval noWait = {0, 0};
+    if (::select(0, &waiting, nullptr, nullptr, &noWait) != 1)
+        return false;
+    char buffer[65536];
+    int senderLength = sizeof sender;
+    const int length =
+        ::recvfrom(handle, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    if (length < 0)
+        return false;
+    bytes.assign(buffer, buffer + length);
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    receivedNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return true;
+}
+#else
 void enableArrivalTimes(int socketHandle)
 {
     const int on = 1;
@@ -37,3 +66,4 @@ bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& se
     receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
     return true;
 }
+#endif

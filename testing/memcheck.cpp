@@ -16,6 +16,7 @@ RunResult runUnderMemcheck(const std::string& path, const ProgramOptions& option
 {
 #ifdef VALGRIND_PATH
     ProgramOptions underMemcheck = options;
+    underMemcheck.hostTool = true;
     underMemcheck.arguments = {
         "--tool=memcheck",
         "--quiet",

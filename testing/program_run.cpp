@@ -1,5 +1,6 @@
 #include "testing/program_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -67,6 +68,19 @@ std::vector<char*> pointersTo(std::vector<std::string>& words)
     return pointers;
 }
 
+std::vector<std::string> splitList(const std::string& list)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = std::min(list.find(';', start), list.size());
+        if (end > start)
+            words.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 bool leaveNetwork()
 {
     return ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
@@ -79,6 +93,8 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
       endedNs(startedNs), startedRealtimeNs(0), usage()
 {
     std::vector<std::string> words;
+    if (!options.hostTool)
+        words = programEmulator();
     words.push_back(path);
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     const std::vector<char*> argv = pointersTo(words);
@@ -166,6 +182,18 @@ RunResult runProgram(const std::string& path, const ProgramOptions& options)
     ProgramRun run(path, options);
     const int exitStatus = run.wait();
     return {exitStatus, run.standardOutput(), run.standardError(), run.durationNs()};
+}
+
+std::vector<std::string> programEmulator()
+{
+    const char* configured = std::getenv("TEST_PROGRAM_EMULATOR");
+    if (configured != nullptr && *configured != '\0')
+        return splitList(configured);
+#ifdef PROGRAM_EMULATOR
+    return splitList(PROGRAM_EMULATOR);
+#else
+    return {};
+#endif
 }
 
 bool canIsolateNetwork()

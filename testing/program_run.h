@@ -15,7 +15,14 @@ struct ProgramOptions {
     std::vector<std::pair<std::string, std::string>> environment;
     bool isolatedNetwork = false; // a network namespace of its own, whose loopback is down
     std::string workingFolder;    // the test's own when empty
+    bool hostTool = false;        // a tool of this host (valgrind), never started through the emulator
 };
+
+// What a built program is started through: the emulator the build was configured
+// with (CMAKE_CROSSCOMPILING_EMULATOR), or the words of the environment variable
+// TEST_PROGRAM_EMULATOR (separated by ";"), which the Windows tests set to wine64.
+// Empty when programs start directly.
+std::vector<std::string> programEmulator();
 
 // What the exit status is when the program could not be started as asked.
 constexpr int NOT_STARTED = 126;

@@ -21,7 +21,16 @@ std::string programUnderTest(const std::string& builtPath)
     const char* folder = std::getenv("TEST_PROGRAM_FOLDER");
     if (folder == nullptr || *folder == '\0')
         return builtPath;
-    return std::string(folder) + "/" + builtPath.substr(builtPath.rfind('/') + 1);
+    const std::string program = std::string(folder) + "/" + builtPath.substr(builtPath.rfind('/') + 1);
+    // A folder of Windows programs holds program.exe.
+    return ::access(program.c_str(), F_OK) != 0 && ::access((program + ".exe").c_str(), F_OK) == 0
+        ? program + ".exe"
+        : program;
+}
+
+bool isWindowsProgram(const std::string& path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
 }
 
 ProgramOptions optionsOf(const std::vector<std::string>& arguments, const Environment& environment)

@@ -28,7 +28,14 @@ constexpr int WAIT_MS = 3000;
 // The program a test runs: the one built at builtPath or, when the environment
 // variable TEST_PROGRAM_FOLDER names a folder by its absolute path (an unpacked
 // package, say), the program of the same name there.
+// A folder of Windows programs (TEST_PROGRAM_FOLDER=build-windows/bin, run under
+// wine64 through TEST_PROGRAM_EMULATOR) gives program.exe.
 std::string programUnderTest(const std::string& builtPath);
+
+// Whether the program is a Windows one, run under Wine: a test of a fault that only
+// Linux can make (a network namespace, a descriptor limit, a locale's bytes, a
+// stopped process, memcheck) says so and skips.
+bool isWindowsProgram(const std::string& path);
 
 // How the tests start a program: in a UTF-8 locale unless a test says otherwise.
 ProgramOptions optionsOf(const std::vector<std::string>& arguments,
