@@ -302,8 +302,16 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
          C_LOCALE,
          "daplow: argument 1 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
-    for (const Row& row : rows)
+    std::string leftOut;
+    for (const Row& row : rows) {
+        if (!reachesTheProgramAsGiven(DAPLOW, row.arguments, row.environment)) {
+            leftOut += std::string(" \"") + row.name + "\"";
+            continue;
+        }
         expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
+    }
+    if (!leftOut.empty())
+        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
 }
 
 TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)
@@ -352,6 +360,8 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
 
 TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
 {
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
     // The recording comes through a pipe: the first frames must leave while the rest
     // has not been written yet.
     PipeFile pipe(folder.path + "/recording");
@@ -437,6 +447,8 @@ TEST_F(DaplowTest, EveryRunHasAStreamIdOfItsOwn)
 
 TEST_F(DaplowTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
 {
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_MAKES_THE_SOCKETS;
     // The program reads its recording from a pipe; while it waits there, its
     // descriptor limit is lowered to what it holds already, so that the socket it
     // opens after the header is refused.
@@ -456,6 +468,8 @@ TEST_F(DaplowTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
 
 TEST_F(DaplowTest, RunsTheWholeStreamButFailsWhenEverySendFails)
 {
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_MAKES_THE_SOCKETS;
     if (!canIsolateNetwork())
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
     ProgramOptions options = optionsOf({"N0CALL_B", folder.write("file", recordingOf(0, 10).bytes())});

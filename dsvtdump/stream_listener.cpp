@@ -42,6 +42,20 @@ int socketError()
 
 std::string describeSocketError(int error)
 {
+    // The errors a listener meets in the words Linux has for them; others as the
+    // system describes them.
+    switch (error) {
+    case WSAEADDRINUSE:
+        return "Address already in use";
+    case WSAEADDRNOTAVAIL:
+        return "Cannot assign requested address";
+    case WSAEACCES:
+        return "Permission denied";
+    case WSAEMFILE:
+        return "Too many open files";
+    default:
+        break;
+    }
     char text[256] = "";
     ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(error), 0,
                      text, sizeof text, nullptr);

@@ -209,8 +209,16 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          UTF8_LOCALE,
          "skerrin: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
-    for (const Row& row : rows)
+    std::string leftOut;
+    for (const Row& row : rows) {
+        if (!reachesTheProgramAsGiven(SKERRIN, row.arguments, row.environment)) {
+            leftOut += std::string(" \"") + row.name + "\"";
+            continue;
+        }
         expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
+    }
+    if (!leftOut.empty())
+        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
 }
 
 TEST_F(SkerrinTest, LeavesACommandLineThatTheParserRejectsToTheParser)
@@ -331,11 +339,18 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL G",
          "SUMMER              "},
     };
+    std::string leftOut;
     for (const Row& row : rows) {
+        if (!reachesTheProgramAsGiven(SKERRIN, row.arguments, row.environment)) {
+            leftOut += std::string(" \"") + row.name + "\"";
+            continue;
+        }
         const RunResult result = run(row.arguments, row.environment);
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
         expectCarries(receiveStream(), row.repeater, row.gateway, row.message, row.name);
     }
+    if (!leftOut.empty())
+        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
 }
 
 TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
@@ -416,6 +431,8 @@ TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
 
 TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
 {
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << WINE_MAKES_THE_SOCKETS;
 #ifdef SANITIZED_BUILD
     // UndefinedBehaviorSanitizer's check of a dynamic type opens a pipe to test that
     // the object's memory is readable; with no descriptor left it reports the
@@ -442,6 +459,8 @@ TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
 
 TEST_F(SkerrinTest, RunsTheWholeStreamButFailsWhenEverySendFails)
 {
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << WINE_MAKES_THE_SOCKETS;
     if (!canIsolateNetwork())
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
     ProgramOptions options = optionsOf({"N0CALL_B", "-text", "HELLO"});

@@ -90,7 +90,8 @@ bool leaveNetwork()
 
 ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     : pid(-1), status(-1), outputPath(temporaryFile()), errorsPath(temporaryFile()), startedNs(steadyNs()),
-      endedNs(startedNs), startedRealtimeNs(0), usage()
+      endedNs(startedNs), startedRealtimeNs(0), usage(),
+      windowsProgram(path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0)
 {
     std::vector<std::string> words;
     if (!options.hostTool)
@@ -163,6 +164,13 @@ int ProgramRun::wait()
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     output = readAndRemove(outputPath);
     errors = readAndRemove(errorsPath);
+    if (windowsProgram) {
+        // A Windows program ends its lines of text with CR LF.
+        for (std::string* text : {&output, &errors}) {
+            for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
+                text->erase(at, 1);
+        }
+    }
     // A crash, a failed check of the libraries or a sanitizer's report fails the
     // test, whatever else the test checks of the run. SIGKILL is the destructor's.
     if (WIFSIGNALED(raw) && WTERMSIG(raw) != SIGKILL)

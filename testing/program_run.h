@@ -67,6 +67,7 @@ private:
     int64_t endedNs;
     int64_t startedRealtimeNs;
     rusage usage;
+    bool windowsProgram; // its text ends each line with CR LF, read back as LF
 };
 
 struct RunResult {

@@ -1,5 +1,6 @@
 #include "testing/program_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -31,6 +32,46 @@ std::string programUnderTest(const std::string& builtPath)
 bool isWindowsProgram(const std::string& path)
 {
     return path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
+}
+
+namespace {
+
+bool isUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6          ? 2
+            : (lead >> 4) == 0xE          ? 3
+            : (lead >> 3) == 0x1E         ? 4
+                                          : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+const char WINE_MAKES_THE_SOCKETS[] =
+    "skipped for a Windows program: Wine's server makes its sockets, outside its network namespace and "
+    "descriptor limit";
+const char WINE_READS_NO_NAMED_PIPE[] =
+    "skipped for a Windows program: Wine does not read a named pipe as a file";
+const char MEMCHECK_CANNOT_RUN_WINE[] =
+    "skipped for Windows programs: valgrind cannot check a program under Wine";
+
+bool reachesTheProgramAsGiven(const std::string& program, const std::vector<std::string>& arguments,
+                              const Environment& environment)
+{
+    if (!isWindowsProgram(program))
+        return true;
+    return environment != C_LOCALE && std::all_of(arguments.begin(), arguments.end(), isUtf8);
 }
 
 ProgramOptions optionsOf(const std::vector<std::string>& arguments, const Environment& environment)

@@ -109,6 +109,8 @@ TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
 
 TEST_F(ProgramsTest, SendTheirStreamsUnderMemcheckWithoutAnError)
 {
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << MEMCHECK_CANNOT_RUN_WINE;
     if (!memcheckAvailable())
         GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
     for (const Program& program : programs) {
