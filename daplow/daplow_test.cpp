@@ -413,6 +413,8 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
     std::vector<Row> rows = {
         {"UTF-8 name in a UTF-8 locale", "\xC3\xA9t\xC3\xA9.dvtool", UTF8_LOCALE},
         {"UTF-8 name in the C locale", "\xC3\xA9t\xC3\xA9.dvtool", C_LOCALE},
+        {"name of Greek and Japanese letters, outside every ANSI code page of Windows",
+         "\xCE\xA9\xE6\x97\xA5.dvtool", UTF8_LOCALE},
         {"name that begins with a hyphen", "-x", UTF8_LOCALE},
     };
     Environment latin1;
