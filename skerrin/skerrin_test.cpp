@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "link/udp_endpoint.h"
+#include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"
@@ -52,20 +53,18 @@ protected:
     }
 };
 
-// The 20 characters carried by the slow data of frames 1 to 8, descrambled.
+// The 20 characters carried by the slow data of frames 0 to 20, decoded.
 Bytes messageOf(const std::vector<Datagram>& stream)
 {
-    static const uint8_t SCRAMBLE[3] = {0x70, 0x4F, 0x93};
-    Bytes buffer;
-    for (size_t frame = 1; frame <= 8 && 2 + frame < stream.size(); ++frame) {
+    SlowDataDecoder decoder;
+    for (size_t frame = 0; frame <= 20 && 2 + frame < stream.size(); ++frame) {
         const Bytes& packet = stream[2 + frame].bytes;
-        for (size_t i = 0; i < 3 && 24 + i < packet.size(); ++i)
-            buffer.push_back(packet[24 + i] ^ SCRAMBLE[i]);
+        uint8_t slowData[SLOW_DATA_LENGTH] = {};
+        for (size_t i = 0; i < SLOW_DATA_LENGTH && 24 + i < packet.size(); ++i)
+            slowData[i] = packet[24 + i];
+        decoder.addFrame(uint8_t(frame), slowData);
     }
-    Bytes message;
-    for (size_t block = 0; block < 4 && block * 6 + 6 <= buffer.size(); ++block)
-        message.insert(message.end(), buffer.begin() + block * 6 + 1, buffer.begin() + block * 6 + 6);
-    return message;
+    return textBytes(decoder.message());
 }
 
 // Checks the routing and the message of one whole stream: the repeater as repeater 2
