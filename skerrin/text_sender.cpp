@@ -74,6 +74,6 @@ bool TextSender::run()
                 return allSent;
             }
         }
-        FrameClock::idle();
+        clock.idle();
     }
 }
