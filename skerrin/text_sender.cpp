@@ -67,6 +67,6 @@ bool TextSender::run()
                 return allSent;
             }
         }
-        FrameClock::idle();
+        clock.idle();
     }
 }

@@ -34,6 +34,16 @@ void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const 
     }
 }
 
+void expectNoSlotLate(const std::vector<Datagram>& stream, size_t slots, int64_t limitNs,
+                      const std::string& name)
+{
+    ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
+    for (size_t n = 0; n < slots; ++n) {
+        const int64_t latenessNs = stream[HEADER_COPIES + n].receivedNs - dueNs(stream, n);
+        EXPECT_LE(latenessNs, limitNs) << name << ": slot " << n << " late by " << latenessNs / MS << " ms";
+    }
+}
+
 size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
                                const std::string& name)
 {

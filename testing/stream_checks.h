@@ -20,6 +20,10 @@ std::string hexId(uint16_t id);
 // order.
 void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const std::string& name = "");
 
+// Checks that no slot of the stream left more than limitNs after it fell due.
+void expectNoSlotLate(const std::vector<Datagram>& stream, size_t slots, int64_t limitNs,
+                      const std::string& name = "");
+
 // Checks that stream carries the datagrams of reference (what the same program
 // run sent alone and without load), byte for byte and in the same order, but for
 // the stream identifier, which is its own and the same throughout.
