@@ -24,10 +24,17 @@ namespace {
 constexpr uint8_t END_FLAG = 0x40;
 constexpr uint8_t BANDS[3] = {0, 0, 0};
 
+// Ends the program with status 1 where the clock cannot be read.
+void readClock(timespec& now)
+{
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        std::exit(1);
+}
+
 int64_t elapsedMs(const timespec& start)
 {
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    readClock(now);
     const int64_t ns =
         (int64_t(now.tv_sec) - start.tv_sec) * 1000000000 + (int64_t(now.tv_nsec) - start.tv_nsec);
     return ns / 1000000;
@@ -65,7 +72,7 @@ int main(int argc, char** argv)
 
     uint8_t frame[VOICE_PACKET_LENGTH] = {};
     timespec start;
-    ::clock_gettime(CLOCK_REALTIME, &start);
+    readClock(start);
     long sent = 0;
     for (;;) {
         const int64_t due = elapsedMs(start) / 20;

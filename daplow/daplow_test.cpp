@@ -389,7 +389,7 @@ TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
     ASSERT_EQ(stream.size(), 2 + FRAMES + 1);
     // The frames that fell due during the stall leave back to back; those after
     // them are held to the grid again.
-    EXPECT_GE(expectOverdueInOneBurst(stream, FRAMES + 1, resumedNs), 4u);
+    expectOverdueInOneBurst(stream, FRAMES + 1, resumedNs, 4);
     expectNoSlotEarly(stream, FRAMES + 1);
 }
 

@@ -163,7 +163,7 @@ TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
         expectNoFrameEarly(stream);
         // Frames that fell due while the program was stopped leave in one pass, with
         // no idle sleep between them.
-        EXPECT_GE(expectOverdueInOneBurst(stream, 21, resumedNs, row.name), row.leastOverdue) << row.name;
+        expectOverdueInOneBurst(stream, 21, resumedNs, row.leastOverdue, row.name);
     }
 }
 

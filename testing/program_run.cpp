@@ -58,6 +58,25 @@ std::vector<std::string> environmentOf(const ProgramOptions& options)
     return variables;
 }
 
+// The words put before a built program's path: those of the emulator that runs
+// the programs of a cross build, none in a native one.
+std::vector<std::string> emulatorWords()
+{
+#ifdef PROGRAM_EMULATOR
+    return {PROGRAM_EMULATOR};
+#else
+    return {};
+#endif
+}
+
+std::string quotedForShell(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::vector<char*> pointersTo(std::vector<std::string>& words)
 {
     std::vector<char*> pointers;
@@ -79,6 +98,8 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
       endedNs(startedNs), startedRealtimeNs(0), usage()
 {
     std::vector<std::string> words;
+    if (!options.hostTool)
+        words = emulatorWords();
     words.push_back(path);
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     const std::vector<char*> argv = pointersTo(words);
@@ -168,6 +189,14 @@ RunResult runProgram(const std::string& path, const ProgramOptions& options)
     return {exitStatus, run.standardOutput(), run.standardError(), run.durationNs()};
 }
 
+std::string shellCommandOf(const std::string& path)
+{
+    std::string command;
+    for (const std::string& word : emulatorWords())
+        command += quotedForShell(word) + " ";
+    return command + quotedForShell(path);
+}
+
 bool canIsolateNetwork()
 {
     std::fflush(nullptr);
@@ -182,6 +211,9 @@ bool canIsolateNetwork()
 int64_t realtimeNs()
 {
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        ADD_FAILURE() << "CLOCK_REALTIME cannot be read";
+        return 0;
+    }
+    return int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec);
 }

@@ -109,8 +109,9 @@ TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
 
 TEST_F(ProgramsTest, SendTheirStreamsUnderMemcheckWithoutAnError)
 {
-    if (!memcheckAvailable())
-        GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
+    std::string why;
+    if (!memcheckAvailable(why))
+        GTEST_SKIP() << why;
     for (const Program& program : programs) {
         const RunResult result = runUnderMemcheck(program.path, optionsOf(program.arguments));
         EXPECT_EQ(result.exitStatus, 0) << program.name;

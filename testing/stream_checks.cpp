@@ -11,6 +11,24 @@ int64_t dueNs(const std::vector<Datagram>& stream, size_t slot)
 {
     return stream[HEADER_COPIES - 1].receivedNs + int64_t(20 * (slot + 1)) * MS;
 }
+
+// False, with the test skipped and the reason given, when a datagram of the
+// stream carries no kernel arrival time.
+bool hasArrivalTimes(const std::vector<Datagram>& stream, const std::string& name)
+{
+    for (const Datagram& datagram : stream) {
+        if (!datagram.stampedByKernel) {
+            [&name] {
+                GTEST_SKIP()
+                    << name << (name.empty() ? "" : ": ")
+                    << "pacing not checked: this platform gives no kernel receive time "
+                       "(neither SO_TIMESTAMPNS nor SO_TIMESTAMP), and times of reading say nothing of it";
+            }();
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 uint16_t streamIdOf(const Bytes& packet)
@@ -26,6 +44,8 @@ std::string hexId(uint16_t id)
 void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const std::string& name)
 {
     ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
+    if (!hasArrivalTimes(stream, name))
+        return;
     for (size_t n = 0; n < slots; ++n) {
         const Datagram& datagram = stream[HEADER_COPIES + n];
         EXPECT_GE(datagram.receivedNs, dueNs(stream, n)) << name << ": slot " << n << " early";
@@ -34,13 +54,12 @@ void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const 
     }
 }
 
-size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
-                               const std::string& name)
+void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
+                             size_t leastOverdue, const std::string& name)
 {
-    if (stream.size() < HEADER_COPIES + slots) {
-        ADD_FAILURE() << name << ": " << stream.size() << " datagrams";
-        return 0;
-    }
+    ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
+    if (!hasArrivalTimes(stream, name))
+        return;
     size_t overdue = 0;
     for (size_t n = 0; n < slots; ++n) {
         const Datagram& datagram = stream[HEADER_COPIES + n];
@@ -52,7 +71,7 @@ size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots
         }
         ++overdue;
     }
-    return overdue;
+    EXPECT_GE(overdue, leastOverdue) << name << ": slots that fell due while the sender was stopped";
 }
 
 void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<Datagram>& reference,
