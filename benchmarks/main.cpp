@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 
     ProgramBenchmarks benchmarks(tools, settings, receiver);
     if (!benchmarks.measureTextSender() || !benchmarks.measureStartUp() || !benchmarks.measureMemory() ||
-        !benchmarks.measureFloorStream() || !benchmarks.measureReplay() || !benchmarks.profileReplay())
+        !benchmarks.measureFloorStreams() || !benchmarks.measureReplay() || !benchmarks.profileReplay())
         return refuse(benchmarks.failure());
 
     std::fputs(benchmarks.report().c_str(), stdout);

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "benchmarks/machine.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 
 namespace {
@@ -60,10 +61,17 @@ std::string mebibytes(long kiB)
     return text;
 }
 
-std::string row(const std::string& measure, const std::string& skerrin, const std::string& daplow,
-                const std::string& ideal)
+std::string decimal(double value)
 {
-    return "| " + measure + " | " + skerrin + " | " + daplow + " | " + ideal + " |\n";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string row(const std::string& measure, const std::string& skerrin, const std::string& daplow,
+                const std::string& floor, const std::string& deadline)
+{
+    return "| " + measure + " | " + skerrin + " | " + daplow + " | " + floor + " | " + deadline + " |\n";
 }
 
 } // namespace
@@ -109,12 +117,28 @@ Environment ProgramBenchmarks::fastClock() const
             {"FAKETIME", "+0 x" + std::to_string(settings.clockRate)}};
 }
 
+ProgramBenchmarks::StreamFigures ProgramBenchmarks::figuresOf(const std::vector<int64_t>& latenessNs,
+                                                              int64_t processorNs, long wakeUps,
+                                                              unsigned runs)
+{
+    StreamFigures figures;
+    const int64_t streamNs = int64_t(latenessNs.size()) * FRAME_PERIOD_NS;
+    figures.pacing = summarisePacing(latenessNs);
+    figures.driftNs = driftNs(latenessNs);
+    figures.trendNs = trendNs(latenessNs);
+    figures.processorNs = processorNs / int64_t(runs);
+    figures.processorPerMinuteNs = perMinuteOf(processorNs, streamNs);
+    figures.wakeUpsPerSecond = double(wakeUps) * 1e9 / double(streamNs);
+    return figures;
+}
+
 bool ProgramBenchmarks::measureTextSender()
 {
     progress("sending " + std::to_string(settings.runs) + " text messages with skerrin");
     std::vector<int64_t> lateness;
     std::vector<int64_t> startUps;
     int64_t processorNs = 0;
+    long wakeUps = 0;
     for (unsigned i = 0; i < settings.runs; ++i) {
         const StreamRun run =
             runStream(receiver, tools.skerrin, optionsOf({"N0CALL_B", "-text", "BENCHMARK"}, AS_GIVEN));
@@ -124,12 +148,12 @@ bool ProgramBenchmarks::measureTextSender()
         lateness.insert(lateness.end(), own.begin(), own.end());
         startUps.push_back(run.startUpNs);
         processorNs += run.processorNs;
+        wakeUps += run.wakeUps;
         skerrinPeakKiB = std::max(skerrinPeakKiB, run.peakResidentKiB);
     }
-    skerrinPacing = summarisePacing(lateness);
+    // The drift figures of one superframe say nothing; the table leaves them out.
+    skerrinStream = figuresOf(lateness, processorNs, wakeUps, settings.runs);
     skerrinStartUp = startUpOf(startUps);
-    skerrinProcessorPerRunNs = processorNs / int64_t(settings.runs);
-    skerrinProcessorPerMinuteNs = perMinuteOf(processorNs, int64_t(lateness.size()) * FRAME_PERIOD_NS);
     return true;
 }
 
@@ -143,11 +167,7 @@ bool ProgramBenchmarks::measureReplay()
     if (!isWhole(run, frames, "daplow"))
         return false;
     const std::vector<int64_t> lateness = frameLatenessNs(run.stream);
-    daplowPacing = summarisePacing(lateness);
-    daplowDriftNs = driftNs(lateness);
-    daplowTrendNs = trendNs(lateness);
-    daplowProcessorNs = run.processorNs;
-    daplowProcessorPerMinuteNs = perMinuteOf(run.processorNs, int64_t(frames) * FRAME_PERIOD_NS);
+    daplowStream = figuresOf(lateness, run.processorNs, run.wakeUps, 1);
     daplowReplayPeakKiB = run.peakResidentKiB;
 
     std::ofstream csv(settings.outputFolder + "/lateness.csv");
@@ -234,16 +254,23 @@ ProgramBenchmarks::StartUpFigures ProgramBenchmarks::startUpOf(const std::vector
     return startUp;
 }
 
-bool ProgramBenchmarks::measureFloorStream()
+bool ProgramBenchmarks::measureFloorStreams()
+{
+    return measureFloorStream("", floorStream) && measureFloorStream("deadline", deadlineStream);
+}
+
+bool ProgramBenchmarks::measureFloorStream(const std::string& mode, StreamFigures& figures)
 {
     const size_t frames = settings.replayMinutes * FRAMES_PER_MINUTE;
-    progress("sending " + minutesText(settings.replayMinutes) + " of frames with the floor sender");
-    const StreamRun run =
-        runStream(receiver, tools.floorSender, optionsOf({std::to_string(frames)}, AS_GIVEN));
+    progress("sending " + minutesText(settings.replayMinutes) + " of frames with the floor sender" +
+             (mode.empty() ? "" : " (" + mode + ")"));
+    std::vector<std::string> arguments = {std::to_string(frames)};
+    if (!mode.empty())
+        arguments.push_back(mode);
+    const StreamRun run = runStream(receiver, tools.floorSender, optionsOf(arguments, AS_GIVEN));
     if (!isWhole(run, frames, "the floor sender"))
         return false;
-    floorProcessorNs = run.processorNs;
-    floorProcessorPerMinuteNs = perMinuteOf(run.processorNs, int64_t(frames) * FRAME_PERIOD_NS);
+    figures = figuresOf(frameLatenessNs(run.stream), run.processorNs, run.wakeUps, 1);
     return true;
 }
 
@@ -266,44 +293,63 @@ std::string ProgramBenchmarks::table() const
     const std::string shortRecording = std::to_string(settings.shortMinutes) + "-minute recording";
     const std::string longRecording = std::to_string(settings.longMinutes) + "-minute recording";
     const std::string fast = " (clock ×" + std::to_string(settings.clockRate) + ")";
+    // One row of a figure of every stream; skerrin's drift says nothing.
+    const auto streamRow = [&](const std::string& measure,
+                               const std::function<std::string(const StreamFigures&)>& of,
+                               bool ofSkerrin = true) {
+        return row(measure, ofSkerrin ? of(skerrinStream) : none, of(daplowStream), of(floorStream),
+                   of(deadlineStream));
+    };
     std::ostringstream text;
-    text << row("measure", "skerrin", "daplow", "ideal or floor") << "|---|---:|---:|---:|\n"
+    text << row("measure", "skerrin", "daplow", "floor, 10 ms sleep", "floor, sleep to the deadline")
+         << "|---|---:|---:|---:|---:|\n"
          << row("frames timed",
-                std::to_string(skerrinPacing.frames) + " in " + std::to_string(settings.runs) + " streams",
-                std::to_string(daplowPacing.frames) + " in one " + replay, "")
-         << row("lateness, median", milliseconds(skerrinPacing.medianNs), milliseconds(daplowPacing.medianNs),
-                "0 ms")
-         << row("lateness, 99th percentile", milliseconds(skerrinPacing.percentile99Ns),
-                milliseconds(daplowPacing.percentile99Ns), "0 ms")
-         << row("lateness, maximum", milliseconds(skerrinPacing.maximumNs),
-                milliseconds(daplowPacing.maximumNs), "0 ms")
-         << row("frames early", std::to_string(skerrinPacing.early), std::to_string(daplowPacing.early), "0")
-         << row("frames more than one idle sleep (10 ms) late", std::to_string(skerrinPacing.pastIdleSleep),
-                std::to_string(daplowPacing.pastIdleSleep), "0")
-         << row("drift: last frame's lateness less the first's", none, milliseconds(daplowDriftNs), "0 ms")
-         << row("drift: trend of all frames (least squares)", none, milliseconds(daplowTrendNs), "0 ms")
-         << row("processor time (user + system), whole run", milliseconds(skerrinProcessorPerRunNs),
-                milliseconds(daplowProcessorNs) + " (" + replay + ")",
-                milliseconds(floorProcessorNs) + " floor")
-         << row("processor time (user + system) per minute of stream",
-                milliseconds(skerrinProcessorPerMinuteNs), milliseconds(daplowProcessorPerMinuteNs),
-                milliseconds(floorProcessorPerMinuteNs) + " floor")
+                std::to_string(skerrinStream.pacing.frames) + " in " + std::to_string(settings.runs) +
+                    " streams",
+                std::to_string(daplowStream.pacing.frames) + " in one " + replay,
+                std::to_string(floorStream.pacing.frames) + " in one stream",
+                std::to_string(deadlineStream.pacing.frames) + " in one stream")
+         << streamRow("lateness, median",
+                      [](const StreamFigures& f) { return milliseconds(f.pacing.medianNs); })
+         << streamRow("lateness, 99th percentile",
+                      [](const StreamFigures& f) { return milliseconds(f.pacing.percentile99Ns); })
+         << streamRow("lateness, maximum",
+                      [](const StreamFigures& f) { return milliseconds(f.pacing.maximumNs); })
+         << streamRow("frames early", [](const StreamFigures& f) { return std::to_string(f.pacing.early); })
+         << streamRow("frames more than 10 ms late",
+                      [](const StreamFigures& f) { return std::to_string(f.pacing.pastIdleSleep); })
+         << streamRow(
+                "drift: last frame's lateness less the first's",
+                [](const StreamFigures& f) { return milliseconds(f.driftNs); }, false)
+         << streamRow(
+                "drift: trend of all frames (least squares)",
+                [](const StreamFigures& f) { return milliseconds(f.trendNs); }, false)
+         << streamRow("processor time (user + system), whole run",
+                      [](const StreamFigures& f) { return milliseconds(f.processorNs); })
+         << streamRow("processor time (user + system) per minute of stream",
+                      [](const StreamFigures& f) { return milliseconds(f.processorPerMinuteNs); })
+         << streamRow("wake-ups per second of stream (voluntary context switches)",
+                      [](const StreamFigures& f) { return decimal(f.wakeUpsPerSecond); })
          << row("peak resident memory, whole run", mebibytes(skerrinPeakKiB),
-                mebibytes(daplowReplayPeakKiB) + " (" + replay + ")", mebibytes(floorPeakKiB) + " floor")
+                mebibytes(daplowReplayPeakKiB) + " (" + replay + ")",
+                mebibytes(floorPeakKiB) + " (one datagram)", none)
          << row("peak resident memory, " + shortRecording + fast, none, mebibytes(daplowShortPeakKiB),
-                mebibytes(floorFastClockPeakKiB) + " floor")
+                mebibytes(floorFastClockPeakKiB) + " (one datagram)", none)
          << row("peak resident memory, " + longRecording + fast, none, mebibytes(daplowLongPeakKiB),
-                mebibytes(daplowShortPeakKiB) + " (as " + std::to_string(settings.shortMinutes) + " minute)")
+                mebibytes(daplowShortPeakKiB) + " (daplow, " + std::to_string(settings.shortMinutes) +
+                    " minute)",
+                none)
          << row("peak resident memory, growth after the first minute of the " + longRecording, none,
-                std::to_string(daplowLongGrowthKiB) + " KiB", "0 KiB")
+                std::to_string(daplowLongGrowthKiB) + " KiB", "0 KiB (ideal)", none)
          << row("start-up to the first header datagram, median", milliseconds(skerrinStartUp.medianNs),
-                milliseconds(daplowStartUp.medianNs), milliseconds(floorStartUp.medianNs) + " floor")
+                milliseconds(daplowStartUp.medianNs), milliseconds(floorStartUp.medianNs), none)
          << row("start-up to the first header datagram, maximum", milliseconds(skerrinStartUp.maximumNs),
-                milliseconds(daplowStartUp.maximumNs), milliseconds(floorStartUp.maximumNs) + " floor")
+                milliseconds(daplowStartUp.maximumNs), milliseconds(floorStartUp.maximumNs), none)
          << "\n- Lateness: a frame's arrival (the kernel's receive time) less its due time, 20 ms × (n + 1) "
-            "after the second header copy arrived.\n"
+            "after the second header copy arrived. Ideally 0, with no frame early and no drift.\n"
          << "- Processor time: of the whole process, start-up included (for skerrin, the mean of its runs); "
-            "per minute, over the stream's frames × 20 ms.\n"
+            "per minute, over the stream's frames × 20 ms. Wake-ups: the process's voluntary context "
+            "switches (from wait4), over the stream's length.\n"
          << "- Peak memory: the peak resident set of the program's own image (VmHWM), read while it runs. "
             "For the recordings, the clock of daplow (and of the floor) runs ×"
          << settings.clockRate << " through libfaketime, so that the " << minutesText(settings.longMinutes)
@@ -312,9 +358,10 @@ std::string ProgramBenchmarks::table() const
          << "- Start-up: from just before the fork to the first datagram's arrival, over " << settings.runs
          << " runs (daplow with a one-second recording).\n"
          << "- Floor: a program with the C library alone. For start-up and memory it sends one header-sized "
-            "datagram; for processor time, a stream as long as the replay ("
+            "datagram. Its two streams are as long as the replay ("
          << minutesText(settings.replayMinutes)
-         << ") on the programs' rules (one clock reading a pass, a 10 ms sleep after each pass).\n";
+         << "), on the monotonic clock read once a pass: one sleeps 10 ms after each pass, the other until "
+            "the next frame is due.\n";
     return text.str();
 }
 

@@ -41,12 +41,12 @@ public:
     ProgramBenchmarks(const ProgramBenchmarks&) = delete;
     ProgramBenchmarks& operator=(const ProgramBenchmarks&) = delete;
 
-    bool measureTextSender();  // pacing, processor time, memory and start-up of skerrin
-    bool measureReplay();      // the long replay; writes lateness.csv
-    bool measureMemory();      // the short and the long recording on the fast clock
-    bool measureStartUp();     // daplow and the floor sender
-    bool measureFloorStream(); // processor time of the floor sender's stream, as long as the replay
-    bool profileReplay();      // writes callgrind.out
+    bool measureTextSender();   // pacing, processor time, memory and start-up of skerrin
+    bool measureReplay();       // the long replay; writes lateness.csv
+    bool measureMemory();       // the short and the long recording on the fast clock
+    bool measureStartUp();      // daplow and the floor sender
+    bool measureFloorStreams(); // the floor sender's two streams, each as long as the replay
+    bool profileReplay();       // writes callgrind.out
 
     // The figures measured so far as a Markdown table with its notes, after a
     // line that says when and on what machine.
@@ -79,16 +79,26 @@ private:
     std::map<size_t, std::string> recordings;
     std::string reason;
 
-    PacingFigures skerrinPacing;
-    PacingFigures daplowPacing;
-    int64_t daplowDriftNs = 0;
-    int64_t daplowTrendNs = 0;
-    int64_t skerrinProcessorPerRunNs = 0; // the mean of the runs
-    int64_t skerrinProcessorPerMinuteNs = 0;
-    int64_t daplowProcessorNs = 0; // the whole replay
-    int64_t daplowProcessorPerMinuteNs = 0;
-    int64_t floorProcessorNs = 0; // the whole floor stream
-    int64_t floorProcessorPerMinuteNs = 0;
+    // How one long stream (or, for skerrin, its runs together) kept to the grid and
+    // what it cost.
+    struct StreamFigures {
+        PacingFigures pacing;
+        int64_t driftNs = 0;
+        int64_t trendNs = 0;
+        int64_t processorNs = 0; // the whole run; for skerrin the mean of its runs
+        int64_t processorPerMinuteNs = 0;
+        double wakeUpsPerSecond = 0; // of stream
+    };
+    // The figures of runs that together sent lateness.size() frames.
+    static StreamFigures figuresOf(const std::vector<int64_t>& latenessNs, int64_t processorNs, long wakeUps,
+                                   unsigned runs);
+    // Runs the floor sender's stream of the replay's length, sleeping as mode says.
+    bool measureFloorStream(const std::string& mode, StreamFigures& figures);
+
+    StreamFigures skerrinStream;
+    StreamFigures daplowStream;
+    StreamFigures floorStream;    // a 10 ms sleep after each pass
+    StreamFigures deadlineStream; // a sleep until the next frame is due
     long skerrinPeakKiB = 0;
     long daplowReplayPeakKiB = 0;
     long daplowShortPeakKiB = 0;

@@ -67,5 +67,6 @@ StreamRun runStream(GatewayReceiver& receiver, const std::string& path, const Pr
         result.startUpNs = result.stream.front().receivedNs - run.startedAtNs();
     const rusage& usage = run.resourceUsage();
     result.processorNs = nanosecondsOf(usage.ru_utime) + nanosecondsOf(usage.ru_stime);
+    result.wakeUps = usage.ru_nvcsw;
     return result;
 }

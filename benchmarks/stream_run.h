@@ -18,6 +18,7 @@ struct StreamRun {
     bool ended = false;      // an end frame came
     int64_t startUpNs = 0;   // from just before the process started to the first datagram
     int64_t processorNs = 0; // user and system time
+    long wakeUps = 0;        // voluntary context switches: each sleep that ended
     // The largest resident set of the program's own image (VmHWM), as read while
     // it ran; 0 when it ended before a reading. The system's figure for the whole
     // process (ru_maxrss) would also count the copy of the benchmark made by fork.

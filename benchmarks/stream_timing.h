@@ -13,8 +13,6 @@
 // it; data frame n is due 20 * (n + 1) ms later. Lateness is arrival minus due
 // time, in nanoseconds: negative for a frame that came early.
 
-constexpr int64_t IDLE_SLEEP_NS = int64_t(IDLE_SLEEP_MS) * 1000000;
-
 // Whether a datagram is a voice packet with the end-of-stream flag.
 bool isEndFrame(const Bytes& packet);
 

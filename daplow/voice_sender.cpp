@@ -63,6 +63,6 @@ bool VoiceSender::run()
             send(*frame);
             ++frameCount;
         }
-        FrameClock::idle();
+        clock.idle();
     }
 }

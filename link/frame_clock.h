@@ -1,25 +1,36 @@
 #ifndef LINK_FRAME_CLOCK_H
 #define LINK_FRAME_CLOCK_H
 
+#include <chrono>
 #include <cstdint>
-#include <wx/stopwatch.h>
 
 constexpr long FRAME_PERIOD_MS = 20;
 constexpr int64_t FRAME_PERIOD_NS = int64_t(FRAME_PERIOD_MS) * 1000000;
-constexpr unsigned long IDLE_SLEEP_MS = 10;
+constexpr unsigned long IDLE_SLEEP_MS = 10; // the longest pause between two passes
+constexpr int64_t IDLE_SLEEP_NS = int64_t(IDLE_SLEEP_MS) * 1000000;
 
-// The 20 ms grid of a frame stream. Slot n is due once 20 * (n + 1) ms have passed
-// since start; slotsDue reads the stopwatch once and tells how many slots are due
-// in all, so a sender that fell behind sends every overdue slot at once and delays
-// never add up. Between passes the sender calls idle.
+// The 20 ms grid of a frame stream, on the monotonic clock, so that a step of
+// the time of day (NTP setting the clock of a host without a battery clock, say)
+// never stalls or bursts a stream. Slot n is due once 20 * (n + 1) ms have passed
+// since start. Each pass of a sender calls slotsDue once, sends every slot that is
+// due (all of them at once when it fell behind, so delays never add up), then
+// calls idle, which sleeps until the next slot is due, never longer than 10 ms.
 class FrameClock {
 public:
     void start();
-    unsigned long slotsDue() const;
-    static void idle();
+    // Reads the clock: how many slots are due in all since start.
+    unsigned long slotsDue();
+    // Sleeps until the wake-up that the last reading calls for (nextWakeNs).
+    void idle() const;
+
+    // Nanoseconds after start at which a pass that read elapsedNs next wakes: when
+    // the next slot falls due, or IDLE_SLEEP_NS after the reading if that is sooner.
+    static int64_t nextWakeNs(int64_t elapsedNs);
 
 private:
-    wxStopWatch stopwatch;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point startTime;
+    int64_t lastElapsedNs = 0;
 };
 
 #endif

@@ -119,7 +119,7 @@ bool GatewayReceiver::receive(Datagram& datagram, int timeoutMs)
     if (!waitForDatagram(socketHandle, timeoutMs))
         return false;
     sockaddr_in source;
-    if (!takeDatagram(socketHandle, datagram.bytes, source, datagram.receivedNs))
+    if (!takeDatagram(socketHandle, datagram.bytes, source, datagram.receivedNs, datagram.stampedByKernel))
         return false;
     datagram.sourcePort = ntohs(source.sin_port);
     return true;

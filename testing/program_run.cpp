@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,15 +59,6 @@ std::vector<std::string> environmentOf(const ProgramOptions& options)
     return variables;
 }
 
-std::vector<char*> pointersTo(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    for (std::string& word : words)
-        pointers.push_back(&word[0]);
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 std::vector<std::string> splitList(const std::string& list)
 {
     std::vector<std::string> words;
@@ -81,6 +72,38 @@ std::vector<std::string> splitList(const std::string& list)
     return words;
 }
 
+// The words put before a built program's path: those of TEST_PROGRAM_EMULATOR
+// when set, else those of the emulator that runs the programs of a cross build,
+// none in a native one.
+std::vector<std::string> emulatorWords()
+{
+    const char* configured = std::getenv("TEST_PROGRAM_EMULATOR");
+    if (configured != nullptr && *configured != '\0')
+        return splitList(configured);
+#ifdef PROGRAM_EMULATOR
+    return {PROGRAM_EMULATOR};
+#else
+    return {};
+#endif
+}
+
+std::string quotedForShell(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words)
+{
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(&word[0]);
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 bool leaveNetwork()
 {
     return ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
@@ -88,14 +111,19 @@ bool leaveNetwork()
 
 } // namespace
 
+bool isWindowsProgram(const std::string& path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
+}
+
 ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
-    : pid(-1), status(-1), outputPath(temporaryFile()), errorsPath(temporaryFile()), startedNs(steadyNs()),
-      endedNs(startedNs), startedRealtimeNs(0), usage(),
-      windowsProgram(path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0)
+    : pid(-1), status(-1), signalNumber(0), outputPath(temporaryFile()), errorsPath(temporaryFile()),
+      startedNs(steadyNs()), endedNs(startedNs), startedRealtimeNs(0), usage(),
+      windowsProgram(isWindowsProgram(path))
 {
     std::vector<std::string> words;
     if (!options.hostTool)
-        words = programEmulator();
+        words = emulatorWords();
     words.push_back(path);
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     const std::vector<char*> argv = pointersTo(words);
@@ -161,25 +189,14 @@ int ProgramRun::wait()
     int raw = 0;
     while (::wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) { }
     endedNs = steadyNs();
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    signalNumber = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + signalNumber;
     output = readAndRemove(outputPath);
     errors = readAndRemove(errorsPath);
     if (windowsProgram) {
-        // A Windows program ends its lines of text with CR LF.
         for (std::string* text : {&output, &errors}) {
             for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
                 text->erase(at, 1);
-        }
-    }
-    // A crash, a failed check of the libraries or a sanitizer's report fails the
-    // test, whatever else the test checks of the run. SIGKILL is the destructor's.
-    if (WIFSIGNALED(raw) && WTERMSIG(raw) != SIGKILL)
-        ADD_FAILURE() << "the program was ended by signal " << WTERMSIG(raw) << ":\n" << errors;
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                             ": runtime error: ", "Sanitizer CHECK failed", "Assertion '", ": assert \""}) {
-        if (errors.find(mark) != std::string::npos) {
-            ADD_FAILURE() << "the program failed a check of its own or of a library:\n" << errors;
-            break;
         }
     }
     return status;
@@ -189,19 +206,15 @@ RunResult runProgram(const std::string& path, const ProgramOptions& options)
 {
     ProgramRun run(path, options);
     const int exitStatus = run.wait();
-    return {exitStatus, run.standardOutput(), run.standardError(), run.durationNs()};
+    return {exitStatus, run.standardOutput(), run.standardError(), run.durationNs(), run.endSignal()};
 }
 
-std::vector<std::string> programEmulator()
+std::string shellCommandOf(const std::string& path)
 {
-    const char* configured = std::getenv("TEST_PROGRAM_EMULATOR");
-    if (configured != nullptr && *configured != '\0')
-        return splitList(configured);
-#ifdef PROGRAM_EMULATOR
-    return splitList(PROGRAM_EMULATOR);
-#else
-    return {};
-#endif
+    std::string command;
+    for (const std::string& word : emulatorWords())
+        command += quotedForShell(word) + " ";
+    return command + quotedForShell(path);
 }
 
 bool canIsolateNetwork()
@@ -218,6 +231,16 @@ bool canIsolateNetwork()
 int64_t realtimeNs()
 {
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        // Nothing a test measures would mean anything.
+        std::fputs("CLOCK_REALTIME cannot be read\n", stderr);
+        std::abort();
+    }
+    return int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec);
+}
+
+void sleepUntilRealtime(int64_t ns)
+{
+    std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ns))));
 }

@@ -15,17 +15,25 @@ struct ProgramOptions {
     std::vector<std::pair<std::string, std::string>> environment;
     bool isolatedNetwork = false; // a network namespace of its own, whose loopback is down
     std::string workingFolder;    // the test's own when empty
-    bool hostTool = false;        // a tool of this host (valgrind), never started through the emulator
+    // A tool of this machine (sh, env, systemd-analyze): started directly, never
+    // through the emulator that runs the programs of a cross build.
+    bool hostTool = false;
 };
-
-// What a built program is started through: the emulator the build was configured
-// with (CMAKE_CROSSCOMPILING_EMULATOR), or the words of the environment variable
-// TEST_PROGRAM_EMULATOR (separated by ";"), which the Windows tests set to wine64.
-// Empty when programs start directly.
-std::vector<std::string> programEmulator();
 
 // What the exit status is when the program could not be started as asked.
 constexpr int NOT_STARTED = 126;
+
+// In a cross build, the programs of the build (and the arch's valgrind) start
+// through the emulator that the tests run under (CMAKE_CROSSCOMPILING_EMULATOR,
+// a list of words put before the program's path). The environment variable
+// TEST_PROGRAM_EMULATOR, words separated by ";", takes its place when set: the
+// Windows tests set it to wine64. A program whose path ends in ".exe" is a
+// Windows one: the CR LF that ends its lines of text is read back as LF.
+
+// Whether the program is a Windows one (its path ends in ".exe"), run under
+// Wine: a test of a fault that only Linux can make (a network namespace, a
+// descriptor limit, a locale's bytes, a named pipe, memcheck) says so and skips.
+bool isWindowsProgram(const std::string& path);
 
 // One run of a built program, started at construction. Its standard output and
 // error go to files that wait reads back; standard input is empty. A program
@@ -41,10 +49,12 @@ public:
     void stop();   // SIGSTOP
     void resume(); // SIGCONT
     void kill();   // SIGKILL, which wait does not count as a crash
-    // The exit status; 128 + the signal number when a signal ended the program. A
-    // crash, or a failed check or sanitizer's report in its standard error, fails
-    // the test that runs it.
+    // The exit status; 128 + the signal number when a signal ended the program.
+    // A test checks what the program reported with expectNoFaultReport
+    // (testing/fault_report.h).
     int wait();
+    // The signal that ended the program, after wait; 0 when it exited.
+    int endSignal() const { return signalNumber; }
     const std::string& standardOutput() const { return output; }
     const std::string& standardError() const { return errors; }
     // From start to exit, after wait.
@@ -59,6 +69,7 @@ public:
 private:
     pid_t pid;
     int status;
+    int signalNumber;
     std::string outputPath;
     std::string errorsPath;
     std::string output;
@@ -67,7 +78,7 @@ private:
     int64_t endedNs;
     int64_t startedRealtimeNs;
     rusage usage;
-    bool windowsProgram; // its text ends each line with CR LF, read back as LF
+    bool windowsProgram;
 };
 
 struct RunResult {
@@ -75,15 +86,22 @@ struct RunResult {
     std::string standardOutput;
     std::string standardError;
     int64_t durationNs;
+    int endSignal = 0; // the signal that ended the program; 0 when it exited
 };
 
 // Starts a program and waits for it.
 RunResult runProgram(const std::string& path, const ProgramOptions& options);
+
+// How a command line of sh starts a built program: the emulator's words, if any,
+// and the path, each quoted for sh.
+std::string shellCommandOf(const std::string& path);
 
 // Whether this machine lets a test give a program a network namespace of its own.
 bool canIsolateNetwork();
 
 // CLOCK_REALTIME in nanoseconds: the clock of the receiver's arrival times.
 int64_t realtimeNs();
+// Sleeps until CLOCK_REALTIME reads ns.
+void sleepUntilRealtime(int64_t ns);
 
 #endif
