@@ -404,6 +404,7 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
         {"UTF-8 name in a UTF-8 locale", "\xC3\xA9t\xC3\xA9.dvtool", UTF8_LOCALE},
         {"UTF-8 name in the C locale", "\xC3\xA9t\xC3\xA9.dvtool", C_LOCALE},
         {"name that begins with a hyphen", "-x", UTF8_LOCALE},
+        {"name that is an option's after the repeater", "--help", UTF8_LOCALE},
     };
     Environment latin1;
     const bool latin1Built = buildLocale(folder, "en_US", "ISO-8859-1", latin1);

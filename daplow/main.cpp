@@ -2,8 +2,10 @@
 // this host, in the order given, as one continuous stream.
 //
 //   daplow <repeater> <file1> <file2> ...
+//   daplow --help | --version
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <wx/arrstr.h>
@@ -18,6 +20,21 @@ namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
+const char HELP[] = "Usage: daplow <repeater> <file1> [<file2> ...]\n"
+                    "\n"
+                    "Replays DVTOOL voice recordings to a repeater of the D-STAR gateway on this\n"
+                    "host, over UDP to 127.0.0.1 port 40000: in the order given, as one stream of\n"
+                    "one frame every 20 ms.\n"
+                    "\n"
+                    "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
+                    "  <file1> ...       DVTOOL recordings; every argument after the repeater names\n"
+                    "                    a file, also one that begins with -\n"
+                    "  -h, --help        show this help and exit\n"
+                    "  --version         show the program's version and exit\n"
+                    "\n"
+                    "The exit status is 0 when every recording was played and every datagram sent.\n"
+                    "More in daplow(1).\n";
+
 int refuse(const std::string& reason)
 {
     std::fprintf(stderr, "daplow: %s, exiting\n", reason.c_str());
@@ -29,6 +46,17 @@ int refuse(const std::string& reason)
 
 int main(int argc, char** argv)
 {
+    // An option can stand only before the repeater: every later argument names a file.
+    const char* first = argc > 1 ? argv[1] : "";
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (std::strcmp(first, "--version") == 0) {
+        std::puts("daplow " PROJECT_VERSION);
+        return 0;
+    }
+
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
     if (!wxInitialize()) {
         std::fputs("daplow: failed to initialise the wxWidgets library, exiting\n", stderr);

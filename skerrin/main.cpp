@@ -4,8 +4,10 @@
 //
 //   skerrin <repeater> -text <text>
 //   skerrin <repeater> -file <filename>     (the file's first line is the message)
+//   skerrin --help | --version
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,36 @@
 namespace {
 
 const char USAGE[] = "invalid command line usage: skerrin <repeater> -text <text>|-file <filename>";
+
+const char HELP[] = "Usage: skerrin <repeater> -text <text>\n"
+                    "       skerrin <repeater> -file <filename>\n"
+                    "\n"
+                    "Sends a text message of up to 20 characters to a repeater of the D-STAR gateway\n"
+                    "on this host, over UDP to 127.0.0.1 port 40000: one superframe of silent voice\n"
+                    "whose slow data carries the message, which radios show on their display.\n"
+                    "\n"
+                    "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
+                    "  -text <text>      the message, filled with spaces or cut to 20 characters\n"
+                    "  -file <filename>  the message is the first line of this text file\n"
+                    "  -h, --help        show this help and exit\n"
+                    "  --version         show the program's version and exit\n"
+                    "\n"
+                    "Exactly one of -text and -file. The exit status is 0 when every datagram of the\n"
+                    "stream was sent. More in skerrin(1).\n";
+
+// Whether the command line asks for the help or the version, where an option may
+// stand: not as the value of -text or -file, nor after "--".
+bool asksFor(int argc, char** argv, const char* name, const char* shortName)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "-text") == 0 || std::strcmp(argv[i], "-file") == 0)
+            ++i;
+        else if (std::strcmp(argv[i], name) == 0 ||
+                 (shortName != nullptr && std::strcmp(argv[i], shortName) == 0))
+            return true;
+    }
+    return false;
+}
 
 int refuse(const char* reason)
 {
@@ -58,6 +90,15 @@ bool readFirstLine(const wxString& fileName, wxString& line)
 
 int main(int argc, char** argv)
 {
+    if (asksFor(argc, argv, "--help", "-h")) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (asksFor(argc, argv, "--version", nullptr)) {
+        std::puts("skerrin " PROJECT_VERSION);
+        return 0;
+    }
+
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
     if (!wxInitialize()) {
         std::fputs("skerrin: failed to initialise the wxWidgets library, exiting\n", stderr);
