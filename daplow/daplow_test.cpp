@@ -276,6 +276,13 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
     const Row rows[] = {
         {"no arguments", {}, UTF8_LOCALE, USAGE_LINE},
         {"repeater alone", {"N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
+        {"a mistyped option in the repeater's place", {"--hlep", good}, UTF8_LOCALE, USAGE_LINE},
+        {"an unknown option in the repeater's place", {"-x", good}, UTF8_LOCALE, USAGE_LINE},
+        {"a hyphen alone in the repeater's place", {"-", good}, UTF8_LOCALE, USAGE_LINE},
+        {"an option in the repeater's place, the repeater after it",
+         {"-v", "N0CALL_B", good},
+         UTF8_LOCALE,
+         USAGE_LINE},
         {"first file missing", {"N0CALL_B", folder.path + "/missing", good}, UTF8_LOCALE, UNOPENED_LINE},
         {"first file without the magic",
          {"N0CALL_B", folder.write("plain", RecordingBuilder::raw(textBytes("DVTOOX0000")).header().bytes()),

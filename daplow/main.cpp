@@ -62,7 +62,8 @@ int main(int argc, char** argv)
         std::fputs("daplow: failed to initialise the wxWidgets library, exiting\n", stderr);
         return 1;
     }
-    if (argc < 3)
+    // A repeater that begins with "-" is a mistyped option, never a callsign.
+    if (argc < 3 || argv[1][0] == '-')
         return refuse(USAGE);
 
     wxArrayString arguments;

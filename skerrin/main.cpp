@@ -130,7 +130,9 @@ int main(int argc, char** argv)
         wxUninitialize();
         return 1;
     }
-    if (parser.GetParamCount() < 1)
+    // A repeater that begins with "-" (after "--", or "-" alone) is a mistyped
+    // option, never a callsign.
+    if (parser.GetParamCount() < 1 || parser.GetParam(0).StartsWith("-"))
         return refuse(USAGE);
 
     wxString text;
