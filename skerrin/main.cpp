@@ -12,14 +12,11 @@
 #include <vector>
 
 #include <wx/cmdline.h>
-#include <wx/convauto.h>
-#include <wx/filefn.h>
 #include <wx/init.h>
-#include <wx/log.h>
-#include <wx/textfile.h>
 
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
+#include "skerrin/message_file.h"
 #include "skerrin/slow_data_encoder.h"
 #include "skerrin/text_sender.h"
 
@@ -62,28 +59,6 @@ int refuse(const char* reason)
     std::fprintf(stderr, "skerrin: %s, exiting\n", reason);
     wxUninitialize();
     return 1;
-}
-
-// The first line of a text file in any encoding the library detects; false when
-// the file cannot be read. The library's own message about it is held back: the
-// caller reports the failure in its own words.
-bool readFirstLine(const wxString& fileName, wxString& line)
-{
-    if (fileName.IsEmpty())
-        return false; // the library would stop on an assertion
-    // For a folder the library would ask for a buffer as long as the length the
-    // file system gives it, which can be 2^63 bytes.
-    if (wxDirExists(fileName))
-        return false;
-    wxTextFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(fileName, wxConvAuto()))
-            return false;
-    }
-    line = file.GetLineCount() > 0 ? file.GetFirstLine() : wxString();
-    file.Close();
-    return true;
 }
 
 } // namespace
@@ -145,7 +120,7 @@ int main(int argc, char** argv)
     const wxString callsign = normaliseRepeater(parser.GetParam(0));
     if (fileFound) {
         decoder.useForFileName(fileName);
-        if (!readFirstLine(fileName, text))
+        if (!readMessageFile(fileName, text))
             return refuse("unable to open the file");
     }
 
