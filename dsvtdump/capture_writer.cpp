@@ -4,19 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "daplow/recording_layout.h"
+#include "recording/recording_writer.h"
 
 std::vector<uint8_t> recordingOf(const std::vector<std::vector<uint8_t>>& packets)
 {
-    std::vector<uint8_t> bytes(RECORDING_MAGIC, RECORDING_MAGIC + RECORDING_MAGIC_LENGTH);
-    const uint32_t count = uint32_t(packets.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(uint8_t(count >> shift));
-    for (const std::vector<uint8_t>& packet : packets) {
-        bytes.push_back(uint8_t(packet.size()));
-        bytes.push_back(uint8_t(packet.size() >> 8));
-        bytes.insert(bytes.end(), packet.begin(), packet.end());
-    }
+    std::vector<uint8_t> bytes;
+    appendRecordingHead(bytes, uint32_t(packets.size()));
+    for (const std::vector<uint8_t>& packet : packets)
+        appendRecord(bytes, packet.data(), packet.size());
     return bytes;
 }
 

@@ -14,9 +14,11 @@
 
 #include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
+#include "recording/record_reader.h"
+#include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 
@@ -58,8 +60,10 @@ TEST(Dsvtdump, ShowsTheTextMessageThatSkerrinSent)
     ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-j"}));
     ASSERT_TRUE(waitUntilListening());
     const RunResult sent = runProgram(SKERRIN, optionsOf({"n0call_b", "-text", "NET TONIGHT 20:00"}));
+    expectNoFaultReport(sent);
     ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
 
     const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
     ASSERT_FALSE(stream.is_discarded()) << dump.standardOutput();
@@ -77,13 +81,13 @@ TEST(Dsvtdump, ShowsTheTextMessageThatSkerrinSent)
 std::vector<Bytes> payloadsOf(const Bytes& recording)
 {
     std::vector<Bytes> payloads;
-    size_t offset = 10;
-    while (offset + 2 <= recording.size()) {
-        const size_t length = recording[offset] | size_t(recording[offset + 1]) << 8;
-        const size_t body = offset + 2;
-        if (length == VOICE_PACKET_LENGTH)
-            payloads.emplace_back(recording.begin() + body + VOICE_OFFSET, recording.begin() + body + length);
-        offset = body + length;
+    size_t offset = RECORDING_HEAD_LENGTH;
+    for (RecordRead record; offset < recording.size(); offset += record.size) {
+        record = readRecordFrom(recording.data() + offset, recording.size() - offset);
+        if (record.type == RECORD_NONE)
+            break;
+        if (record.type == RECORD_DATA)
+            payloads.emplace_back(record.payload, record.payload + record.payloadLength);
     }
     return payloads;
 }
@@ -101,15 +105,20 @@ TEST(Dsvtdump, AStreamCapturedAndReplayedArrivesWithTheSamePayloads)
     {
         ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-w", first}));
         ASSERT_TRUE(waitUntilListening());
-        ASSERT_EQ(runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "ROUND TRIP"})).exitStatus, 0);
+        const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "ROUND TRIP"}));
+        expectNoFaultReport(sent);
+        ASSERT_EQ(sent.exitStatus, 0);
         ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+        expectNoFaultReport(dump);
     }
     {
         ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-w", second, "-j"}));
         ASSERT_TRUE(waitUntilListening());
         const RunResult replay = runProgram(DAPLOW, optionsOf({"N0CALL_C", first}));
+        expectNoFaultReport(replay);
         ASSERT_EQ(replay.exitStatus, 0) << replay.standardError;
         ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+        expectNoFaultReport(dump);
         const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
         EXPECT_EQ(stream["text"], "ROUND TRIP          ") << dump.standardOutput();
         EXPECT_EQ(stream["header"]["rpt2_call"], "N0CALL C");
@@ -130,6 +139,7 @@ TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
     sendToGateway(datagrams); // they wait in the listener's socket when it has not read them yet
     ::kill(dump.processId(), SIGINT);
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
     const std::string& output = dump.standardOutput();
     EXPECT_NE(output.find("not a link packet (12 bytes): 6E 6F 74 20 61 20 70 61 63 6B 65 74\n"),
               std::string::npos)
@@ -153,6 +163,7 @@ TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
     sendToGateway(datagrams);
     ::kill(dump.processId(), SIGINT);
     EXPECT_EQ(dump.wait(), 1);
+    expectNoFaultReport(dump);
     const std::string& errors = dump.standardError();
     const std::string failure =
         "dsvtdump: unable to write the file \"" + capture + "\": No such file or directory, exiting\n";
@@ -169,6 +180,7 @@ TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
         datagrams.push_back(arrival.packet);
     sendToGateway(datagrams);
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
     const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
     ASSERT_FALSE(stream.is_discarded()) << dump.standardOutput();
     EXPECT_EQ(stream["frames"], 3);
@@ -200,6 +212,7 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", row.path}));
+        expectNoFaultReport(result, row.name);
         EXPECT_EQ(result.exitStatus, row.exitStatus) << row.name;
         const std::string& shown = row.exitStatus == 0 ? result.standardOutput : result.standardError;
         ASSERT_GE(shown.size(), row.lastLine.size()) << row.name;
@@ -234,6 +247,7 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf(row.arguments));
+        expectNoFaultReport(result, row.name);
         EXPECT_EQ(result.exitStatus, 1) << row.name;
         EXPECT_EQ(result.standardError, row.standardError) << row.name;
         EXPECT_EQ(result.standardOutput, "") << row.name;
@@ -242,6 +256,7 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     const GatewayReceiver gateway;
     ASSERT_TRUE(gateway.isBound()) << gateway.bindError();
     const RunResult taken = runProgram(DSVTDUMP, optionsOf({}));
+    expectNoFaultReport(taken);
     EXPECT_EQ(taken.exitStatus, 1);
     EXPECT_EQ(taken.standardError,
               "dsvtdump: cannot listen on 127.0.0.1 port 40000: Address already in use "
@@ -249,6 +264,7 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     // An empty name given to -r is a file that cannot be read, not a call to
     // listen (with the port held, listening would refuse in other words).
     const RunResult empty = runProgram(DSVTDUMP, optionsOf({"-r", ""}));
+    expectNoFaultReport(empty);
     EXPECT_EQ(empty.exitStatus, 1);
     EXPECT_EQ(empty.standardError, "dsvtdump: unable to read the file \"\", exiting\n");
 }

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "testing/fault_report.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -92,6 +92,7 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
         options.environment = {{"PATH", folder.path + ":" + std::getenv("PATH")}, {"TMPDIR", folder.path}};
         ProgramRun setup(SETUP, options);
         const int status = setup.wait();
+        expectNoFaultReport(setup, row.name);
 
         const std::vector<std::string> said = linesOf(setup.standardOutput());
         ASSERT_FALSE(said.empty()) << row.name;
