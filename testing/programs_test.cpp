@@ -342,12 +342,14 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
                                                   "  -h, --help ",
                                                   "  --version ",
                                                   "skerrin(1)"};
-    const std::vector<std::string> daplowHelp = {"Usage: daplow <repeater> <file1> [<file2> ...]\n",
-                                                 "  <repeater> ",
-                                                 "  <file1> ... ",
-                                                 "  -h, --help ",
-                                                 "  --version ",
-                                                 "daplow(1)"};
+    const std::vector<std::string> daplowHelp = {
+        "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ...]\n",
+        "  -text <text> ",
+        "  <repeater> ",
+        "  <file1> ... ",
+        "  -h, --help ",
+        "  --version ",
+        "daplow(1)"};
     const std::vector<std::string> dsvtdumpHelp = {
         "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]\n",
         "       dsvtdump -r FILE [-j]\n",
