@@ -17,11 +17,14 @@ namespace {
 
 constexpr int64_t SILENCE_NS = 1000000000;
 
+// CLOCK_REALTIME in nanoseconds (in 64 bits, which time_t and long may lack); 0
+// where the clock cannot be read.
 int64_t realtimeNs()
 {
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return 0;
+    return int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec);
 }
 
 bool isLinkPacket(const uint8_t* bytes, size_t length)
@@ -80,7 +83,8 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
     std::vector<uint8_t> datagram;
     sockaddr_in sender;
     int64_t receivedNs = 0;
-    while (takeDatagram(socketHandle, datagram, sender, receivedNs)) {
+    bool stampedByKernel = false; // the read time stands in where the platform gives no stamp
+    while (takeDatagram(socketHandle, datagram, sender, receivedNs, stampedByKernel)) {
         const uint8_t* buffer = datagram.data();
         const size_t length = datagram.size();
         if (!isLinkPacket(buffer, length)) {

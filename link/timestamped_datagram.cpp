@@ -1,20 +1,24 @@
 #include "link/timestamped_datagram.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <sys/socket.h>
+#include <sys/time.h>
 
-void enableArrivalTimes(int socketHandle)
+bool enableArrivalTimes(int socketHandle)
 {
     const int on = 1;
-    ::setsockopt(socketHandle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    return ::setsockopt(socketHandle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0 ||
+        ::setsockopt(socketHandle, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on) == 0;
 }
 
-bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs)
+bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs,
+                  bool& stampedByKernel)
 {
     uint8_t buffer[65536];
     iovec piece = {buffer, sizeof buffer};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    alignas(cmsghdr) char control[CMSG_SPACE(std::max(sizeof(timespec), sizeof(timeval)))];
     msghdr message;
     std::memset(&message, 0, sizeof message);
     message.msg_name = &sender;
@@ -28,12 +32,27 @@ bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& se
         return false;
     bytes.assign(buffer, buffer + length);
 
-    timespec stamp;
-    ::clock_gettime(CLOCK_REALTIME, &stamp);
+    // Seconds as int64_t: time_t and long may have 32 bits.
+    stampedByKernel = false;
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
-        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS)
+        if (item->cmsg_level != SOL_SOCKET)
+            continue;
+        if (item->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp;
             std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+            receivedNs = int64_t(stamp.tv_sec) * 1000000000 + int64_t(stamp.tv_nsec);
+            stampedByKernel = true;
+        } else if (item->cmsg_type == SCM_TIMESTAMP) {
+            timeval stamp;
+            std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+            receivedNs = int64_t(stamp.tv_sec) * 1000000000 + int64_t(stamp.tv_usec) * 1000;
+            stampedByKernel = true;
+        }
     }
-    receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+    timespec now;
+    if (!stampedByKernel)
+        receivedNs = ::clock_gettime(CLOCK_REALTIME, &now) == 0
+            ? int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec)
+            : 0;
     return true;
 }

@@ -140,8 +140,10 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
         run.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(row.stallMs));
-        const int64_t resumedNs = realtimeNs();
+        // Resumed just after a slot fell due, so that a second pass would come at
+        // least 10 ms after the first and the burst can be told from it.
+        const int64_t resumedNs = justAfterASlotNs(stream, realtimeNs() + row.stallMs * MS);
+        sleepUntilRealtime(resumedNs);
         run.resume();
         for (Datagram& datagram : receiver->receive(program.datagrams - row.receivedBeforeStall, WAIT_MS))
             stream.push_back(datagram);
@@ -149,14 +151,13 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         expectNoFaultReport(run, row.name);
 
         // Every slot no earlier than its due time, the end frame last; the slots
-        // that fell due while the program was stopped leave in one pass, with no
-        // idle sleep between them, and those after them keep to the grid again.
+        // that fell due while the program was stopped leave in one pass, and those
+        // after them keep to the grid again.
         ASSERT_EQ(stream.size(), program.datagrams) << row.name;
         expectNoSlotEarly(stream, program.slots, row.name);
         EXPECT_GE(stream.back().receivedNs, stream[stream.size() - 2].receivedNs)
             << row.name << ": end frame out of order";
-        EXPECT_GE(expectOverdueInOneBurst(stream, program.slots, resumedNs, row.name), row.leastOverdue)
-            << row.name;
+        expectOverdueInOneBurst(stream, program.slots, resumedNs, row.leastOverdue, row.name);
     }
 }
 
@@ -267,8 +268,9 @@ TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
 
 TEST_F(ProgramsTest, SendTheirStreamsUnderMemcheckWithoutAnError)
 {
-    if (!memcheckAvailable())
-        GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
+    std::string why;
+    if (!memcheckAvailable(why))
+        GTEST_SKIP() << why;
     for (const Program& program : programs) {
         const RunResult result = runUnderMemcheck(program.path, optionsOf(program.arguments));
         expectNoFaultReport(result, program.name);
