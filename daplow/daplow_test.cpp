@@ -441,6 +441,14 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
         EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())), "00 01 42")
             << row.name;
     }
+
+    // After -text and its value, the message still names the file that was not opened.
+    const std::string missing = folder.path + "/missing.dvtool";
+    const RunResult result = run({"-text", "HI", "N0CALL_B", first, missing, third});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError,
+              "daplow: unable to open the file \"" + missing + "\", the stream ended before it\n");
+    EXPECT_EQ(receiveStream(2).size(), 2u + 2u + 1u);
 }
 
 TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
