@@ -203,7 +203,18 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
          0, "  records: 3 in the head, 3 found, read to the end of the file\n"},
         {"a recording cut short",
          folder.write("cut.dvtool", RecordingBuilder(3).header().frames(0, 2).cut(1).bytes()), 0,
-         "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): cut short\n"},
+         "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): cut short (28 of its 29 "
+         "bytes)\n"},
+        {"a recording with a length out of range",
+         folder.write("long.dvtool", RecordingBuilder(3).header().frames(0, 1).append({0x2C, 0x01}).bytes()),
+         0,
+         "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): length out of range (length "
+         "300, outside 15 to 270)\n"},
+        {"a recording with a record that is not a link packet",
+         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndBody(27, Bytes(27, 'X')).bytes()),
+         0,
+         "  records: 3 in the head, 1 found; reading stops at record 2 (offset 68): bad signature (found 58 58 58 "
+         "58 (\"XXXX\") where \"DSVT\" belongs)\n"},
         {"not a recording", folder.write("text.txt", "HELLO\n"), 1,
          "dsvtdump: \"" + folder.path + "/text.txt\" is not a DVTOOL recording, exiting\n"},
         {"a folder", folder.path, 1, "dsvtdump: unable to read the file \"" + folder.path + "\", exiting\n"},
@@ -218,6 +229,37 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
         ASSERT_GE(shown.size(), row.lastLine.size()) << row.name;
         EXPECT_EQ(shown.substr(shown.size() - row.lastLine.size()), row.lastLine) << row.name << ":\n"
                                                                                   << shown;
+    }
+}
+
+TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
+{
+    const ScratchFolder folder;
+    struct Case {
+        std::string name;
+        std::string path;
+        std::string reason;
+        nlohmann::json value;
+    };
+    const std::vector<Case> cases = {
+        {"a whole recording", folder.write("whole.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes()),
+         "end of file", nullptr},
+        {"a length out of range",
+         folder.write("long.dvtool", RecordingBuilder(3).header().frames(0, 1).append({0x2C, 0x01}).bytes()),
+         "length out of range", "length 300, outside 15 to 270"},
+        {"a second header",
+         folder.write("two.dvtool", RecordingBuilder(4).header().frames(0, 1).header().frames(1, 1).bytes()),
+         "second header", nullptr},
+    };
+    for (const Case& row : cases) {
+        const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", row.path, "-j"}));
+        expectNoFaultReport(result, row.name);
+        EXPECT_EQ(result.exitStatus, 0) << row.name;
+        const nlohmann::json inspection = nlohmann::json::parse(result.standardOutput, nullptr, false);
+        ASSERT_FALSE(inspection.is_discarded()) << row.name << ": " << result.standardOutput;
+        EXPECT_EQ(inspection["stop"]["reason"], row.reason) << row.name;
+        ASSERT_TRUE(inspection["stop"].contains("value")) << row.name;
+        EXPECT_EQ(inspection["stop"]["value"], row.value) << row.name;
     }
 }
 

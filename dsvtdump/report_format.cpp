@@ -179,7 +179,8 @@ std::string inspectionText(const RecordingInspection& inspection, const std::str
         text += ", read to the end of the file\n";
     else
         text += "; reading stops at record " + std::to_string(inspection.stopRecord) + " (offset " +
-            std::to_string(inspection.stopOffset) + "): " + stopReasonText(inspection.stop) + "\n";
+            std::to_string(inspection.stopOffset) + "): " + stopReasonText(inspection.stop) +
+            (inspection.stopValue.empty() ? "" : " (" + inspection.stopValue + ")") + "\n";
     if (!inspection.beginsWithHeader)
         text += "  the first record is not a header: daplow refuses it as the first file\n";
     return text;
@@ -195,6 +196,9 @@ std::string inspectionJson(const RecordingInspection& inspection, const std::str
         {"reason", stopReasonText(inspection.stop)},
         {"record", inspection.stopRecord},
         {"offset", inspection.stopOffset},
+        {"value",
+         inspection.stopValue.empty() ? nlohmann::ordered_json()
+                                      : nlohmann::ordered_json(inspection.stopValue)},
     };
     return lineOf(object);
 }
