@@ -328,8 +328,16 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
          C_LOCALE,
          "daplow: argument 1 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
-    for (const Row& row : rows)
+    std::string leftOut;
+    for (const Row& row : rows) {
+        if (!reachesTheProgramAsGiven(DAPLOW, row.arguments, row.environment)) {
+            leftOut += std::string(" \"") + row.name + "\"";
+            continue;
+        }
         expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
+    }
+    if (!leftOut.empty())
+        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
 }
 
 TEST_F(DaplowTest, LaysATextMessageOverTheReplayByEachFramesOwnNumber)
@@ -453,6 +461,8 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
 
 TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
 {
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
     // The recording comes through a pipe: the first frames must leave while the rest
     // has not been written yet.
     PipeFile pipe(folder.path + "/recording");
@@ -484,6 +494,8 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
     std::vector<Row> rows = {
         {"UTF-8 name in a UTF-8 locale", "\xC3\xA9t\xC3\xA9.dvtool", UTF8_LOCALE},
         {"UTF-8 name in the C locale", "\xC3\xA9t\xC3\xA9.dvtool", C_LOCALE},
+        {"name of Greek and Japanese letters, outside every ANSI code page of Windows",
+         "\xCE\xA9\xE6\x97\xA5.dvtool", UTF8_LOCALE},
         {"name that begins with a hyphen", "-x", UTF8_LOCALE},
         {"name that is an option's after the repeater", "--help", UTF8_LOCALE},
     };

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     wxArrayString arguments;
     for (int i = 1; i < argc; ++i) {
         wxString text;
-        if (!decoder.decode(argv[i], text))
+        if (!decoder.decodeArgument(argv, i, text))
             return refuse("argument " + std::to_string(i) +
                           " is not valid text in this locale's character set or in UTF-8");
         arguments.Add(text);

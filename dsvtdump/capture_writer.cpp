@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "recording/recording_writer.h"
+#ifdef _WIN32
+#include "link/windows_text.h"
+#endif
 
 std::vector<uint8_t> recordingOf(const std::vector<std::vector<uint8_t>>& packets)
 {
@@ -29,7 +32,11 @@ std::string captureFileName(const std::string& fileName, unsigned long n)
 
 bool writeWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes, std::string& error)
 {
+#ifdef _WIN32
+    std::FILE* file = ::_wfopen(wideFromUtf8(fileName).c_str(), L"wb"); // any name, as its wide name
+#else
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
+#endif
     if (file == nullptr) {
         error = "unable to write the file \"" + fileName + "\": " + std::strerror(errno);
         return false;

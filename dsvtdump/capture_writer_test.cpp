@@ -49,7 +49,12 @@ TEST(CaptureWriter, SaysWhyAFileCannotBeWritten)
               "unable to write the file \"" + folder.path +
                   "/missing/capture.dvtool\": No such file or directory");
     EXPECT_FALSE(writeWholeFile(folder.path, {1}, error));
-    EXPECT_EQ(error, "unable to write the file \"" + folder.path + "\": Is a directory");
+#ifdef _WIN32
+    const std::string folderError = "Permission denied"; // Windows opens no folder as a file
+#else
+    const std::string folderError = "Is a directory";
+#endif
+    EXPECT_EQ(error, "unable to write the file \"" + folder.path + "\": " + folderError);
 }
 
 } // namespace

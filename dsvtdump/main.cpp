@@ -17,10 +17,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_listener.h"
+#ifdef _WIN32
+#include "link/windows_text.h"
+#endif
 
 namespace {
 
@@ -87,14 +93,66 @@ std::string hexOf(const std::vector<uint8_t>& bytes)
     return text;
 }
 
+#ifdef _WIN32
+// Windows hands the arguments over as UTF-16: the program takes them as UTF-8,
+// and opens a file by its wide name.
+std::vector<std::string> argumentsOf(int, char**)
+{
+    std::vector<std::string> arguments;
+    for (const std::wstring& argument : wideCommandLine())
+        arguments.push_back(utf8FromWide(argument));
+    return arguments;
+}
+
+int openForReading(const std::string& fileName)
+{
+    return ::_wopen(wideFromUtf8(fileName).c_str(), _O_RDONLY | _O_BINARY);
+}
+
+bool isFileOrPipe(int handle)
+{
+    struct _stat64 status;
+    return ::_fstat64(handle, &status) == 0 && ((status.st_mode & _S_IFREG) || (status.st_mode & _S_IFIFO));
+}
+
+void onInterruptCall(void (*handler)(int))
+{
+    std::signal(SIGINT, handler);
+    std::signal(SIGTERM, handler);
+}
+#else
+std::vector<std::string> argumentsOf(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+int openForReading(const std::string& fileName)
+{
+    return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool isFileOrPipe(int handle)
+{
+    struct stat status;
+    return ::fstat(handle, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+}
+
+void onInterruptCall(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+#endif
+
 // The bytes of a regular file or a pipe; false for anything else, or when reading fails.
 bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
 {
-    const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int handle = openForReading(fileName);
     if (handle < 0)
         return false;
-    struct stat status;
-    bool readable = ::fstat(handle, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+    bool readable = isFileOrPipe(handle);
     uint8_t buffer[65536];
     while (readable) {
         const ssize_t length = ::read(handle, buffer, sizeof buffer);
@@ -129,6 +187,14 @@ int inspect(const std::string& fileName, bool json)
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> words = argumentsOf(argc, argv);
+    std::vector<char*> wordPointers;
+    for (std::string& word : words)
+        wordPointers.push_back(&word[0]);
+    wordPointers.push_back(nullptr);
+    argc = int(words.size());
+    argv = wordPointers.data();
+
     std::string address = "127.0.0.1";
     unsigned long port = 40000;
     unsigned long count = 0; // 0: until interrupted
@@ -185,10 +251,7 @@ int main(int argc, char** argv)
         return inspect(recording, json);
 
     // Before the port is bound, so that an interrupt as soon as it listens counts.
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    onInterruptCall(onInterrupt);
 
     StreamListener listener;
     std::string error;

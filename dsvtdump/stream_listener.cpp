@@ -1,19 +1,117 @@
 #include "dsvtdump/stream_listener.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include "link/packet_layout.h"
 #include "link/timestamped_datagram.h"
 
 namespace {
+
+#ifdef _WIN32
+// Winsock: started by each listener (version 2.2) and cleaned up with it; its
+// sockets are closed with closesocket, and its errors are WSAGetLastError's,
+// described by the system.
+void startSockets()
+{
+    WSADATA library;
+    ::WSAStartup(0x0202, &library);
+}
+
+void stopSockets()
+{
+    ::WSACleanup();
+}
+
+int socketError()
+{
+    return ::WSAGetLastError();
+}
+
+std::string describeSocketError(int error)
+{
+    // The errors a listener meets in the words Linux has for them; others as the
+    // system describes them.
+    switch (error) {
+    case WSAEADDRINUSE:
+        return "Address already in use";
+    case WSAEADDRNOTAVAIL:
+        return "Cannot assign requested address";
+    case WSAEACCES:
+        return "Permission denied";
+    case WSAEMFILE:
+        return "Too many open files";
+    default:
+        break;
+    }
+    char text[256] = "";
+    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(error), 0,
+                     text, sizeof text, nullptr);
+    std::string description = text;
+    while (!description.empty() &&
+           (description.back() == '\n' || description.back() == '\r' || description.back() == '.'))
+        description.pop_back();
+    return description.empty() ? "error " + std::to_string(error) : description;
+}
+
+constexpr int ADDRESS_IN_USE = WSAEADDRINUSE;
+constexpr int NEW_SOCKET_FLAGS = 0;
+
+void closeSocket(int handle)
+{
+    ::closesocket(static_cast<SOCKET>(handle));
+}
+
+int waitForDatagram(int handle, int timeoutMs)
+{
+    WSAPOLLFD waiting = {static_cast<SOCKET>(handle), POLLRDNORM, 0};
+    return ::WSAPoll(&waiting, 1, timeoutMs);
+}
+#else
+void startSockets()
+{
+}
+
+void stopSockets()
+{
+}
+
+int socketError()
+{
+    return errno;
+}
+
+std::string describeSocketError(int error)
+{
+    return std::strerror(error);
+}
+
+constexpr int ADDRESS_IN_USE = EADDRINUSE;
+constexpr int NEW_SOCKET_FLAGS = SOCK_CLOEXEC;
+
+void closeSocket(int handle)
+{
+    ::close(handle);
+}
+
+int waitForDatagram(int handle, int timeoutMs)
+{
+    pollfd waiting = {handle, POLLIN, 0};
+    return ::poll(&waiting, 1, timeoutMs);
+}
+#endif
 
 constexpr int64_t SILENCE_NS = 1000000000;
 
@@ -37,12 +135,14 @@ bool isLinkPacket(const uint8_t* bytes, size_t length)
 
 StreamListener::StreamListener() : socketHandle(-1), began(0), strays(0), capturing(false)
 {
+    startSockets();
 }
 
 StreamListener::~StreamListener()
 {
     if (socketHandle >= 0)
-        ::close(socketHandle);
+        closeSocket(socketHandle);
+    stopSockets();
 }
 
 bool StreamListener::open(const std::string& address, uint16_t port, std::string& error)
@@ -55,18 +155,19 @@ bool StreamListener::open(const std::string& address, uint16_t port, std::string
         error = "\"" + address + "\" is not an IPv4 address";
         return false;
     }
-    const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int handle = static_cast<int>(::socket(AF_INET, SOCK_DGRAM | NEW_SOCKET_FLAGS, 0));
     if (handle < 0) {
-        error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
+        error = "cannot create a UDP socket: " + describeSocketError(socketError());
         return false;
     }
     enableArrivalTimes(handle);
     if (::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
-        const int cause = errno;
-        error = "cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(cause);
-        if (cause == EADDRINUSE)
+        const int cause = socketError();
+        error = "cannot listen on " + address + " port " + std::to_string(port) + ": " +
+            describeSocketError(cause);
+        if (cause == ADDRESS_IN_USE)
             error += " (a gateway or another listener has it)";
-        ::close(handle);
+        closeSocket(handle);
         return false;
     }
     socketHandle = handle;
@@ -76,9 +177,8 @@ bool StreamListener::open(const std::string& address, uint16_t port, std::string
 bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
                           std::vector<std::vector<uint8_t>>& strayDatagrams)
 {
-    pollfd waiting = {socketHandle, POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, timeoutMs);
-    if (ready < 0 && errno != EINTR)
+    const int ready = waitForDatagram(socketHandle, timeoutMs);
+    if (ready < 0 && socketError() != EINTR)
         return false;
     std::vector<uint8_t> datagram;
     sockaddr_in sender;

@@ -86,6 +86,11 @@ bool ArgumentDecoder::decode(const char* bytes, wxString& text)
     return true;
 }
 
+bool ArgumentDecoder::decodeArgument(char** argv, int index, wxString& text)
+{
+    return decode(argv[index], text);
+}
+
 void ArgumentDecoder::useForFileName(const wxString& name)
 {
     if (previousFileNameConverter == nullptr)

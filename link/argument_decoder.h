@@ -27,6 +27,9 @@ public:
     static wxString userCodeset();
 
     bool decode(const char* bytes, wxString& text);
+    // Argument index of main's argv as text. On Windows it is taken from the
+    // command line as Windows hands it over (UTF-16), with no decoding.
+    bool decodeArgument(char** argv, int index, wxString& text);
 
     // From now until this decoder is destroyed, the library turns file names back
     // into bytes the way this decoder read the argument that holds name (alone or
@@ -35,7 +38,8 @@ public:
 
 private:
     std::unique_ptr<wxCSConv> localeConverter; // none where UTF-8 alone reads the locale's set
-    std::vector<wxString> readAsUtf8;          // arguments not valid in the locale's set
+    std::vector<wxString> readAsUtf8;          // arguments not valid in the locale's set (on
+                                               // Windows: every argument, from UTF-16)
     wxMBConv* previousFileNameConverter;
 };
 

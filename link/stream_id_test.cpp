@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
 TEST(StreamId, SeedDiffersBetweenProcessesStartedTogether)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "skipped on Windows: the test forks; the end-to-end tests start programs together";
+#else
     // Each child takes its seed at the same moment and reports it.
     constexpr int CHILDREN = 8;
     int report[2];
@@ -42,6 +47,7 @@ TEST(StreamId, SeedDiffersBetweenProcessesStartedTogether)
     ::close(report[0]);
     ::close(report[1]);
     EXPECT_EQ(seeds.size(), size_t(CHILDREN)) << "processes started together got the same seed";
+#endif
 }
 
 TEST(StreamId, StaysWithinOneTo65535)

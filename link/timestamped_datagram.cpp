@@ -3,9 +3,42 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/time.h>
+#endif
 
+#ifdef _WIN32
+bool enableArrivalTimes(int)
+{
+    return false;
+}
+
+bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs,
+                  bool& stampedByKernel)
+{
+    const SOCKET handle = static_cast<SOCKET>(socketHandle);
+    fd_set waiting;
+    FD_ZERO(&waiting);
+    FD_SET(handle, &waiting);
+    timeval noWait = {0, 0};
+    if (::select(0, &waiting, nullptr, nullptr, &noWait) != 1)
+        return false;
+    char buffer[65536];
+    int senderLength = sizeof sender;
+    const int length =
+        ::recvfrom(handle, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    if (length < 0)
+        return false;
+    bytes.assign(buffer, buffer + length);
+    stampedByKernel = false;
+    timespec now;
+    receivedNs = ::clock_gettime(CLOCK_REALTIME, &now) == 0
+        ? int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec)
+        : 0;
+    return true;
+}
+#else
 bool enableArrivalTimes(int socketHandle)
 {
     const int on = 1;
@@ -56,3 +89,4 @@ bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& se
             : 0;
     return true;
 }
+#endif

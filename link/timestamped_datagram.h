@@ -2,12 +2,17 @@
 #define LINK_TIMESTAMPED_DATAGRAM_H
 
 #include <cstdint>
-#include <netinet/in.h>
 #include <vector>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <netinet/in.h>
+#endif
 
 // Reading datagrams with the kernel's time of arrival, for the programs and
 // tests that stand in for the gateway. The socket must have arrival times on
-// (enableArrivalTimes); it stays the caller's.
+// (enableArrivalTimes); it stays the caller's. Windows stamps no datagram:
+// there a datagram's time is that of reading it.
 
 // Asks the kernel to stamp each datagram that arrives on the socket: in
 // nanoseconds (SO_TIMESTAMPNS) or, where that is refused (as qemu-user refuses

@@ -1,16 +1,57 @@
 #include "link/udp_endpoint.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <wx/log.h>
 
 namespace {
+
+#ifdef _WIN32
+// Winsock 2.2. Each endpoint starts the library and cleans it up once; the
+// library counts the start-ups of a process. A test build may ask for another
+// version, to see the start-up fail.
+constexpr WORD WINSOCK_VERSION_2_2 = 0x0202;
+#ifdef LINK_TEST_SEAMS
+WORD requestedWinsockVersion = WINSOCK_VERSION_2_2;
+#else
+constexpr WORD requestedWinsockVersion = WINSOCK_VERSION_2_2;
+#endif
+
+unsigned long lastError()
+{
+    return static_cast<unsigned long>(::GetLastError());
+}
+
+void closeSocket(int handle)
+{
+    ::closesocket(static_cast<SOCKET>(handle));
+}
+
+using SendLength = int;
+#else
+unsigned long lastError()
+{
+    return static_cast<unsigned long>(errno);
+}
+
+void closeSocket(int handle)
+{
+    ::close(handle);
+}
+
+using SendLength = size_t;
+#endif
 
 sockaddr_in ipv4Address(uint32_t address, unsigned port)
 {
@@ -22,21 +63,36 @@ sockaddr_in ipv4Address(uint32_t address, unsigned port)
     return socketAddress;
 }
 
-unsigned long lastError()
-{
-    return static_cast<unsigned long>(errno);
-}
-
 } // namespace
+
+#ifdef LINK_TEST_SEAMS
+void requestWinsockVersionForTests(uint16_t version)
+{
+    requestedWinsockVersion = version;
+}
+#endif
 
 UdpEndpoint::UdpEndpoint(const wxString& localAddress, uint16_t localPort)
     : localAddress(localAddress), localPort(localPort), socketHandle(-1)
 {
+#ifdef _WIN32
+    WSADATA library; // the library's description is not kept
+    if (::WSAStartup(requestedWinsockVersion, &library) != 0)
+        wxLogError("Error from WSAStartup");
+#endif
+}
+
+UdpEndpoint::~UdpEndpoint()
+{
+#ifdef _WIN32
+    ::WSACleanup(); // once per endpoint, whatever the start-up gave
+#endif
 }
 
 bool UdpEndpoint::open()
 {
-    socketHandle = ::socket(AF_INET, SOCK_DGRAM, 0);
+    // A Winsock SOCKET fits: its values are small, and INVALID_SOCKET becomes -1.
+    socketHandle = static_cast<int>(::socket(AF_INET, SOCK_DGRAM, 0));
     if (socketHandle < 0) {
         const unsigned long error = lastError();
         wxLogError("Cannot create the UDP socket, err: %lu", error);
@@ -56,7 +112,8 @@ bool UdpEndpoint::open()
     }
 
     const int reuse = 1;
-    if (::setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) < 0) {
+    if (::setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
+                     sizeof reuse) < 0) {
         const unsigned long error = lastError();
         wxLogError("Cannot set the UDP socket option (port: %u), err: %lu", unsigned(localPort), error);
         return false;
@@ -88,8 +145,8 @@ uint32_t UdpEndpoint::lookup(const wxString& host)
 bool UdpEndpoint::write(const uint8_t* buffer, unsigned length, uint32_t address, unsigned port)
 {
     const sockaddr_in destination = ipv4Address(address, port);
-    const ssize_t sent = ::sendto(socketHandle, buffer, length, 0,
-                                  reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+    const auto sent = ::sendto(socketHandle, reinterpret_cast<const char*>(buffer), SendLength(length), 0,
+                               reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
     if (sent < 0) {
         const unsigned long error = lastError();
         wxLogError("Error returned from sendto (port: %u), err: %lu", unsigned(localPort), error);
@@ -101,6 +158,6 @@ bool UdpEndpoint::write(const uint8_t* buffer, unsigned length, uint32_t address
 void UdpEndpoint::close()
 {
     if (socketHandle >= 0)
-        ::close(socketHandle);
+        closeSocket(socketHandle);
     socketHandle = -1;
 }

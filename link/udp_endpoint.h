@@ -16,12 +16,16 @@ constexpr uint32_t ADDRESS_NONE = 0xFFFFFFFF;
 // not close the socket. Every failure is logged once with wxLogError, with the
 // platform's error number, and returned as false (by lookup as ADDRESS_NONE).
 // Addresses are IPv4 in network byte order; of a port only the low 16 bits count.
+// On Windows each endpoint starts Winsock 2.2 ("Error from WSAStartup" when it
+// cannot) and cleans it up, and the error numbers are GetLastError's.
 class UdpEndpoint {
 public:
     // With localPort 0 (what the programs use) open leaves the socket unbound and the
     // system picks the local port at the first send; otherwise open binds it to
     // localAddress (dotted text; empty for any) and localPort.
     explicit UdpEndpoint(const wxString& localAddress, uint16_t localPort = 0);
+    // Does not close the socket; on Windows, ends this endpoint's start of Winsock.
+    ~UdpEndpoint();
     UdpEndpoint(const UdpEndpoint&) = delete;
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;
 
@@ -39,5 +43,11 @@ private:
     uint16_t localPort;
     int socketHandle;
 };
+
+#ifdef LINK_TEST_SEAMS
+// The Winsock version that endpoints constructed from now on ask for; a version
+// the library does not offer (0) makes their start-up fail.
+void requestWinsockVersionForTests(uint16_t version);
+#endif
 
 #endif

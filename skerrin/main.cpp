@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i) {
         wxString text;
-        if (!decoder.decode(argv[i], text)) {
+        if (!decoder.decodeArgument(argv, i, text)) {
             if (i > 0) {
                 const std::string reason = "argument " + std::to_string(i) +
                     " is not valid text in this locale's character set or in UTF-8";

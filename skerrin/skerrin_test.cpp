@@ -187,8 +187,16 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          UTF8_LOCALE,
          "skerrin: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
-    for (const Row& row : rows)
+    std::string leftOut;
+    for (const Row& row : rows) {
+        if (!reachesTheProgramAsGiven(SKERRIN, row.arguments, row.environment)) {
+            leftOut += std::string(" \"") + row.name + "\"";
+            continue;
+        }
         expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
+    }
+    if (!leftOut.empty())
+        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
 }
 
 TEST_F(SkerrinTest, LeavesACommandLineThatTheParserRejectsToTheParser)
@@ -308,6 +316,12 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL B",
          "N0CALL G",
          "h\xE9llo               "},
+        {"file name of Greek and Japanese letters, outside every ANSI code page of Windows",
+         {"N0CALL_B", "-file", folder.write("\xCE\xA9\xE6\x97\xA5.txt", "OMEGA\n")},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "OMEGA               "},
         {"UTF-8 file name in the C locale",
          {"N0CALL_B", "-file", folder.write("\xC3\xA9t\xC3\xA9.txt", "SUMMER\n")},
          C_LOCALE,
@@ -315,11 +329,18 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL G",
          "SUMMER              "},
     };
+    std::string leftOut;
     for (const Row& row : rows) {
+        if (!reachesTheProgramAsGiven(SKERRIN, row.arguments, row.environment)) {
+            leftOut += std::string(" \"") + row.name + "\"";
+            continue;
+        }
         const RunResult result = run(row.arguments, row.environment);
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
         expectCarries(receiveStream(), row.repeater, row.gateway, row.message, row.name);
     }
+    if (!leftOut.empty())
+        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
 }
 
 TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
@@ -382,6 +403,8 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
 
 TEST_F(SkerrinTest, ReadsNoFurtherThanTheFirstLineOfAnEndlessPipe)
 {
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
     std::string yes; // what yes writes
     while (yes.size() < 4096)
         yes += "y\n";

@@ -53,6 +53,8 @@ TEST_F(ClockStepTest, AStepOfTheTimeOfDayMidStreamChangesNothingInTheStream)
     GTEST_SKIP() << "skipped in the sanitizer build: its runtime must come first among the libraries, so "
                     "libfaketime cannot be preloaded beside it";
 #endif
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << FAKETIME_CANNOT_REACH_WINE;
     ASSERT_STRNE(FAKE_CLOCK_LIBRARY, "") << "libfaketime.so.1 is missing: scripts/setup installs it";
 
     constexpr size_t RECORDED_FRAMES = 50;

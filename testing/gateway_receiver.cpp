@@ -1,18 +1,74 @@
 #include "testing/gateway_receiver.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include "link/timestamped_datagram.h"
 
+namespace {
+
+#ifdef _WIN32
+// Winsock: started by each receiver and cleaned up with it.
+using socklen_t = int;
+constexpr int SO_RCVBUFFORCE = SO_RCVBUF;
+
+void startSockets()
+{
+    WSADATA library;
+    ::WSAStartup(0x0202, &library);
+}
+
+void stopSockets()
+{
+    ::WSACleanup();
+}
+
+void closeSocket(int handle)
+{
+    ::closesocket(static_cast<SOCKET>(handle));
+}
+
+bool waitForDatagram(int handle, int timeoutMs)
+{
+    WSAPOLLFD waiting = {static_cast<SOCKET>(handle), POLLRDNORM, 0};
+    return ::WSAPoll(&waiting, 1, timeoutMs) > 0;
+}
+#else
+void startSockets()
+{
+}
+
+void stopSockets()
+{
+}
+
+void closeSocket(int handle)
+{
+    ::close(handle);
+}
+
+bool waitForDatagram(int handle, int timeoutMs)
+{
+    pollfd waiting = {handle, POLLIN, 0};
+    return ::poll(&waiting, 1, timeoutMs) > 0;
+}
+#endif
+
+} // namespace
+
 GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
 {
-    const int handle = ::socket(AF_INET, SOCK_DGRAM, 0);
+    startSockets();
+    const int handle = static_cast<int>(::socket(AF_INET, SOCK_DGRAM, 0));
     if (handle < 0) {
         error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
         return;
@@ -21,8 +77,9 @@ GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
     // Room for a long burst of datagrams: beyond the system's limit where the
     // process may (as root), up to that limit otherwise.
     const int bufferBytes = 4 << 20;
-    if (::setsockopt(handle, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof bufferBytes) < 0)
-        ::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+    const char* const bufferSize = reinterpret_cast<const char*>(&bufferBytes);
+    if (::setsockopt(handle, SOL_SOCKET, SO_RCVBUFFORCE, bufferSize, sizeof bufferBytes) < 0)
+        ::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, bufferSize, sizeof bufferBytes);
 
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
@@ -35,7 +92,7 @@ GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
         if (cause == EADDRINUSE)
             error += " (is a D-STAR gateway or another receiver running on this host? "
                      "stop it before running these tests)";
-        ::close(handle);
+        closeSocket(handle);
         return;
     }
     socketHandle = handle;
@@ -44,7 +101,8 @@ GatewayReceiver::GatewayReceiver(uint16_t port) : socketHandle(-1)
 GatewayReceiver::~GatewayReceiver()
 {
     if (socketHandle >= 0)
-        ::close(socketHandle);
+        closeSocket(socketHandle);
+    stopSockets();
 }
 
 uint16_t GatewayReceiver::port() const
@@ -58,8 +116,7 @@ uint16_t GatewayReceiver::port() const
 
 bool GatewayReceiver::receive(Datagram& datagram, int timeoutMs)
 {
-    pollfd waiting = {socketHandle, POLLIN, 0};
-    if (::poll(&waiting, 1, timeoutMs) <= 0)
+    if (!waitForDatagram(socketHandle, timeoutMs))
         return false;
     sockaddr_in source;
     if (!takeDatagram(socketHandle, datagram.bytes, source, datagram.receivedNs, datagram.stampedByKernel))

@@ -1,5 +1,26 @@
 #include "testing/open_files.h"
 
+#ifdef _WIN32
+#include <io.h>
+
+size_t openFileCount()
+{
+    size_t count = 0;
+    for (int handle = 0; handle < 8192; ++handle) {
+        if (::_get_osfhandle(handle) != -1)
+            ++count;
+    }
+    return count;
+}
+
+OpenFileLimit::OpenFileLimit(size_t)
+{
+}
+
+OpenFileLimit::~OpenFileLimit()
+{
+}
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,3 +56,4 @@ OpenFileLimit::~OpenFileLimit()
 {
     ::setrlimit(RLIMIT_NOFILE, &previous);
 }
+#endif

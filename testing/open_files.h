@@ -2,13 +2,17 @@
 #define TESTING_OPEN_FILES_H
 
 #include <cstddef>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
-// How many file descriptors this process holds open now (from /proc/self/fd).
+// How many file descriptors this process holds open now (from /proc/self/fd; on
+// Windows, the C runtime's descriptors).
 size_t openFileCount();
 
 // While it lives, this process can open at most extra more files at a time than it
-// holds at construction: any open beyond them fails with EMFILE.
+// holds at construction: any open beyond them fails with EMFILE. Windows has no
+// such limit: there it limits nothing.
 class OpenFileLimit {
 public:
     explicit OpenFileLimit(size_t extra);
@@ -17,7 +21,9 @@ public:
     OpenFileLimit& operator=(const OpenFileLimit&) = delete;
 
 private:
+#ifndef _WIN32
     rlimit previous;
+#endif
 };
 
 #endif

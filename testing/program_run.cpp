@@ -1,5 +1,6 @@
 #include "testing/program_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -58,10 +59,27 @@ std::vector<std::string> environmentOf(const ProgramOptions& options)
     return variables;
 }
 
-// The words put before a built program's path: those of the emulator that runs
-// the programs of a cross build, none in a native one.
+std::vector<std::string> splitList(const std::string& list)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = std::min(list.find(';', start), list.size());
+        if (end > start)
+            words.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+// The words put before a built program's path: those of TEST_PROGRAM_EMULATOR
+// when set, else those of the emulator that runs the programs of a cross build,
+// none in a native one.
 std::vector<std::string> emulatorWords()
 {
+    const char* configured = std::getenv("TEST_PROGRAM_EMULATOR");
+    if (configured != nullptr && *configured != '\0')
+        return splitList(configured);
 #ifdef PROGRAM_EMULATOR
     return {PROGRAM_EMULATOR};
 #else
@@ -93,9 +111,15 @@ bool leaveNetwork()
 
 } // namespace
 
+bool isWindowsProgram(const std::string& path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
+}
+
 ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     : pid(-1), status(-1), signalNumber(0), outputPath(temporaryFile()), errorsPath(temporaryFile()),
-      startedNs(steadyNs()), endedNs(startedNs), startedRealtimeNs(0), usage()
+      startedNs(steadyNs()), endedNs(startedNs), startedRealtimeNs(0), usage(),
+      windowsProgram(isWindowsProgram(path))
 {
     std::vector<std::string> words;
     if (!options.hostTool)
@@ -169,6 +193,12 @@ int ProgramRun::wait()
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + signalNumber;
     output = readAndRemove(outputPath);
     errors = readAndRemove(errorsPath);
+    if (windowsProgram) {
+        for (std::string* text : {&output, &errors}) {
+            for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
+                text->erase(at, 1);
+        }
+    }
     return status;
 }
 

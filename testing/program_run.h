@@ -25,7 +25,15 @@ constexpr int NOT_STARTED = 126;
 
 // In a cross build, the programs of the build (and the arch's valgrind) start
 // through the emulator that the tests run under (CMAKE_CROSSCOMPILING_EMULATOR,
-// a list of words put before the program's path).
+// a list of words put before the program's path). The environment variable
+// TEST_PROGRAM_EMULATOR, words separated by ";", takes its place when set: the
+// Windows tests set it to wine64. A program whose path ends in ".exe" is a
+// Windows one: the CR LF that ends its lines of text is read back as LF.
+
+// Whether the program is a Windows one (its path ends in ".exe"), run under
+// Wine: a test of a fault that only Linux can make (a network namespace, a
+// descriptor limit, a locale's bytes, a named pipe, memcheck) says so and skips.
+bool isWindowsProgram(const std::string& path);
 
 // One run of a built program, started at construction. Its standard output and
 // error go to files that wait reads back; standard input is empty. A program
@@ -70,6 +78,7 @@ private:
     int64_t endedNs;
     int64_t startedRealtimeNs;
     rusage usage;
+    bool windowsProgram;
 };
 
 struct RunResult {

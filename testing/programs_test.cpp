@@ -193,6 +193,8 @@ TEST_F(ProgramsTest, FailWithoutSendingWhenNoSocketCanBeCreated)
         size_t program; // in programs
         rlim_t heldDescriptors;
     };
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << WINE_MAKES_THE_SOCKETS;
     const Row rows[] = {{0, 3}, {1, 4}};
     std::string skipped;
     for (const Row& row : rows) {
@@ -229,6 +231,8 @@ TEST_F(ProgramsTest, FailWithoutSendingWhenNoSocketCanBeCreated)
 
 TEST_F(ProgramsTest, RunTheWholeStreamButFailWhenEverySendFails)
 {
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << WINE_MAKES_THE_SOCKETS;
     if (!canIsolateNetwork())
         GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
     for (const Program& program : programs) {
@@ -268,6 +272,8 @@ TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
 
 TEST_F(ProgramsTest, SendTheirStreamsUnderMemcheckWithoutAnError)
 {
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << MEMCHECK_CANNOT_RUN_WINE;
     std::string why;
     if (!memcheckAvailable(why))
         GTEST_SKIP() << why;

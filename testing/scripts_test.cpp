@@ -88,6 +88,7 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
                  std::to_string(row.aptStatus) + "\n");
         tool("sudo", "exec \"$@\"\n");
         ProgramOptions options;
+        options.hostTool = true; // a script of this machine, in a cross build too
         options.arguments = row.arguments;
         options.environment = {{"PATH", folder.path + ":" + std::getenv("PATH")}, {"TMPDIR", folder.path}};
         ProgramRun setup(SETUP, options);
