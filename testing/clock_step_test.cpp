@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "link/frame_clock.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_test.h"
 #include "testing/program_run.h"
@@ -19,6 +18,12 @@
 #include "testing/stream_checks.h"
 
 namespace {
+
+// A step back stalls a stream paced on the time of day by the whole step (5 s, an
+// hour); a step forward sends its frames early. No slot may be later than this,
+// far beyond a busy machine's scheduling delays (a 20 ms limit failed once under
+// load) and far below any stall a step causes.
+constexpr int64_t STALL_LIMIT_NS = 250 * MS;
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
@@ -99,7 +104,7 @@ TEST_F(ClockStepTest, AStepOfTheTimeOfDayMidStreamChangesNothingInTheStream)
             if (stream.size() != program.datagrams)
                 continue;
             expectNoSlotEarly(stream, program.slots, name);
-            expectNoSlotLate(stream, program.slots, FRAME_PERIOD_NS, name);
+            expectNoSlotLate(stream, program.slots, STALL_LIMIT_NS, name);
         }
     }
 }
