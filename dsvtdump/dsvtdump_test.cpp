@@ -156,7 +156,10 @@ TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
     const std::string& errors = dump.standardError();
     const std::string failure =
         "dsvtdump: unable to write the file \"" + capture + "\": No such file or directory, exiting\n";
-    EXPECT_EQ(errors.substr(errors.find('\n') + 1), failure) << errors;
+    // What it received is said before the failure, which is its last word.
+    EXPECT_EQ(errors.substr(errors.find('\n') + 1),
+              "dsvtdump: 5 datagrams received, 0 dropped by the kernel\n" + failure)
+        << errors;
     EXPECT_EQ(dump.standardOutput(), "");
 }
 

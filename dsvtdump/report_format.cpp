@@ -170,6 +170,31 @@ std::string reportJson(const StreamReport& report, const std::string& source)
     return lineOf(reportObject(report, source));
 }
 
+std::string reportText(const FinishedStream& stream, bool capturing)
+{
+    std::string text = reportText(*stream.report, stream.source);
+    if (stream.kernelDrops > 0)
+        text += "  the kernel dropped " + std::to_string(stream.kernelDrops) +
+            " datagrams while it was open: some may have been its own\n";
+    if (stream.end == StreamEnd::LIMIT)
+        text += "  ended early: " + std::to_string(StreamTable::MAX_OPEN_STREAMS) + " streams were open\n";
+    if (capturing)
+        text += stream.captureFile.empty() ? "  not written: no header and frame came\n"
+                                           : "  written to " + stream.captureFile + "\n";
+    return text;
+}
+
+std::string reportJson(const FinishedStream& stream, bool capturing)
+{
+    nlohmann::ordered_json object = reportObject(*stream.report, stream.source);
+    object["kernel_drops"] = stream.kernelDrops;
+    object["ended_early"] = stream.end == StreamEnd::LIMIT;
+    if (capturing)
+        object["capture"] =
+            stream.captureFile.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(stream.captureFile);
+    return lineOf(object);
+}
+
 std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName)
 {
     std::string text = reportText(*inspection.report, fileName);

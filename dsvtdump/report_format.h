@@ -5,12 +5,19 @@
 
 #include "dsvtdump/recording_inspector.h"
 #include "dsvtdump/stream_report.h"
+#include "dsvtdump/stream_table.h"
 
 // How a finished stream is shown: a few lines of text for a person, or one JSON
 // object on one line for a script. source names where the stream came from
 // ("127.0.0.1:40123", or a file name).
 std::string reportText(const StreamReport& report, const std::string& source);
 std::string reportJson(const StreamReport& report, const std::string& source);
+
+// A stream the listener took, with what listening adds: the kernel's drops
+// while it was open, whether it was ended to make room, and (capturing) the
+// file it went to.
+std::string reportText(const FinishedStream& stream, bool capturing);
+std::string reportJson(const FinishedStream& stream, bool capturing);
 
 // The report of a recording that was inspected (isRecording true), with its
 // record count and where and why reading stopped.

@@ -1,7 +1,9 @@
 #include "link/timestamped_datagram.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <linux/sock_diag.h>
 #include <sys/socket.h>
 
 void enableArrivalTimes(int socketHandle)
@@ -10,30 +12,83 @@ void enableArrivalTimes(int socketHandle)
     ::setsockopt(socketHandle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
 }
 
-bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs)
+void enableDropCount(int socketHandle)
 {
-    uint8_t buffer[65536];
-    iovec piece = {buffer, sizeof buffer};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    const int on = 1;
+    ::setsockopt(socketHandle, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+}
+
+int raiseReceiveBuffer(int socketHandle, int bytes)
+{
+    ::setsockopt(socketHandle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    if (::getsockopt(socketHandle, SOL_SOCKET, SO_RCVBUF, &granted, &length) < 0)
+        return 0;
+    // Linux reports twice what it counts against the limit: the rest is its bookkeeping.
+    return granted / 2;
+}
+
+bool droppedSoFar(int socketHandle, uint32_t& drops)
+{
+    uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof memory;
+    if (::getsockopt(socketHandle, SOL_SOCKET, SO_MEMINFO, memory, &length) < 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof memory[0])
+        return false;
+    drops = memory[SK_MEMINFO_DROPS];
+    return true;
+}
+
+DatagramRead readDatagram(int socketHandle, uint8_t* buffer, size_t capacity, DatagramArrival& arrival,
+                          int& error)
+{
+    iovec piece = {buffer, capacity};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(uint32_t))];
     msghdr message;
     std::memset(&message, 0, sizeof message);
-    message.msg_name = &sender;
-    message.msg_namelen = sizeof sender;
+    message.msg_name = &arrival.sender;
+    message.msg_namelen = sizeof arrival.sender;
     message.msg_iov = &piece;
     message.msg_iovlen = 1;
     message.msg_control = control;
     message.msg_controllen = sizeof control;
     const ssize_t length = ::recvmsg(socketHandle, &message, MSG_DONTWAIT);
-    if (length < 0)
-        return false;
-    bytes.assign(buffer, buffer + length);
+    if (length < 0) {
+        error = errno;
+        return error == EAGAIN || error == EWOULDBLOCK || error == EINTR ? DatagramRead::NONE
+                                                                         : DatagramRead::FAILED;
+    }
+    arrival.length = size_t(length);
 
     timespec stamp;
-    ::clock_gettime(CLOCK_REALTIME, &stamp);
+    bool stamped = false;
+    arrival.kernelDrops = 0; // the kernel leaves the count out while it is 0
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
-        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS)
+        if (item->cmsg_level != SOL_SOCKET)
+            continue;
+        if (item->cmsg_type == SCM_TIMESTAMPNS) {
             std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+            stamped = true;
+        } else if (item->cmsg_type == SO_RXQ_OVFL) {
+            std::memcpy(&arrival.kernelDrops, CMSG_DATA(item), sizeof arrival.kernelDrops);
+        }
     }
-    receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+    if (!stamped)
+        ::clock_gettime(CLOCK_REALTIME, &stamp);
+    arrival.receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+    return DatagramRead::TAKEN;
+}
+
+bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs)
+{
+    uint8_t buffer[LARGEST_DATAGRAM + 1];
+    DatagramArrival arrival;
+    int error = 0;
+    if (readDatagram(socketHandle, buffer, sizeof buffer, arrival, error) != DatagramRead::TAKEN)
+        return false;
+    bytes.assign(buffer, buffer + arrival.length);
+    sender = arrival.sender;
+    receivedNs = arrival.receivedNs;
     return true;
 }
