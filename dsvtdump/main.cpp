@@ -208,14 +208,7 @@ int main(int argc, char** argv)
     if (!json && counts.strays > 0)
         std::printf("%zu datagrams were not link packets\n", counts.strays);
     std::fflush(stdout);
-    std::fprintf(stderr, "dsvtdump: %zu datagrams received, %u dropped by the kernel", counts.received,
-                 unsigned(counts.dropped));
-    if (counts.failedReads > 0)
-        std::fprintf(stderr, ", %zu failed reads of the socket", counts.failedReads);
-    std::fputs("\n", stderr);
-    if (counts.endedAtLimit > 0)
-        std::fprintf(stderr, "dsvtdump: %zu streams ended early: %zu were open\n", counts.endedAtLimit,
-                     StreamTable::MAX_OPEN_STREAMS);
+    std::fputs(listenSummary(counts, StreamTable::MAX_OPEN_STREAMS).c_str(), stderr);
     if (failed)
         return refuse(error);
     return 0;

@@ -195,6 +195,19 @@ std::string reportJson(const FinishedStream& stream, bool capturing)
     return lineOf(object);
 }
 
+std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams)
+{
+    std::string text = "dsvtdump: " + std::to_string(counts.received) + " datagrams received, " +
+        std::to_string(counts.dropped) + " dropped by the kernel";
+    if (counts.failedReads > 0)
+        text += ", " + std::to_string(counts.failedReads) + " failed reads of the socket";
+    text += "\n";
+    if (counts.endedAtLimit > 0)
+        text += "dsvtdump: " + std::to_string(counts.endedAtLimit) + " streams ended early: " +
+            std::to_string(maxOpenStreams) + " were open\n";
+    return text;
+}
+
 std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName)
 {
     std::string text = reportText(*inspection.report, fileName);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dsvtdump/recording_inspector.h"
+#include "dsvtdump/stream_listener.h"
 #include "dsvtdump/stream_report.h"
 #include "dsvtdump/stream_table.h"
 
@@ -18,6 +19,11 @@ std::string reportJson(const StreamReport& report, const std::string& source);
 // file it went to.
 std::string reportText(const FinishedStream& stream, bool capturing);
 std::string reportJson(const FinishedStream& stream, bool capturing);
+
+// What listening saw, for standard error at its end, as a capture tool says it:
+// "dsvtdump: N datagrams received, M dropped by the kernel", with the failed
+// reads when there were any, and a line of the streams ended early when any were.
+std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams);
 
 // The report of a recording that was inspected (isRecording true), with its
 // record count and where and why reading stopped.
