@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "benchmarks/machine.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 
 namespace {

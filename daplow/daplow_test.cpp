@@ -11,12 +11,16 @@
 
 #include "link/udp_endpoint.h"
 #include "testing/bytes.h"
+#include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"
+#include "testing/gateway_test.h"
 #include "testing/log_capture.h"
+#include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
+#include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
 
 namespace {
@@ -68,9 +72,12 @@ std::string numbered(uint8_t first, size_t count)
 
 class DaplowTest : public GatewayTest {
 protected:
+    // Runs the program to its end, and checks that it reported no fault.
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
     {
-        return runProgram(DAPLOW, optionsOf(arguments, environment));
+        const RunResult result = runProgram(DAPLOW, optionsOf(arguments, environment));
+        expectNoFaultReport(result);
+        return result;
     }
 
     // The stream of a program that has ended, with frames recorded frames: headers,
@@ -367,30 +374,10 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
     for (Datagram& datagram : receiver->receive(16 + 1, WAIT_MS))
         stream.push_back(datagram);
     EXPECT_EQ(program.wait(), 0) << program.standardError();
+    expectNoFaultReport(program);
     ASSERT_EQ(stream.size(), 2u + 21u + 1u);
     EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
               numbered(0, 21) + "40");
-}
-
-TEST_F(DaplowTest, CatchesUpInABurstAfterAStall)
-{
-    constexpr size_t FRAMES = 50;
-    ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", folder.write("long", recordingOf(0, FRAMES).bytes())}));
-    std::vector<Datagram> stream = receiver->receive(2 + 10, WAIT_MS);
-    ASSERT_EQ(stream.size(), 2u + 10u);
-    program.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int64_t resumedNs = realtimeNs();
-    program.resume();
-    for (Datagram& datagram : receiver->receive(FRAMES - 10 + 1, WAIT_MS))
-        stream.push_back(datagram);
-    EXPECT_EQ(program.wait(), 0) << program.standardError();
-
-    ASSERT_EQ(stream.size(), 2 + FRAMES + 1);
-    // The frames that fell due during the stall leave back to back; those after
-    // them are held to the grid again.
-    EXPECT_GE(expectOverdueInOneBurst(stream, FRAMES + 1, resumedNs), 4u);
-    expectNoSlotEarly(stream, FRAMES + 1);
 }
 
 TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
@@ -414,6 +401,7 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
         ProgramOptions options = optionsOf({"N0CALL_B", row.fileName, row.fileName}, row.environment);
         options.workingFolder = folder.path;
         const RunResult result = runProgram(DAPLOW, options);
+        expectNoFaultReport(result, row.name);
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << row.name;
         const std::vector<Datagram> stream = receiveStream(2);
@@ -421,53 +409,6 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
     }
     if (!latin1Built)
         GTEST_SKIP() << "partly skipped: this machine cannot build the locale en_US.ISO-8859-1";
-}
-
-TEST_F(DaplowTest, EveryRunHasAStreamIdOfItsOwn)
-{
-    const std::string path = folder.write("file", recordingOf(0, 3).bytes());
-    std::vector<std::unique_ptr<ProgramRun>> programs;
-    for (int i = 0; i < 3; ++i)
-        programs.push_back(std::make_unique<ProgramRun>(DAPLOW, optionsOf({"N0CALL_B", path})));
-    for (auto& program : programs)
-        EXPECT_EQ(program->wait(), 0);
-
-    expectStreamsOfTheirOwn(receiver->receive(3 * (2 + 3 + 1), WAIT_MS), 3, 2 + 3 + 1);
-}
-
-TEST_F(DaplowTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
-{
-    // The program reads its recording from a pipe; while it waits there, its
-    // descriptor limit is lowered to what it holds already, so that the socket it
-    // opens after the header is refused.
-    PipeFile pipe(folder.path + "/recording");
-    ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", pipe.path()}));
-    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its recording";
-    const rlimit heldOnly = {4, 4}; // the standard streams and the recording
-    ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &heldOnly, nullptr), 0);
-    ASSERT_TRUE(pipe.write(recordingOf(0, 3).bytes()));
-    pipe.close();
-
-    EXPECT_EQ(program.wait(), 1);
-    EXPECT_EQ(occurrences(program.standardError(), "Cannot create the UDP socket, err: 24"), 1u)
-        << program.standardError();
-    EXPECT_EQ(receiver->takeQueued().size(), 0u) << "something was sent";
-}
-
-TEST_F(DaplowTest, RunsTheWholeStreamButFailsWhenEverySendFails)
-{
-    if (!canIsolateNetwork())
-        GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
-    ProgramOptions options = optionsOf({"N0CALL_B", folder.write("file", recordingOf(0, 10).bytes())});
-    options.isolatedNetwork = true; // its loopback is down: every send fails
-    const RunResult result = runProgram(DAPLOW, options);
-
-    EXPECT_EQ(result.exitStatus, 1);
-    // The first header copy fails, so the second is not tried; then 10 frames and the end.
-    EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"),
-              1u + 10u + 1u)
-        << result.standardError;
-    EXPECT_GE(result.durationNs, 11 * 20 * MS) << "the stream did not keep its timing";
 }
 
 } // namespace

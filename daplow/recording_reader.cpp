@@ -1,7 +1,6 @@
 #include "daplow/recording_reader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <wx/log.h>
 
@@ -9,17 +8,15 @@ namespace {
 
 constexpr size_t DUMP_ROW_LENGTH = 16;
 
-// Reads exactly length bytes; false when fewer arrive. The library's own message
+// Reads up to length bytes and gives how many arrived. The library's own message
 // about a failed read is held back: a record that cannot be read simply ends the
 // file.
-bool readExactly(wxFFile& file, uint8_t* buffer, size_t length)
+size_t readUpTo(wxFFile& file, uint8_t* buffer, size_t length)
 {
-    if (length == 0)
-        return true;
-    if (!file.IsOpened())
-        return false;
+    if (length == 0 || !file.IsOpened())
+        return 0;
     wxLogNull quiet;
-    return file.Read(buffer, length) == length;
+    return file.Read(buffer, length);
 }
 
 template <size_t N>
@@ -35,8 +32,14 @@ bool isPrintable(uint8_t byte)
 
 } // namespace
 
-RecordingReader::RecordingReader() : recordType(RECORD_NONE), recordPayload(PAYLOAD_CAPACITY), sequenceByte(0)
+RecordingReader::RecordingReader()
+    : recordType(RECORD_NONE), recordBytes(RECORD_LENGTH_SIZE + RECORD_LENGTH_MAX), sequenceByte(0)
 {
+}
+
+const uint8_t* RecordingReader::payload() const
+{
+    return recordBytes.data() + RECORD_LENGTH_SIZE + RECORD_PREFIX_LENGTH;
 }
 
 bool RecordingReader::open(const wxString& fileName)
@@ -47,8 +50,8 @@ bool RecordingReader::open(const wxString& fileName)
             return false;
     }
     uint8_t head[RECORDING_HEAD_LENGTH];
-    if (!readExactly(file, head, RECORDING_HEAD_LENGTH) ||
-        std::memcmp(head, RECORDING_MAGIC, RECORDING_MAGIC_LENGTH) != 0) {
+    uint32_t recordCount = 0; // not relied on
+    if (!readRecordingHead(head, readUpTo(file, head, RECORDING_HEAD_LENGTH), recordCount)) {
         close();
         return false;
     }
@@ -59,30 +62,27 @@ bool RecordingReader::open(const wxString& fileName)
 RecordType RecordingReader::readRecord()
 {
     recordType = RECORD_NONE;
-    uint8_t lengthBytes[RECORD_LENGTH_SIZE];
-    if (!readExactly(file, lengthBytes, RECORD_LENGTH_SIZE))
+    // Exact reads of what the record needs next, never beyond it: the length field,
+    // the body up to its payload, the payload.
+    uint8_t* const bytes = recordBytes.data();
+    size_t available = 0;
+    for (size_t needed; (needed = recordBytesNeeded(bytes, available)) > available;) {
+        const size_t arrived = readUpTo(file, bytes + available, needed - available);
+        available += arrived;
+        if (available < needed)
+            break;
+    }
+    const RecordRead record = readRecordFrom(bytes, available);
+    if (record.type == RECORD_NONE)
         return RECORD_NONE;
-    const size_t length = lengthBytes[0] | size_t(lengthBytes[1]) << 8;
-    if (length < RECORD_LENGTH_MIN || length > RECORD_LENGTH_MAX)
-        return RECORD_NONE;
-    const size_t payloadLength = length - RECORD_PREFIX_LENGTH;
-
-    uint8_t prefix[RECORD_PREFIX_LENGTH];
-    if (!readExactly(file, prefix, RECORD_PREFIX_LENGTH))
-        return RECORD_NONE;
-    const RecordType type = recordTypeOf(prefix);
-    if (type == RECORD_NONE)
-        return RECORD_NONE;
-    if (type == RECORD_DATA)
-        sequenceByte = prefix[RECORD_SEQUENCE_OFFSET];
-
-    if (!readExactly(file, recordPayload.data(), payloadLength))
-        return RECORD_NONE;
+    if (record.type == RECORD_DATA)
+        sequenceByte = record.sequence;
     // What readHeader and readFrame take beyond a short payload is 0, never the
     // rest of an earlier record.
-    if (payloadLength < HEADER_PAYLOAD_LENGTH)
-        std::fill(recordPayload.begin() + payloadLength, recordPayload.begin() + HEADER_PAYLOAD_LENGTH, 0);
-    recordType = type;
+    if (record.payloadLength < HEADER_PAYLOAD_LENGTH)
+        std::fill(recordBytes.begin() + (record.payload - bytes) + record.payloadLength,
+                  recordBytes.begin() + (record.payload - bytes) + HEADER_PAYLOAD_LENGTH, 0);
+    recordType = record.type;
     return recordType;
 }
 
@@ -90,11 +90,11 @@ std::unique_ptr<StreamHeader> RecordingReader::readHeader()
 {
     if (recordType != RECORD_HEADER)
         return nullptr;
-    if (!headerCheckValueMatches(recordPayload.data())) {
-        reportChecksumFailure(recordPayload.data());
+    if (!headerCheckValueMatches(payload())) {
+        reportChecksumFailure(payload());
         return nullptr;
     }
-    return headerFromPayload(recordPayload.data());
+    return headerFromPayload(payload());
 }
 
 std::unique_ptr<VoiceFrame> RecordingReader::readFrame()
@@ -102,7 +102,7 @@ std::unique_ptr<VoiceFrame> RecordingReader::readFrame()
     if (recordType != RECORD_DATA)
         return nullptr;
     auto frame = std::make_unique<VoiceFrame>();
-    std::copy(recordPayload.begin(), recordPayload.begin() + PAYLOAD_LENGTH, frame->payload.begin());
+    std::copy(payload(), payload() + PAYLOAD_LENGTH, frame->payload.begin());
     frame->sequence = sequenceByte;
     return frame;
 }
@@ -118,13 +118,6 @@ void RecordingReader::reportChecksumFailure(const uint8_t* payload)
     wxLogMessage("%s", "Header checksum failure from DVTOOL");
     for (const wxString& line : hexDumpLines(payload, HEADER_PAYLOAD_LENGTH))
         wxLogMessage("%s", line);
-}
-
-RecordType recordTypeOf(const uint8_t* prefix)
-{
-    if (std::memcmp(prefix + MAGIC_OFFSET, PACKET_MAGIC, sizeof PACKET_MAGIC) != 0)
-        return RECORD_NONE;
-    return prefix[RECORD_TYPE_OFFSET] == RECORD_TYPE_HEADER ? RECORD_HEADER : RECORD_DATA;
 }
 
 bool headerCheckValueMatches(const uint8_t* payload)

@@ -9,18 +9,17 @@
 #include <wx/ffile.h>
 #include <wx/string.h>
 
-#include "daplow/recording_layout.h"
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
-
-enum RecordType { RECORD_NONE = 0, RECORD_HEADER = 1, RECORD_DATA = 2 };
+#include "recording/record_reader.h"
 
 // Reads DVTOOL recordings one record at a time, as the caller asks: open a file,
 // then readRecord, each followed by at most one readHeader (after RECORD_HEADER)
 // or readFrame (after RECORD_DATA), then close. One reader serves several files
-// in turn, one open at a time. Failures are told by the results alone: the one
-// message it logs is the refusal of a header whose check value does not match,
-// with a hex dump of the header's bytes.
+// in turn, one open at a time. What a record is, and where reading stops, is
+// readRecordFrom's to say (recording/record_reader.h). Failures are told by the
+// results alone: the one message it logs is the refusal of a header whose check
+// value does not match, with a hex dump of the header's bytes.
 class RecordingReader {
 public:
     RecordingReader();
@@ -48,18 +47,17 @@ private:
 
     wxFFile file;
     RecordType recordType;
-    // The payload of the last record; a short one is followed by 0 up to a header's
-    // length. PAYLOAD_CAPACITY bytes on the heap, alone in their block, so that a
-    // memory checker sees any byte written past them.
-    std::vector<uint8_t> recordPayload;
+    // The last record, its length field included, read with exact reads as the
+    // caller asks. Its payload (up to PAYLOAD_CAPACITY bytes) ends the block on the
+    // heap, so that a memory checker sees any byte written past it; a short one is
+    // followed by 0 up to a header's length.
+    std::vector<uint8_t> recordBytes;
+    const uint8_t* payload() const;
     uint8_t sequenceByte;
 };
 
 // The byte work of the reader, apart from the file.
 
-// The type of a record from the first RECORD_PREFIX_LENGTH bytes of its body, or
-// RECORD_NONE when they do not begin with "DSVT".
-RecordType recordTypeOf(const uint8_t* prefix);
 // Whether a 41-byte header payload carries the check value of its first 39 bytes,
 // low byte first, or no check value at all (FF FF).
 bool headerCheckValueMatches(const uint8_t* payload);

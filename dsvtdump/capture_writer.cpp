@@ -4,23 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "daplow/recording_layout.h"
+#include "recording/recording_writer.h"
 
 namespace {
-
-void appendHead(std::vector<uint8_t>& bytes, uint32_t count)
-{
-    bytes.insert(bytes.end(), RECORDING_MAGIC, RECORDING_MAGIC + RECORDING_MAGIC_LENGTH);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(uint8_t(count >> shift));
-}
-
-void appendRecord(std::vector<uint8_t>& bytes, const uint8_t* packet, size_t length)
-{
-    bytes.push_back(uint8_t(length));
-    bytes.push_back(uint8_t(length >> 8));
-    bytes.insert(bytes.end(), packet, packet + length);
-}
 
 std::string failure(const std::string& name, int cause)
 {
@@ -32,7 +18,7 @@ std::string failure(const std::string& name, int cause)
 std::vector<uint8_t> recordingOf(const std::vector<std::vector<uint8_t>>& packets)
 {
     std::vector<uint8_t> bytes;
-    appendHead(bytes, uint32_t(packets.size()));
+    appendRecordingHead(bytes, uint32_t(packets.size()));
     for (const std::vector<uint8_t>& packet : packets)
         appendRecord(bytes, packet.data(), packet.size());
     return bytes;
@@ -83,7 +69,7 @@ bool CaptureWriter::write(StreamCapture& capture, std::string& error)
     if (create) {
         capture.file = captureFileName(baseName, ++made);
         std::vector<uint8_t> head;
-        appendHead(head, 0); // the count once the stream has ended
+        appendRecordingHead(head, 0); // the count once the stream has ended
         capture.waiting.insert(capture.waiting.begin(), head.begin(), head.end());
     }
     if (!append(capture.file, capture.waiting, create, error))
@@ -127,7 +113,7 @@ bool CaptureWriter::append(const std::string& name, const std::vector<uint8_t>& 
 bool CaptureWriter::writeCount(const std::string& name, uint32_t count, std::string& error)
 {
     std::vector<uint8_t> head;
-    appendHead(head, count);
+    appendRecordingHead(head, count);
     if (toMemory) {
         std::vector<uint8_t>& file = memory[name];
         std::copy(head.begin(), head.end(), file.begin());

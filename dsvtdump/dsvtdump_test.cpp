@@ -18,11 +18,13 @@
 
 #include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
+#include "recording/record_reader.h"
 #include "testing/datagram_flood.h"
+#include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"
 #include "testing/process_memory.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/small_disk.h"
@@ -65,8 +67,10 @@ TEST(Dsvtdump, ShowsTheTextMessageThatSkerrinSent)
     ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-j"}));
     ASSERT_TRUE(waitUntilListening());
     const RunResult sent = runProgram(SKERRIN, optionsOf({"n0call_b", "-text", "NET TONIGHT 20:00"}));
+    expectNoFaultReport(sent);
     ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
 
     const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
     ASSERT_FALSE(stream.is_discarded()) << dump.standardOutput();
@@ -84,13 +88,13 @@ TEST(Dsvtdump, ShowsTheTextMessageThatSkerrinSent)
 std::vector<Bytes> payloadsOf(const Bytes& recording)
 {
     std::vector<Bytes> payloads;
-    size_t offset = 10;
-    while (offset + 2 <= recording.size()) {
-        const size_t length = recording[offset] | size_t(recording[offset + 1]) << 8;
-        const size_t body = offset + 2;
-        if (length == VOICE_PACKET_LENGTH)
-            payloads.emplace_back(recording.begin() + body + VOICE_OFFSET, recording.begin() + body + length);
-        offset = body + length;
+    size_t offset = RECORDING_HEAD_LENGTH;
+    for (RecordRead record; offset < recording.size(); offset += record.size) {
+        record = readRecordFrom(recording.data() + offset, recording.size() - offset);
+        if (record.type == RECORD_NONE)
+            break;
+        if (record.type == RECORD_DATA)
+            payloads.emplace_back(record.payload, record.payload + record.payloadLength);
     }
     return payloads;
 }
@@ -108,15 +112,20 @@ TEST(Dsvtdump, AStreamCapturedAndReplayedArrivesWithTheSamePayloads)
     {
         ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-w", first}));
         ASSERT_TRUE(waitUntilListening());
-        ASSERT_EQ(runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "ROUND TRIP"})).exitStatus, 0);
+        const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "ROUND TRIP"}));
+        expectNoFaultReport(sent);
+        ASSERT_EQ(sent.exitStatus, 0);
         ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+        expectNoFaultReport(dump);
     }
     {
         ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-w", second, "-j"}));
         ASSERT_TRUE(waitUntilListening());
         const RunResult replay = runProgram(DAPLOW, optionsOf({"N0CALL_C", first}));
+        expectNoFaultReport(replay);
         ASSERT_EQ(replay.exitStatus, 0) << replay.standardError;
         ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+        expectNoFaultReport(dump);
         const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
         EXPECT_EQ(stream["text"], "ROUND TRIP          ") << dump.standardOutput();
         EXPECT_EQ(stream["header"]["rpt2_call"], "N0CALL C");
@@ -137,6 +146,7 @@ TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
     sendToGateway(datagrams); // they wait in the listener's socket when it has not read them yet
     ::kill(dump.processId(), SIGINT);
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
     const std::string& output = dump.standardOutput();
     EXPECT_NE(output.find("not a link packet (12 bytes): 6E 6F 74 20 61 20 70 61 63 6B 65 74\n"),
               std::string::npos)
@@ -160,6 +170,7 @@ TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
     sendToGateway(datagrams);
     ::kill(dump.processId(), SIGINT);
     EXPECT_EQ(dump.wait(), 1);
+    expectNoFaultReport(dump);
     const std::string& errors = dump.standardError();
     const std::string failure =
         "dsvtdump: unable to write the file \"" + capture + "\": No such file or directory, exiting\n";
@@ -179,6 +190,7 @@ TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
         datagrams.push_back(arrival.packet);
     sendToGateway(datagrams);
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
     const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
     ASSERT_FALSE(stream.is_discarded()) << dump.standardOutput();
     EXPECT_EQ(stream["frames"], 3);
@@ -210,6 +222,7 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", row.path}));
+        expectNoFaultReport(result, row.name);
         EXPECT_EQ(result.exitStatus, row.exitStatus) << row.name;
         const std::string& shown = row.exitStatus == 0 ? result.standardOutput : result.standardError;
         ASSERT_GE(shown.size(), row.lastLine.size()) << row.name;
@@ -244,6 +257,7 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf(row.arguments));
+        expectNoFaultReport(result, row.name);
         EXPECT_EQ(result.exitStatus, 1) << row.name;
         EXPECT_EQ(result.standardError, row.standardError) << row.name;
         EXPECT_EQ(result.standardOutput, "") << row.name;
@@ -252,6 +266,7 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     const GatewayReceiver gateway;
     ASSERT_TRUE(gateway.isBound()) << gateway.bindError();
     const RunResult taken = runProgram(DSVTDUMP, optionsOf({}));
+    expectNoFaultReport(taken);
     EXPECT_EQ(taken.exitStatus, 1);
     EXPECT_EQ(taken.standardError,
               "dsvtdump: cannot listen on 127.0.0.1 port 40000: Address already in use "
@@ -259,6 +274,7 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     // An empty name given to -r is a file that cannot be read, not a call to
     // listen (with the port held, listening would refuse in other words).
     const RunResult empty = runProgram(DSVTDUMP, optionsOf({"-r", ""}));
+    expectNoFaultReport(empty);
     EXPECT_EQ(empty.exitStatus, 1);
     EXPECT_EQ(empty.standardError, "dsvtdump: unable to read the file \"\", exiting\n");
 }
@@ -328,7 +344,9 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
     ProgramRun dump(DSVTDUMP, optionsOf({"-j", "-w", capture}));
     ASSERT_TRUE(waitUntilListening());
     // The same message once without the flood, to set the flooded one against.
-    ASSERT_EQ(runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "THROUGH THE FLOOD"})).exitStatus, 0);
+    const RunResult alone = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "THROUGH THE FLOOD"}));
+    expectNoFaultReport(alone);
+    ASSERT_EQ(alone.exitStatus, 0) << alone.standardError;
 
     // Junk, cut packets, voice of streams that never began and ever new headers
     // from 40 ports, 30,000 a second for 2 s, and the message in the middle of it.
@@ -337,10 +355,12 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
     DatagramFlood flood(flooding);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "THROUGH THE FLOOD"}));
+    expectNoFaultReport(sent);
     ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
     flood.stop();
     ::kill(dump.processId(), SIGINT);
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
 
     std::vector<nlohmann::json> real;
     size_t fakes = 0;
@@ -396,6 +416,7 @@ TEST(Dsvtdump, MemoryStaysBoundedUnderAFloodOfNewStreamIdentifiers)
     const long peakKiB = residentPeakKiB(dump.processId());
     ::kill(dump.processId(), SIGINT);
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
     EXPECT_GT(peakKiB, 0);
     EXPECT_LT(peakKiB, BOUND_KIB);
     const CountLine counts = countLineOf(dump.standardError());
@@ -432,6 +453,7 @@ TEST(Dsvtdump, GoesOnAfterDatagramsOfEveryLength)
             datagrams.push_back(arrival.packet);
         sendToGateway(datagrams);
         ASSERT_EQ(dump.wait(), 0) << row.name << ": " << dump.standardError();
+        expectNoFaultReport(dump, row.name);
         const std::string& output = dump.standardOutput();
         const std::string stray = "not a link packet (" + std::to_string(row.datagram.size()) + " bytes): " +
             hexText(Bytes(row.datagram.begin(), row.datagram.begin() + std::min<size_t>(row.datagram.size(), 4)));
@@ -478,6 +500,7 @@ TEST(Dsvtdump, GoesOnAfterReadsOfTheSocketThatFail)
             datagrams.push_back(arrival.packet);
         sendToGateway(datagrams);
         ASSERT_EQ(dump.wait(), 0) << row.name << ": " << dump.standardError();
+        expectNoFaultReport(dump, row.name);
         const std::vector<nlohmann::json> streams = jsonLines(dump.standardOutput());
         ASSERT_EQ(streams.size(), 1u) << row.name;
         EXPECT_EQ(streams[0]["frames"], 21) << row.name;
@@ -496,7 +519,9 @@ TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
     const std::string capture = disk.path() + "/capture.dvtool";
     ProgramRun dump(DSVTDUMP, optionsOf({"-w", capture}));
     ASSERT_TRUE(waitUntilListening());
-    ASSERT_EQ(runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "KEPT WHOLE"})).exitStatus, 0);
+    const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "KEPT WHOLE"}));
+    expectNoFaultReport(sent);
+    ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
     // A stream longer than the disk holds (4,000 frames of 29 bytes), sent at once.
     std::vector<Bytes> datagrams;
     for (const Arrival& arrival : streamOf(std::vector<uint8_t>(4000, 0), true))
@@ -504,6 +529,7 @@ TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first one written
     sendToGateway(datagrams);
     EXPECT_EQ(dump.wait(), 1);
+    expectNoFaultReport(dump);
     const std::string& errors = dump.standardError();
     const std::string failure = "dsvtdump: unable to write the file \"" + disk.path() +
         "/capture-2.dvtool\": No space left on device, exiting\n";
@@ -513,6 +539,7 @@ TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
         << dump.standardOutput();
 
     const RunResult read = runProgram(DSVTDUMP, optionsOf({"-r", capture}));
+    expectNoFaultReport(read);
     EXPECT_EQ(read.exitStatus, 0) << read.standardError;
     EXPECT_NE(read.standardOutput.find("  text: \"KEPT WHOLE          \"\n"), std::string::npos)
         << read.standardOutput;

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "daplow/recording_layout.h"
 #include "link/voice_frame.h"
 
-const char* stopReasonText(StopReason reason)
+const char* stopReasonText(RecordingStop reason)
 {
     switch (reason) {
-    case StopReason::END_OF_FILE:
+    case RecordingStop::END_OF_FILE:
         return "end of file";
-    case StopReason::CUT_SHORT:
+    case RecordingStop::CUT_SHORT:
         return "cut short";
-    case StopReason::LENGTH_OUT_OF_RANGE:
+    case RecordingStop::LENGTH_OUT_OF_RANGE:
         return "length out of range";
-    case StopReason::BAD_SIGNATURE:
+    case RecordingStop::BAD_SIGNATURE:
         return "bad signature";
-    case StopReason::SECOND_HEADER:
+    case RecordingStop::SECOND_HEADER:
         break;
     }
     return "second header";
@@ -26,52 +25,33 @@ const char* stopReasonText(StopReason reason)
 std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file)
 {
     std::unique_ptr<RecordingInspection> inspection(new RecordingInspection);
-    if (file.size() < RECORDING_HEAD_LENGTH ||
-        !std::equal(RECORDING_MAGIC, RECORDING_MAGIC + RECORDING_MAGIC_LENGTH, file.begin()))
+    if (!readRecordingHead(file.data(), file.size(), inspection->headCount))
         return inspection;
     inspection->isRecording = true;
-    for (size_t i = 0; i < RECORD_COUNT_LENGTH; ++i)
-        inspection->headCount = inspection->headCount << 8 | file[RECORDING_MAGIC_LENGTH + i];
 
     size_t offset = RECORDING_HEAD_LENGTH;
     bool haveStream = false;
     for (;;) {
         inspection->stopRecord = inspection->recordsFound + 1;
         inspection->stopOffset = offset;
-        if (offset == file.size()) {
-            inspection->stop = StopReason::END_OF_FILE;
+        const RecordRead record = readRecordFrom(file.data() + offset, file.size() - offset);
+        if (record.type == RECORD_NONE) {
+            inspection->stop = record.stop;
             break;
         }
-        if (file.size() - offset < RECORD_LENGTH_SIZE) {
-            inspection->stop = StopReason::CUT_SHORT;
-            break;
-        }
-        const size_t length = file[offset] | size_t(file[offset + 1]) << 8;
-        if (length < RECORD_LENGTH_MIN || length > RECORD_LENGTH_MAX) {
-            inspection->stop = StopReason::LENGTH_OUT_OF_RANGE;
-            break;
-        }
-        const size_t body = offset + RECORD_LENGTH_SIZE;
-        if (file.size() - body >= RECORD_PREFIX_LENGTH &&
-            !std::equal(PACKET_MAGIC, PACKET_MAGIC + sizeof PACKET_MAGIC, file.begin() + body)) {
-            inspection->stop = StopReason::BAD_SIGNATURE;
-            break;
-        }
-        if (file.size() - body < length) {
-            inspection->stop = StopReason::CUT_SHORT;
-            break;
-        }
-        const bool isHeader = file[body + RECORD_TYPE_OFFSET] == RECORD_TYPE_HEADER;
+        const bool isHeader = record.type == RECORD_HEADER;
         if (isHeader && inspection->recordsFound > 0) {
-            inspection->stop = StopReason::SECOND_HEADER;
+            inspection->stop = RecordingStop::SECOND_HEADER;
             break;
         }
 
         // The record as the link packet it stands for: its prefix and the payload
         // bytes the replayer takes, zero where the record has fewer.
         const size_t packetLength = isHeader ? HEADER_PACKET_LENGTH : VOICE_PACKET_LENGTH;
+        const uint8_t* body = record.payload - RECORD_PREFIX_LENGTH;
+        const size_t bodyLength = RECORD_PREFIX_LENGTH + record.payloadLength;
         std::vector<uint8_t> packet(packetLength, 0);
-        std::copy(file.begin() + body, file.begin() + body + std::min(length, packetLength), packet.begin());
+        std::copy(body, body + std::min(bodyLength, packetLength), packet.begin());
         if (!haveStream) {
             const uint16_t id = packetStreamId(packet.data());
             inspection->report.reset(new StreamReport(id, false));
@@ -88,7 +68,7 @@ std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>
         }
         inspection->report->add(packet.data(), packet.size(), 0);
         ++inspection->recordsFound;
-        offset = body + length;
+        offset += record.size;
     }
     if (!haveStream)
         inspection->report.reset(new StreamReport(0, false));

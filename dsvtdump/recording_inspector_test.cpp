@@ -5,12 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "daplow/fuzz/fuzz_seeds.h"
-#include "daplow/fuzz/recording_fuzz.h"
-#include "daplow/recording_sequence.h"
-#include "testing/log_capture.h"
 #include "testing/recording_builder.h"
-#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -25,31 +20,31 @@ TEST(RecordingInspector, SaysWhereAndWhyReadingStops)
         RecordingBuilder recording;
         uint32_t headCount;
         size_t recordsFound;
-        StopReason stop;
+        RecordingStop stop;
         size_t stopRecord;
         size_t stopOffset;
         size_t frames;
     };
     const Bytes notPacket(27, 'X');
     const std::vector<Case> cases = {
-        {"whole", RecordingBuilder(4).header().frames(0, 3), 4, 4, StopReason::END_OF_FILE, 5,
+        {"whole", RecordingBuilder(4).header().frames(0, 3), 4, 4, RecordingStop::END_OF_FILE, 5,
          HEAD + HEADER_RECORD + 3 * DATA_RECORD, 3},
         {"a head count that is wrong", RecordingBuilder(99).header().frames(0, 1), 99, 2,
-         StopReason::END_OF_FILE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
+         RecordingStop::END_OF_FILE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
         {"cut inside the last record", RecordingBuilder(4).header().frames(0, 3).cut(5), 4, 3,
-         StopReason::CUT_SHORT, 4, HEAD + HEADER_RECORD + 2 * DATA_RECORD, 2},
+         RecordingStop::CUT_SHORT, 4, HEAD + HEADER_RECORD + 2 * DATA_RECORD, 2},
         {"cut inside a length field", RecordingBuilder(3).header().frames(0, 1).append({0x1B}), 3, 2,
-         StopReason::CUT_SHORT, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
+         RecordingStop::CUT_SHORT, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
         {"a length of 14", RecordingBuilder(3).header().lengthAndBody(14, Bytes(14, 0)).frames(0, 1), 3, 1,
-         StopReason::LENGTH_OUT_OF_RANGE, 2, HEAD + HEADER_RECORD, 0},
+         RecordingStop::LENGTH_OUT_OF_RANGE, 2, HEAD + HEADER_RECORD, 0},
         {"a length of 271", RecordingBuilder(3).header().frames(0, 1).lengthAndBody(271, Bytes(271, 0)), 3, 2,
-         StopReason::LENGTH_OUT_OF_RANGE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
+         RecordingStop::LENGTH_OUT_OF_RANGE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
         {"a body that is not a link packet",
          RecordingBuilder(3).header().lengthAndBody(27, notPacket).frames(0, 1), 3, 1,
-         StopReason::BAD_SIGNATURE, 2, HEAD + HEADER_RECORD, 0},
+         RecordingStop::BAD_SIGNATURE, 2, HEAD + HEADER_RECORD, 0},
         {"a second header", RecordingBuilder(6).header().frames(0, 2).header().frames(2, 2), 6, 3,
-         StopReason::SECOND_HEADER, 4, HEAD + HEADER_RECORD + 2 * DATA_RECORD, 2},
-        {"no records", RecordingBuilder(0), 0, 0, StopReason::END_OF_FILE, 1, HEAD, 0},
+         RecordingStop::SECOND_HEADER, 4, HEAD + HEADER_RECORD + 2 * DATA_RECORD, 2},
+        {"no records", RecordingBuilder(0), 0, 0, RecordingStop::END_OF_FILE, 1, HEAD, 0},
     };
     for (const Case& row : cases) {
         const std::unique_ptr<RecordingInspection> inspection = inspectRecording(row.recording.bytes());
@@ -81,43 +76,6 @@ TEST(RecordingInspector, ReportsTheStreamTheRecordsMake)
     EXPECT_EQ(facts.frames, 4u);         // a recorded end mark is played as a frame
     EXPECT_EQ(facts.sequenceErrors, 1u); // 05 after 02
     EXPECT_FALSE(facts.ended);
-}
-
-// How many frames daplow's sequence of recordings plays from the file alone.
-size_t framesPlayed(const std::string& path)
-{
-    wxArrayString names;
-    names.Add(wxString::FromUTF8(path.c_str()));
-    RecordingSequence sequence(names);
-    size_t frames = 0;
-    if (sequence.open() && sequence.takeHeader()) {
-        while (sequence.next())
-            ++frames;
-    }
-    sequence.close();
-    return frames;
-}
-
-TEST(RecordingInspector, AgreesWithTheReplayerOnEverySeedOfTheFuzzer)
-{
-    const ScratchFolder folder;
-    const LogCapture log; // the replayer reports a refused header
-    size_t seedsWithFrames = 0;
-    for (const FuzzSeed& seed : fuzzSeeds()) {
-        // The first recording of the seed, as a file of its own.
-        const std::string input(seed.input.begin(), seed.input.end());
-        const Bytes first(seed.input.begin(),
-                          seed.input.begin() + std::min(input.find(FILE_SEPARATOR), input.size()));
-        const std::string path = folder.write(seed.name, first);
-
-        const std::unique_ptr<RecordingInspection> inspection = inspectRecording(first);
-        const bool playable = inspection->isRecording && inspection->beginsWithHeader &&
-            inspection->report->facts().checksum != ChecksumVerdict::BAD;
-        const size_t shown = playable ? inspection->report->facts().frames : 0;
-        EXPECT_EQ(shown, framesPlayed(path)) << seed.name;
-        seedsWithFrames += shown > 0 ? 1 : 0;
-    }
-    EXPECT_GE(seedsWithFrames, 5u); // the seeds are not all refused outright
 }
 
 TEST(RecordingInspector, TellsWhatIsNotARecording)

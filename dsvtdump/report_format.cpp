@@ -213,7 +213,7 @@ std::string inspectionText(const RecordingInspection& inspection, const std::str
     std::string text = reportText(*inspection.report, fileName);
     text += "  records: " + std::to_string(inspection.headCount) + " in the head, " +
         std::to_string(inspection.recordsFound) + " found";
-    if (inspection.stop == StopReason::END_OF_FILE)
+    if (inspection.stop == RecordingStop::END_OF_FILE)
         text += ", read to the end of the file\n";
     else
         text += "; reading stops at record " + std::to_string(inspection.stopRecord) + " (offset " +

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "dsvtdump/slow_data_decoder.h"
 #include "link/stream_header.h"
+#include "slow_data/slow_data_decoder.h"
 
 enum class ChecksumVerdict {
     OK,   // the header's check value matches its bytes

@@ -5,7 +5,7 @@
 #include "link/callsign.h"
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
-#include "skerrin/slow_data_encoder.h"
+#include "slow_data/slow_data_encoder.h"
 #include "testing/stream_checks.h"
 
 Bytes headerPacket(uint16_t stream)
@@ -39,13 +39,7 @@ std::vector<Arrival> streamOf(const std::vector<uint8_t>& numbers, bool ended, c
     int64_t due = 1000 * MS;
     for (const uint8_t number : numbers) {
         uint8_t slow[SLOW_DATA_LENGTH];
-        if (number == 0) {
-            std::copy(SLOW_DATA_SYNC.begin(), SLOW_DATA_SYNC.end(), slow);
-            encoder.sync();
-        } else {
-            encoder.nextTextBytes(slow);
-            scrambleSlowData(slow);
-        }
+        encoder.slowDataOfFrame(number, slow);
         due += 20 * MS;
         arrivals.push_back({framePacket(number, slow), due + MS});
     }

@@ -11,19 +11,6 @@
 // AMBE voice bytes of a silent frame.
 constexpr std::array<uint8_t, VOICE_LENGTH> VOICE_SILENCE = {0x9E, 0x8D, 0x32, 0x88, 0x26,
                                                              0x1A, 0x3F, 0x61, 0xE8};
-// Slow-data bytes of the first frame (number 0) of every superframe.
-constexpr std::array<uint8_t, SLOW_DATA_LENGTH> SLOW_DATA_SYNC = {0x55, 0x2D, 0x16};
-// The D-STAR slow-data pattern that scrambles the slow-data bytes of every other frame.
-constexpr std::array<uint8_t, SLOW_DATA_LENGTH> SCRAMBLE_BYTES = {0x70, 0x4F, 0x93};
-// Scrambles the three slow-data bytes of a frame in place, or descrambles them:
-// the pattern is applied by exclusive or.
-inline void scrambleSlowData(uint8_t* slowData)
-{
-    for (size_t i = 0; i < SLOW_DATA_LENGTH; ++i)
-        slowData[i] ^= SCRAMBLE_BYTES[i];
-}
-// Fills the slow data where there is nothing to carry: the first byte of a filler block.
-constexpr uint8_t SLOW_DATA_FILLER = 0x66;
 // The whole payload of an end-of-stream frame.
 constexpr std::array<uint8_t, PAYLOAD_LENGTH> END_PATTERN = {0x55, 0x55, 0x55, 0x55, 0xC8, 0x7A,
                                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00};

@@ -21,7 +21,8 @@ TEST(VoicePacket, SilentFirstFrameOfASuperframe)
     VoiceFrame frame;
     frame.streamId = 0x1234;
     std::copy(VOICE_SILENCE.begin(), VOICE_SILENCE.end(), frame.payload.begin());
-    std::copy(SLOW_DATA_SYNC.begin(), SLOW_DATA_SYNC.end(), frame.payload.begin() + VOICE_LENGTH);
+    const uint8_t sync[] = {0x55, 0x2D, 0x16}; // the slow-data sync of frame 0
+    std::copy(sync, sync + 3, frame.payload.begin() + VOICE_LENGTH);
     EXPECT_EQ(hexText(packetOf(frame)),
               "44 53 56 54 20 00 15 09 20 00 02 01 12 34 00 9E 8D 32 88 26 1A 3F 61 E8 55 2D 16");
 }

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "dsvtdump/stream_report.h"
 #include "link/packet_layout.h"
+#include "link/stream_header.h"
+#include "link/voice_frame.h"
+#include "slow_data/slow_data_decoder.h"
+#include "testing/fault_report.h"
+#include "testing/gateway_test.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -145,19 +149,37 @@ protected:
         const RunResult result = runProgram(
             "/usr/bin/env",
             optionsOf({"-i", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c", runnable}, {}));
+        expectNoFaultReport(result, name);
         EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << name;
 
         const std::vector<Datagram> stream = receiver->receive(TEXT_STREAM_DATAGRAMS, WAIT_MS);
         ASSERT_EQ(stream.size(), TEXT_STREAM_DATAGRAMS) << name;
-        StreamReport report(packetStreamId(stream[0].bytes.data()));
-        for (const Datagram& datagram : stream)
-            EXPECT_TRUE(report.add(datagram.bytes.data(), datagram.bytes.size(), datagram.receivedNs))
-                << name;
-        EXPECT_TRUE(report.facts().ended) << name;
-        EXPECT_EQ(report.facts().sequenceErrors, 0u) << name;
-        ASSERT_TRUE(report.slowData().hasMessage()) << name;
-        EXPECT_EQ(report.slowData().message(), message) << name;
+        // Two header copies, frames 0 to 20 in order, the end frame; one stream.
+        const uint16_t id = packetStreamId(stream[0].bytes.data());
+        SlowDataDecoder slowData;
+        for (size_t i = 0; i < stream.size(); ++i) {
+            const Bytes& bytes = stream[i].bytes;
+            if (i < 2) {
+                EXPECT_TRUE(readHeaderPacket(bytes.data(), bytes.size())) << name << ": header copy " << i;
+                EXPECT_EQ(packetStreamId(bytes.data()), id) << name << ": header copy " << i;
+                continue;
+            }
+            const std::unique_ptr<VoiceFrame> frame = readVoicePacket(bytes.data(), bytes.size());
+            ASSERT_TRUE(frame) << name << ": datagram " << i << " is not a voice packet";
+            EXPECT_EQ(frame->streamId, id) << name << ": datagram " << i;
+            const size_t number = i - 2;
+            if (number == SUPERFRAME_LENGTH) {
+                EXPECT_EQ(frame->sequence, END_OF_STREAM_FLAG) << name << ": the end frame";
+                continue;
+            }
+            EXPECT_EQ(frame->sequence, number) << name << ": frame " << number;
+            uint8_t slow[SLOW_DATA_LENGTH];
+            std::copy(frame->payload.begin() + VOICE_LENGTH, frame->payload.end(), slow);
+            slowData.addFrame(uint8_t(number), slow);
+        }
+        ASSERT_TRUE(slowData.hasMessage()) << name;
+        EXPECT_EQ(slowData.message(), message) << name;
         EXPECT_TRUE(receiver->takeQueued().empty()) << name;
     }
 };
@@ -215,6 +237,7 @@ TEST(SchedulingExamples, SystemdFindsNothingWrongWithTheUnits)
     std::vector<std::string> arguments = {"verify"};
     arguments.insert(arguments.end(), units.begin(), units.end());
     const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH, optionsOf(arguments, {{"MANPATH", MAN_PAGES}}));
+    expectNoFaultReport(result);
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
 }
@@ -232,6 +255,7 @@ TEST(SchedulingExamples, TheTimerFallsAtMinute59OfEveryHour)
     ASSERT_NE(calendar, "") << "the timer has no OnCalendar";
     const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH,
                                         optionsOf({"calendar", "--iterations=3", calendar}, {{"TZ", "UTC"}}));
+    expectNoFaultReport(result);
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
 
     // "Next elapse: Mon 2026-12-21 13:59:00 UTC", then "Iter. #2: ..." and "Iter. #3: ...".

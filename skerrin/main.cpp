@@ -18,8 +18,8 @@
 
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
-#include "skerrin/slow_data_encoder.h"
 #include "skerrin/text_sender.h"
+#include "slow_data/slow_data_layout.h"
 
 namespace {
 

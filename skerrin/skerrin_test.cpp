@@ -11,12 +11,17 @@
 #include <unistd.h>
 
 #include "link/udp_endpoint.h"
+#include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
+#include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"
+#include "testing/gateway_test.h"
 #include "testing/log_capture.h"
+#include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/scratch_folder.h"
+#include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
 
 namespace {
@@ -30,9 +35,12 @@ const std::string USAGE_LINE =
 
 class SkerrinTest : public GatewayTest {
 protected:
+    // Runs the program to its end, and checks that it reported no fault.
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
     {
-        return runProgram(SKERRIN, optionsOf(arguments, environment));
+        const RunResult result = runProgram(SKERRIN, optionsOf(arguments, environment));
+        expectNoFaultReport(result);
+        return result;
     }
 
     // The datagrams of one whole stream, and then whatever else came.
@@ -45,20 +53,18 @@ protected:
     }
 };
 
-// The 20 characters carried by the slow data of frames 1 to 8, descrambled.
+// The 20 characters carried by the slow data of frames 0 to 20, decoded.
 Bytes messageOf(const std::vector<Datagram>& stream)
 {
-    static const uint8_t SCRAMBLE[3] = {0x70, 0x4F, 0x93};
-    Bytes buffer;
-    for (size_t frame = 1; frame <= 8 && 2 + frame < stream.size(); ++frame) {
+    SlowDataDecoder decoder;
+    for (size_t frame = 0; frame <= 20 && 2 + frame < stream.size(); ++frame) {
         const Bytes& packet = stream[2 + frame].bytes;
-        for (size_t i = 0; i < 3 && 24 + i < packet.size(); ++i)
-            buffer.push_back(packet[24 + i] ^ SCRAMBLE[i]);
+        uint8_t slowData[SLOW_DATA_LENGTH] = {};
+        for (size_t i = 0; i < SLOW_DATA_LENGTH && 24 + i < packet.size(); ++i)
+            slowData[i] = packet[24 + i];
+        decoder.addFrame(uint8_t(frame), slowData);
     }
-    Bytes message;
-    for (size_t block = 0; block < 4 && block * 6 + 6 <= buffer.size(); ++block)
-        message.insert(message.end(), buffer.begin() + block * 6 + 1, buffer.begin() + block * 6 + 6);
-    return message;
+    return textBytes(decoder.message());
 }
 
 // Checks the routing and the message of one whole stream: the repeater as repeater 2
@@ -125,46 +131,12 @@ TEST_F(SkerrinTest, NoFrameLeavesBeforeItsSlot)
     const std::vector<Datagram> stream = receiveStream();
     expectNoFrameEarly(stream);
     ASSERT_EQ(stream.size(), STREAM_DATAGRAMS);
-    EXPECT_LT(stream[23].receivedNs - stream[22].receivedNs, 10 * MS)
-        << "the end frame did not follow frame 20 in the same pass";
     for (size_t i = 0; i < stream.size(); ++i)
         EXPECT_EQ(hexText({stream[i].bytes[14]}),
                   hexText({uint8_t(i < 2        ? 0x80
                                        : i < 23 ? i - 2
                                                 : 0x40)}))
             << "sequence byte of datagram " << i;
-}
-
-TEST_F(SkerrinTest, CatchesUpInABurstAfterAStall)
-{
-    struct Row {
-        const char* name;
-        size_t receivedBeforeStall; // datagrams, headers included
-        int stallMs;
-        size_t leastOverdue; // frames that fall due during the stall
-    };
-    const Row rows[] = {
-        {"stall of 100 ms after frame 1", 4, 100, 3},
-        {"stall beyond the end of the superframe", 3, 450, 20},
-    };
-    for (const Row& row : rows) {
-        ProgramRun program(SKERRIN, optionsOf({"N0CALL_B", "-text", "HELLO"}));
-
-        std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
-        ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
-        program.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(row.stallMs));
-        const int64_t resumedNs = realtimeNs();
-        program.resume();
-        for (Datagram& datagram : receiver->receive(STREAM_DATAGRAMS - row.receivedBeforeStall, WAIT_MS))
-            stream.push_back(datagram);
-        EXPECT_EQ(program.wait(), 0) << row.name;
-
-        expectNoFrameEarly(stream);
-        // Frames that fell due while the program was stopped leave in one pass, with
-        // no idle sleep between them.
-        EXPECT_GE(expectOverdueInOneBurst(stream, 21, resumedNs, row.name), row.leastOverdue) << row.name;
-    }
 }
 
 TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
@@ -394,66 +366,6 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
     if (!unavailable.empty())
         GTEST_SKIP() << "partly skipped: this machine cannot build the locales" << unavailable
                      << " (localedef and the locales package)";
-}
-
-TEST_F(SkerrinTest, EveryRunHasAStreamIdOfItsOwn)
-{
-    // Three programs started at the same moment, then one more after them.
-    std::vector<std::unique_ptr<ProgramRun>> programs;
-    for (int i = 0; i < 3; ++i)
-        programs.push_back(std::make_unique<ProgramRun>(SKERRIN, optionsOf({"N0CALL_B", "-text", "HELLO"})));
-    for (auto& program : programs)
-        EXPECT_EQ(program->wait(), 0);
-
-    const std::set<uint16_t> ids =
-        expectStreamsOfTheirOwn(receiver->receive(3 * STREAM_DATAGRAMS, WAIT_MS), 3, STREAM_DATAGRAMS);
-
-    run({"N0CALL_B", "-text", "HELLO"});
-    const std::vector<Datagram> later = receiveStream();
-    ASSERT_EQ(later.size(), STREAM_DATAGRAMS);
-    EXPECT_EQ(ids.count(streamIdOf(later[0].bytes)), 0u) << "a later run drew an identifier already used";
-}
-
-TEST_F(SkerrinTest, FailsWithoutSendingWhenNoSocketCanBeCreated)
-{
-#ifdef SANITIZED_BUILD
-    // UndefinedBehaviorSanitizer's check of a dynamic type opens a pipe to test that
-    // the object's memory is readable; with no descriptor left it reports the
-    // library's wxConvAuto as an object with an invalid vptr.
-    GTEST_SKIP() << "skipped in the sanitizer build: the limit leaves its runtime no descriptor";
-#endif
-    // The program reads its message from a pipe; while it waits there, fully loaded,
-    // its descriptor limit is lowered to the three standard streams, so that the
-    // socket it opens next is refused.
-    ScratchFolder folder;
-    PipeFile pipe(folder.path + "/message");
-    ProgramRun program(SKERRIN, optionsOf({"N0CALL_B", "-file", pipe.path()}));
-    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its message file";
-    const rlimit standardStreamsOnly = {3, 3};
-    ASSERT_EQ(::prlimit(program.processId(), RLIMIT_NOFILE, &standardStreamsOnly, nullptr), 0);
-    ASSERT_TRUE(pipe.write(std::string("HELLO\n")));
-    pipe.close();
-
-    EXPECT_EQ(program.wait(), 1);
-    EXPECT_EQ(occurrences(program.standardError(), "Cannot create the UDP socket, err: 24"), 1u)
-        << program.standardError();
-    EXPECT_EQ(receiver->takeQueued().size(), 0u);
-}
-
-TEST_F(SkerrinTest, RunsTheWholeStreamButFailsWhenEverySendFails)
-{
-    if (!canIsolateNetwork())
-        GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
-    ProgramOptions options = optionsOf({"N0CALL_B", "-text", "HELLO"});
-    options.isolatedNetwork = true; // its loopback is down: every send fails
-    const RunResult result = runProgram(SKERRIN, options);
-
-    EXPECT_EQ(result.exitStatus, 1);
-    // The first header copy fails, so the second is not tried; then 21 frames and the end.
-    EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"),
-              1u + 21u + 1u)
-        << result.standardError;
-    EXPECT_GE(result.durationNs, 420 * MS) << "the stream did not keep its timing";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "link/stream_header.h"
 #include "link/stream_id.h"
 #include "link/voice_frame.h"
-#include "skerrin/slow_data_encoder.h"
+#include "slow_data/slow_data_encoder.h"
 
 namespace {
 constexpr char YOUR_CALL[] = "CQCQCQ  ";
@@ -56,14 +56,7 @@ bool TextSender::run()
         const unsigned long due = clock.slotsDue();
         while (n < due) {
             std::copy(VOICE_SILENCE.begin(), VOICE_SILENCE.end(), frame.payload.begin());
-            uint8_t* slowData = frame.payload.data() + VOICE_LENGTH;
-            if (n == 0) {
-                std::copy(SLOW_DATA_SYNC.begin(), SLOW_DATA_SYNC.end(), slowData);
-                encoder.sync();
-            } else {
-                encoder.nextTextBytes(slowData);
-                scrambleSlowData(slowData);
-            }
+            encoder.slowDataOfFrame(n, frame.payload.data() + VOICE_LENGTH);
             frame.sequence = static_cast<uint8_t>(n);
             send();
             ++n;

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "link/frame_clock.h"
+#include "testing/fault_report.h"
+#include "testing/gateway_test.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
@@ -89,6 +91,7 @@ TEST_F(ClockStepTest, AStepOfTheTimeOfDayMidStreamChangesNothingInTheStream)
             if (stream.size() < program.datagrams)
                 run.kill(); // it stalled: the test has seen enough
             EXPECT_EQ(run.wait(), 0) << name << ": " << run.standardError();
+            expectNoFaultReport(run, name);
 
             EXPECT_EQ(stream.size(), program.datagrams) << name << ": the stream stalled or broke off";
             if (stream.size() != program.datagrams)

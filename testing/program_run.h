@@ -34,10 +34,12 @@ public:
     void stop();   // SIGSTOP
     void resume(); // SIGCONT
     void kill();   // SIGKILL, which wait does not count as a crash
-    // The exit status; 128 + the signal number when a signal ended the program. A
-    // crash, or a failed check or sanitizer's report in its standard error, fails
-    // the test that runs it.
+    // The exit status; 128 + the signal number when a signal ended the program.
+    // A test checks what the program reported with expectNoFaultReport
+    // (testing/fault_report.h).
     int wait();
+    // The signal that ended the program, after wait; 0 when it exited.
+    int endSignal() const { return signalNumber; }
     const std::string& standardOutput() const { return output; }
     const std::string& standardError() const { return errors; }
     // From start to exit, after wait.
@@ -52,6 +54,7 @@ public:
 private:
     pid_t pid;
     int status;
+    int signalNumber;
     std::string outputPath;
     std::string errorsPath;
     std::string output;
@@ -67,6 +70,7 @@ struct RunResult {
     std::string standardOutput;
     std::string standardError;
     int64_t durationNs;
+    int endSignal = 0; // the signal that ended the program; 0 when it exited
 };
 
 // Starts a program and waits for it.

@@ -1,20 +1,30 @@
 // What both built programs must do alike, against one stand-in gateway bound to
-// 127.0.0.1 port 40000: keep their streams whole with every core busy, run clean
-// under memcheck, and keep streams of their own when several of each run at once.
+// 127.0.0.1 port 40000: catch up after a stall, draw a stream identifier of their
+// own, fail without a socket or without a network, keep their streams whole with
+// every core busy, run clean under memcheck, and keep streams of their own when
+// several of each run at once.
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include "link/packet_layout.h"
 #include "testing/core_load.h"
+#include "testing/fault_report.h"
+#include "testing/gateway_test.h"
+#include "testing/log_capture.h"
 #include "testing/memcheck.h"
+#include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_test.h"
+#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
+#include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
 
 namespace {
@@ -30,6 +40,11 @@ struct Program {
     std::string repeater; // repeater 2 of its header, as sent
     size_t datagrams;     // headers, frames and the end frame
     size_t slots;         // the 20 ms slots they take after the headers
+    // The same input through a pipe: where it is, the arguments that name it, and
+    // its bytes.
+    std::string pipePath;
+    std::vector<std::string> pipeArguments;
+    Bytes pipeInput;
 };
 
 constexpr size_t RECORDED_FRAMES = 2 * 15;
@@ -51,13 +66,19 @@ protected:
              "N0CALL B",
              // The end frame leaves in the same pass as frame 20.
              2 + 21 + 1,
-             21},
+             21,
+             folder.path + "/message",
+             {"N0CALL_B", "-file", folder.path + "/message"},
+             textBytes("HELLO\n")},
             {"daplow",
              DAPLOW,
              {"N0CALL_C", folder.write("one", first.bytes()), folder.write("two", second.bytes())},
              "N0CALL C",
              2 + RECORDED_FRAMES + 1,
-             RECORDED_FRAMES + 1},
+             RECORDED_FRAMES + 1,
+             folder.path + "/recording",
+             {"N0CALL_C", folder.path + "/recording"},
+             first.bytes()},
         };
     }
 
@@ -68,11 +89,19 @@ protected:
         return receiver->receive(program.datagrams, WAIT_MS);
     }
 
+    // Runs the program to its end, and checks that it reported no fault.
+    RunResult run(const Program& program, const ProgramOptions& options)
+    {
+        const RunResult result = runProgram(program.path, options);
+        expectNoFaultReport(result, program.name);
+        return result;
+    }
+
     // The stream of one run of the program alone, without load: what the streams
     // of the other runs are held to.
     std::vector<Datagram> streamAlone(const Program& program)
     {
-        EXPECT_EQ(runProgram(program.path, optionsOf(program.arguments)).exitStatus, 0) << program.name;
+        EXPECT_EQ(run(program, optionsOf(program.arguments)).exitStatus, 0) << program.name;
         return streamOf(program);
     }
 
@@ -88,6 +117,133 @@ std::string repeaterOf(const std::vector<Datagram>& stream)
     return std::string(header.begin() + RPT2_OFFSET, header.begin() + RPT2_OFFSET + 8);
 }
 
+TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
+{
+    struct Row {
+        std::string name;
+        size_t program;             // in programs
+        size_t receivedBeforeStall; // datagrams, headers included
+        int stallMs;
+        size_t leastOverdue; // slots that fall due during the stall
+    };
+    const Row rows[] = {
+        {"skerrin stalled 100 ms after frame 1", 0, 4, 100, 3},
+        {"skerrin stalled beyond the end of the superframe", 0, 3, 450, 20},
+        {"daplow stalled 100 ms after frame 9", 1, 12, 100, 4},
+    };
+    for (const Row& row : rows) {
+        const Program& program = programs[row.program];
+        ProgramRun run(program.path, optionsOf(program.arguments));
+
+        std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
+        ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
+        run.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.stallMs));
+        const int64_t resumedNs = realtimeNs();
+        run.resume();
+        for (Datagram& datagram : receiver->receive(program.datagrams - row.receivedBeforeStall, WAIT_MS))
+            stream.push_back(datagram);
+        EXPECT_EQ(run.wait(), 0) << row.name << ": " << run.standardError();
+        expectNoFaultReport(run, row.name);
+
+        // Every slot no earlier than its due time, the end frame last; the slots
+        // that fell due while the program was stopped leave in one pass, with no
+        // idle sleep between them, and those after them keep to the grid again.
+        ASSERT_EQ(stream.size(), program.datagrams) << row.name;
+        expectNoSlotEarly(stream, program.slots, row.name);
+        EXPECT_GE(stream.back().receivedNs, stream[stream.size() - 2].receivedNs)
+            << row.name << ": end frame out of order";
+        EXPECT_GE(expectOverdueInOneBurst(stream, program.slots, resumedNs, row.name), row.leastOverdue)
+            << row.name;
+    }
+}
+
+TEST_F(ProgramsTest, EveryRunHasAStreamIdOfItsOwn)
+{
+    for (const Program& program : programs) {
+        // Three runs started at the same moment, then one more after them.
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        for (int i = 0; i < 3; ++i)
+            runs.push_back(std::make_unique<ProgramRun>(program.path, optionsOf(program.arguments)));
+        for (const std::unique_ptr<ProgramRun>& started : runs) {
+            EXPECT_EQ(started->wait(), 0) << program.name;
+            expectNoFaultReport(*started, program.name);
+        }
+        const std::set<uint16_t> ids =
+            expectStreamsOfTheirOwn(receiver->receive(3 * program.datagrams, WAIT_MS), 3, program.datagrams);
+
+        EXPECT_EQ(run(program, optionsOf(program.arguments)).exitStatus, 0) << program.name;
+        const std::vector<Datagram> later = streamOf(program);
+        ASSERT_EQ(later.size(), program.datagrams) << program.name;
+        EXPECT_EQ(ids.count(streamIdOf(later[0].bytes)), 0u)
+            << program.name << ": a later run drew an identifier already used";
+    }
+}
+
+TEST_F(ProgramsTest, FailWithoutSendingWhenNoSocketCanBeCreated)
+{
+    // Each program reads its input from a pipe; while it waits there, its
+    // descriptor limit is lowered to what it holds already (the standard streams,
+    // and for daplow the recording, which it keeps open), so that the socket it
+    // opens next is refused.
+    struct Row {
+        size_t program; // in programs
+        rlim_t heldDescriptors;
+    };
+    const Row rows[] = {{0, 3}, {1, 4}};
+    std::string skipped;
+    for (const Row& row : rows) {
+        const Program& program = programs[row.program];
+#ifdef SANITIZED_BUILD
+        // UndefinedBehaviorSanitizer's check of a dynamic type opens a pipe to test
+        // that the object's memory is readable; with no descriptor left it reports
+        // the library's wxConvAuto, which skerrin's message file uses, as an object
+        // with an invalid vptr.
+        if (program.name == "skerrin") {
+            skipped += " " + program.name;
+            continue;
+        }
+#endif
+        PipeFile pipe(program.pipePath);
+        ProgramRun run(program.path, optionsOf(program.pipeArguments));
+        ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << program.name << ": the program never opened its input";
+        const rlimit heldOnly = {row.heldDescriptors, row.heldDescriptors};
+        ASSERT_EQ(::prlimit(run.processId(), RLIMIT_NOFILE, &heldOnly, nullptr), 0) << program.name;
+        ASSERT_TRUE(pipe.write(program.pipeInput)) << program.name;
+        pipe.close();
+
+        EXPECT_EQ(run.wait(), 1) << program.name;
+        expectNoFaultReport(run, program.name);
+        EXPECT_EQ(occurrences(run.standardError(), "Cannot create the UDP socket, err: 24"), 1u)
+            << program.name << ": " << run.standardError();
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << program.name << ": something was sent";
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "partly skipped in the sanitizer build, where the limit leaves its runtime no "
+                        "descriptor:"
+                     << skipped;
+}
+
+TEST_F(ProgramsTest, RunTheWholeStreamButFailWhenEverySendFails)
+{
+    if (!canIsolateNetwork())
+        GTEST_SKIP() << "skipped: this machine does not let a test make a network namespace";
+    for (const Program& program : programs) {
+        ProgramOptions options = optionsOf(program.arguments);
+        options.isolatedNetwork = true; // its loopback is down: every send fails
+        const RunResult result = run(program, options);
+
+        EXPECT_EQ(result.exitStatus, 1) << program.name;
+        // The first header copy fails, so the second is not tried; then every frame
+        // and the end frame.
+        EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"),
+                  program.datagrams - 1)
+            << program.name << ": " << result.standardError;
+        EXPECT_GE(result.durationNs, int64_t(program.slots) * 20 * MS)
+            << program.name << ": the stream did not keep its timing";
+    }
+}
+
 TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
 {
     for (const Program& program : programs) {
@@ -98,7 +254,7 @@ TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
         {
             CoreLoad load;
             ASSERT_GT(load.threads(), 0u);
-            result = runProgram(program.path, optionsOf(program.arguments));
+            result = run(program, optionsOf(program.arguments));
         }
         EXPECT_EQ(result.exitStatus, 0) << program.name << ": " << result.standardError;
         const std::vector<Datagram> stream = streamOf(program);
@@ -113,6 +269,7 @@ TEST_F(ProgramsTest, SendTheirStreamsUnderMemcheckWithoutAnError)
         GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
     for (const Program& program : programs) {
         const RunResult result = runUnderMemcheck(program.path, optionsOf(program.arguments));
+        expectNoFaultReport(result, program.name);
         EXPECT_EQ(result.exitStatus, 0) << program.name;
         EXPECT_EQ(result.standardError, "") << program.name << ": memcheck reported";
         EXPECT_EQ(streamOf(program).size(), program.datagrams) << program.name;
@@ -140,8 +297,10 @@ TEST_F(ProgramsTest, SendersOfBothRunningAtOnceEachKeepAWholeStreamOfTheirOwn)
         size_t datagrams = 0;
         for (const Program& program : programs)
             datagrams += EACH * program.datagrams;
-        for (const std::unique_ptr<ProgramRun>& run : runs)
+        for (const std::unique_ptr<ProgramRun>& run : runs) {
             EXPECT_EQ(run->wait(), 0) << run->standardError();
+            expectNoFaultReport(*run);
+        }
 
         const auto streams = streamsBySender(receiver->receive(datagrams, WAIT_MS));
         ASSERT_EQ(streams.size(), EACH * programs.size());

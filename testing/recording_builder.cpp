@@ -1,6 +1,7 @@
 #include "testing/recording_builder.h"
 
 #include "link/stream_header.h"
+#include "recording/recording_writer.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ Bytes recordPrefix(uint8_t type, uint8_t sequence)
 
 RecordingBuilder::RecordingBuilder(uint32_t recordCount)
 {
-    appendText(content, "DVTOOL");
-    for (int shift = 24; shift >= 0; shift -= 8)
-        content.push_back(uint8_t(recordCount >> shift));
+    appendRecordingHead(content, recordCount);
 }
 
 RecordingBuilder RecordingBuilder::raw(const Bytes& bytes)
@@ -85,7 +84,8 @@ RecordingBuilder& RecordingBuilder::record(uint8_t type, uint8_t sequence, const
 {
     Bytes body = recordPrefix(type, sequence);
     body.insert(body.end(), payload.begin(), payload.end());
-    return lengthAndBody(uint16_t(body.size()), body);
+    appendRecord(content, body.data(), body.size());
+    return *this;
 }
 
 RecordingBuilder& RecordingBuilder::lengthAndBody(uint16_t length, const Bytes& body)

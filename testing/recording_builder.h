@@ -33,7 +33,8 @@ enum class CheckValue {
 Bytes payloadOf(uint8_t sequence);
 
 // Builds a DVTOOL recording byte by byte, so that each test states what its file
-// holds: the head, then records in the order they are added. The nine bytes that a
+// holds: the head, then records in the order they are added. Well-formed records
+// go through the recording writer; lengthAndBody, append and cut make the rest. The nine bytes that a
 // reader skips hold values that no reader may take (band bytes 0A 0B 0C, stream
 // identifier AB CD).
 class RecordingBuilder {

@@ -14,6 +14,7 @@
 
 #include "daplow/recording_reader.h"
 #include "daplow/recording_sequence.h"
+#include "recording/record_reader.h"
 
 namespace {
 
@@ -107,8 +108,25 @@ struct FileReading {
     std::vector<std::string> leadingFrames;
 };
 
-FileReading readWhole(const wxString& name, size_t size)
+// The records of a file as the reader of records from bytes finds them, read
+// from memory: what the file reader must find too, one exact read at a time.
+size_t recordsInMemory(const Piece& piece)
 {
+    uint32_t count = 0;
+    if (!readRecordingHead(piece.data, piece.size, count))
+        return 0;
+    size_t records = 0;
+    for (size_t offset = RECORDING_HEAD_LENGTH;; ++records) {
+        const RecordRead record = readRecordFrom(piece.data + offset, piece.size - offset);
+        if (record.type == RECORD_NONE)
+            return records;
+        offset += record.size;
+    }
+}
+
+FileReading readWhole(const wxString& name, const Piece& piece)
+{
+    const size_t size = piece.size;
     FileReading reading;
     RecordingReader reader;
     reading.opened = reader.open(name);
@@ -137,6 +155,8 @@ FileReading readWhole(const wxString& name, size_t size)
             reading.leadingFrames.push_back(frameBytes(*frame));
     }
     reader.close();
+    if (records != recordsInMemory(piece))
+        fail("the file reader and the reader of records from bytes disagree on the records");
     return reading;
 }
 
@@ -156,7 +176,7 @@ void fuzzRecordings(const uint8_t* data, size_t size)
     for (size_t i = 0; i < pieces.size(); ++i) {
         files.write(i, pieces[i].data, pieces[i].size);
         names.Add(files.name(i));
-        readings.push_back(readWhole(files.name(i), pieces[i].size));
+        readings.push_back(readWhole(files.name(i), pieces[i]));
     }
     std::vector<std::string> expected;
     bool endsAtUnopened = false;

@@ -142,7 +142,7 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
 
 class Driver {
 public:
-    Driver() : writer("capture.dvtool", true), table(&writer, FUZZ_OPEN_STREAMS), drops(0) {}
+    Driver() : drops(0), writer("capture.dvtool", true), table(&writer, FUZZ_OPEN_STREAMS) {}
 
     void take(const DatagramSender& sender, unsigned senderIndex, int64_t atNs, const uint8_t* bytes,
               size_t length)

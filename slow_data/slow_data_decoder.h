@@ -1,5 +1,5 @@
-#ifndef DSVTDUMP_SLOW_DATA_DECODER_H
-#define DSVTDUMP_SLOW_DATA_DECODER_H
+#ifndef SLOW_DATA_SLOW_DATA_DECODER_H
+#define SLOW_DATA_SLOW_DATA_DECODER_H
 
 #include <array>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "link/packet_layout.h"
+#include "slow_data/slow_data_layout.h"
 
 // Puts together the slow data of one stream's frames. Each frame's three bytes
 // are descrambled; after a sync frame (number 0), frames 1 and 2, 3 and 4, and so
@@ -30,11 +30,11 @@ public:
     const std::map<uint8_t, size_t>& otherBlocks() const { return others; }
 
 private:
-    void addBlock(const std::array<uint8_t, 6>& block);
+    void addBlock(const std::array<uint8_t, SLOW_DATA_BLOCK_LENGTH>& block);
 
-    std::array<uint8_t, 6> pending;
+    std::array<uint8_t, SLOW_DATA_BLOCK_LENGTH> pending;
     int pendingFrame; // the frame number of the block's first half, -1 for none
-    std::array<char, 20> text;
+    std::array<char, MESSAGE_LENGTH> text;
     unsigned partsSeen; // a bit per message part
     std::map<uint8_t, size_t> others;
 };

@@ -1,46 +1,49 @@
-#include "dsvtdump/slow_data_decoder.h"
+#include "slow_data/slow_data_decoder.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "skerrin/slow_data_encoder.h"
+#include "slow_data/slow_data_encoder.h"
 
 namespace {
 
+// A frame's number and its slow-data bytes as sent.
 struct Frame {
     uint8_t number;
-    std::array<uint8_t, SLOW_DATA_LENGTH> plain; // before scrambling; the sync bytes for frame 0
+    std::array<uint8_t, SLOW_DATA_LENGTH> sent;
 };
 
-// The superframe that skerrin sends for text: the sync frame, then 20 frames of
-// the encoder's bytes.
+// The superframe that skerrin sends for text, from the encoder.
 std::vector<Frame> textSuperframe(const wxString& text)
 {
     SlowDataEncoder encoder;
     encoder.setText(text);
-    std::vector<Frame> frames = {{0, {0x55, 0x2D, 0x16}}};
-    for (uint8_t number = 1; number <= 20; ++number) {
+    std::vector<Frame> frames;
+    for (uint8_t number = 0; number <= 20; ++number) {
         Frame frame{number, {}};
-        encoder.nextTextBytes(frame.plain.data());
+        encoder.slowDataOfFrame(number, frame.sent.data());
         frames.push_back(frame);
     }
     return frames;
 }
 
-// A block of six bytes as the two frames that carry it.
+// A block of six bytes, scrambled, as the two frames that carry it.
 std::vector<Frame> blockFrames(uint8_t first, const std::array<uint8_t, 6>& block)
 {
-    return {{first, {block[0], block[1], block[2]}}, {uint8_t(first + 1), {block[3], block[4], block[5]}}};
+    std::vector<Frame> frames = {{first, {block[0], block[1], block[2]}},
+                                 {uint8_t(first + 1), {block[3], block[4], block[5]}}};
+    for (Frame& frame : frames)
+        scrambleSlowData(frame.sent.data());
+    return frames;
 }
 
 void feed(SlowDataDecoder& decoder, const std::vector<Frame>& frames)
 {
     for (const Frame& frame : frames) {
         uint8_t sent[SLOW_DATA_LENGTH];
-        for (size_t i = 0; i < SLOW_DATA_LENGTH; ++i)
-            sent[i] = frame.number == 0 ? frame.plain[i] : uint8_t(frame.plain[i] ^ SCRAMBLE_BYTES[i]);
+        std::copy(frame.sent.begin(), frame.sent.end(), sent);
         decoder.addFrame(frame.number, sent);
     }
 }
@@ -49,6 +52,31 @@ std::vector<Frame> without(std::vector<Frame> frames, uint8_t number)
 {
     frames.erase(frames.begin() + number);
     return frames;
+}
+
+TEST(SlowData, DecodingGivesBackWhatWasEncoded)
+{
+    struct Case {
+        std::string name;
+        wxString text;
+        std::string message; // the 20 bytes decoded
+    };
+    const std::vector<Case> cases = {
+        {"a whole message", "HELLO FROM SKERRIN 1", "HELLO FROM SKERRIN 1"},
+        {"a short message is filled with spaces", "CQ", "CQ                  "},
+        {"a long message is cut to 20", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST"},
+        {"an empty message", "", std::string(20, ' ')},
+        {"case and underscores unchanged", "hello_World", "hello_World         "},
+        {"Latin-1 bytes as they came", wxString::FromUTF8("h\xC3\xA9llo"), "h\xE9llo               "},
+        {"the low 8 bits of wider characters", wxString::FromUTF8("\xE2\x82\xAC"), "\xAC                   "},
+    };
+    for (const Case& row : cases) {
+        SlowDataDecoder decoder;
+        feed(decoder, textSuperframe(row.text));
+        EXPECT_TRUE(decoder.hasMessage()) << row.name;
+        EXPECT_EQ(decoder.message(), row.message) << row.name;
+        EXPECT_TRUE(decoder.otherBlocks().empty()) << row.name << ": the filler was counted";
+    }
 }
 
 TEST(SlowDataDecoder, PutsTheMessageTogetherFromItsFourPartsAndCountsOtherBlocks)
@@ -68,15 +96,9 @@ TEST(SlowDataDecoder, PutsTheMessageTogetherFromItsFourPartsAndCountsOtherBlocks
     std::copy(gps.begin(), gps.end(), withGps.begin() + 9);
     const std::vector<Frame> odd = blockFrames(5, {0x41, 'A', 'B', 'C', 'D', 'E'});
     const std::vector<Frame> oddPart = {odd[0], odd[1]};
-    const std::vector<Frame> halves = {{5, {0x41, 'A', 'B'}}, {8, {'C', 'D', 'E'}}};
+    const std::vector<Frame> halves = {blockFrames(5, {0x41, 'A', 'B', 0, 0, 0})[0],
+                                       blockFrames(7, {0, 0, 0, 'C', 'D', 'E'})[1]};
     const std::vector<Case> cases = {
-        {"a whole message", textSuperframe("HELLO FROM SKERRIN 1"), true, "HELLO FROM SKERRIN 1", {}},
-        {"a short message is filled with spaces", textSuperframe("CQ"), true, "CQ                  ", {}},
-        {"Latin-1 bytes as they came",
-         textSuperframe(wxString::FromUTF8("h\xC3\xA9llo")),
-         true,
-         "h\xE9llo               ",
-         {}},
         {"the later superframe's parts replace the earlier", twice, true, "NET TONIGHT 20:00   ", {}},
         {"a GPS block among filler", withGps, true, "HELLO               ", {{0x30, 1}}},
         {"a frame of part 1 lost",

@@ -1,6 +1,8 @@
-#include "skerrin/slow_data_encoder.h"
+#include "slow_data/slow_data_encoder.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "testing/bytes.h"
 
@@ -51,6 +53,51 @@ TEST(SlowDataEncoder, LaysOutTheTextInFourBlocksThenFiller)
         SlowDataEncoder encoder;
         encoder.setText(row.text);
         EXPECT_EQ(hexText(handOut(encoder)), bufferText(row.blocks)) << row.name;
+    }
+}
+
+// The slow data of frames first to last, as sent, each frame's bytes apart.
+std::string framesOf(SlowDataEncoder& encoder, const std::vector<unsigned>& numbers)
+{
+    std::string text;
+    for (unsigned number : numbers) {
+        uint8_t three[3];
+        encoder.slowDataOfFrame(number, three);
+        text += (text.empty() ? "" : " | ") + hexText(Bytes(three, three + 3));
+    }
+    return text;
+}
+
+TEST(SlowDataEncoder, GivesEachFrameOfTheSuperframeItsBytesAsSent)
+{
+    SlowDataEncoder encoder;
+    encoder.setText("HELLO");
+    std::vector<unsigned> all;
+    for (unsigned n = 0; n <= 20; ++n)
+        all.push_back(n);
+    std::string filler;
+    for (int n = 9; n <= 20; ++n)
+        filler += " | 16 29 F5";
+    EXPECT_EQ(framesOf(encoder, all),
+              "55 2D 16 | 30 07 D6 | 3C 03 DC | 31 6F B3 | 50 6F B3 | 32 6F B3 | "
+              "50 6F B3 | 33 6F B3 | 50 6F B3" +
+                  filler);
+    EXPECT_EQ(hexText(handOut(encoder, 1)), "40 48 45") << "frame 20 leaves the hand-out at the start";
+
+    struct Row {
+        const char* name;
+        std::vector<unsigned> numbers;
+        const char* sent;
+    };
+    const Row rows[] = {
+        {"a frame by its number alone", {5}, "32 6F B3"},
+        {"frames out of order", {2, 1}, "3C 03 DC | 30 07 D6"},
+        {"the next superframe", {21, 22}, "55 2D 16 | 30 07 D6"},
+    };
+    for (const Row& row : rows) {
+        SlowDataEncoder fresh;
+        fresh.setText("HELLO");
+        EXPECT_EQ(framesOf(fresh, row.numbers), row.sent) << row.name;
     }
 }
 

@@ -1,16 +1,6 @@
-#include "dsvtdump/slow_data_decoder.h"
+#include "slow_data/slow_data_decoder.h"
 
 #include <algorithm>
-
-#include "link/voice_frame.h"
-
-namespace {
-
-constexpr uint8_t MESSAGE_KIND = 0x40;
-constexpr size_t PART_LENGTH = 5;
-constexpr size_t PART_COUNT = 4;
-
-} // namespace
 
 SlowDataDecoder::SlowDataDecoder() : pending(), pendingFrame(-1), partsSeen(0)
 {
@@ -40,14 +30,14 @@ void SlowDataDecoder::addFrame(uint8_t frameNumber, const uint8_t (&slowData)[SL
     addBlock(pending);
 }
 
-void SlowDataDecoder::addBlock(const std::array<uint8_t, 6>& block)
+void SlowDataDecoder::addBlock(const std::array<uint8_t, SLOW_DATA_BLOCK_LENGTH>& block)
 {
     const uint8_t kind = block[0];
     if (kind == SLOW_DATA_FILLER)
         return;
-    if ((kind & 0xF0) == MESSAGE_KIND && (kind & 0x0F) < PART_COUNT) {
+    if ((kind & 0xF0) == MESSAGE_BLOCK_KIND && (kind & 0x0F) < MESSAGE_PART_COUNT) {
         const size_t part = kind & 0x0F;
-        std::copy(block.begin() + 1, block.end(), text.begin() + part * PART_LENGTH);
+        std::copy(block.begin() + 1, block.end(), text.begin() + part * MESSAGE_PART_LENGTH);
         partsSeen |= 1u << part;
         return;
     }
@@ -56,7 +46,7 @@ void SlowDataDecoder::addBlock(const std::array<uint8_t, 6>& block)
 
 bool SlowDataDecoder::hasMessage() const
 {
-    return partsSeen == (1u << PART_COUNT) - 1;
+    return partsSeen == (1u << MESSAGE_PART_COUNT) - 1;
 }
 
 std::string SlowDataDecoder::message() const
