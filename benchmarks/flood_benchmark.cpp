@@ -72,7 +72,9 @@ std::string thousands(double value)
 
 } // namespace
 
-FloodBenchmark::FloodBenchmark(const Settings& given) : settings(given), receiveQueueLimit(0) {}
+FloodBenchmark::FloodBenchmark(const Settings& given) : settings(given), receiveQueueLimit(0)
+{
+}
 
 bool FloodBenchmark::trial(unsigned rate, Trial& result)
 {
@@ -169,11 +171,13 @@ std::string FloodBenchmark::report() const
         std::snprintf(memory, sizeof memory, "%.1f MiB", double(trial.peakKiB) / 1024.0);
         text << "| " << thousands(trial.asked) << " | " << thousands(trial.sentPerSecond) << " | "
              << thousands(double(trial.received)) << " | " << thousands(double(trial.dropped)) << " | "
-             << thousands(double(std::max(0L, lostBefore))) << " | " << perDatagram << " | " << memory << " |\n";
+             << thousands(double(std::max(0L, lostBefore))) << " | " << perDatagram << " | " << memory
+             << " |\n";
     }
     text << "\n- Kept up with: "
-         << (best ? thousands(best->sentPerSecond) + " datagrams a second, the fastest flood of which the kernel "
-                                                     "dropped none"
+         << (best ? thousands(best->sentPerSecond) +
+                     " datagrams a second, the fastest flood of which the kernel "
+                     "dropped none"
                   : std::string("none of the rates tried"))
          << ".\n- Each flood: " << settings.seconds
          << " s of junk, cut packets, voice packets of streams that never began and headers with ever new "

@@ -16,9 +16,9 @@ public:
     struct Settings {
         std::string dsvtdump;
         std::string outputFolder;
-        unsigned seconds = 5;                                  // of each flood
+        unsigned seconds = 5; // of each flood
         std::vector<unsigned> rates = {10000, 30000, 100000, 200000, 400000, 800000};
-        unsigned refinements = 3;                              // halvings between the last kept and the first lost
+        unsigned refinements = 3; // halvings between the last kept and the first lost
     };
 
     explicit FloodBenchmark(const Settings& settings);
@@ -30,12 +30,12 @@ public:
 
 private:
     struct Trial {
-        unsigned asked = 0;          // datagrams a second
-        double sentPerSecond = 0;    // what the flood's threads managed
+        unsigned asked = 0;       // datagrams a second
+        double sentPerSecond = 0; // what the flood's threads managed
         size_t sent = 0;
-        unsigned long received = 0;  // by dsvtdump
-        unsigned long dropped = 0;   // by the kernel, its queue full
-        int64_t processorNs = 0;     // of dsvtdump, user and system
+        unsigned long received = 0; // by dsvtdump
+        unsigned long dropped = 0;  // by the kernel, its queue full
+        int64_t processorNs = 0;    // of dsvtdump, user and system
         long peakKiB = 0;
         bool keptUp() const { return dropped == 0 && received >= sent; }
     };

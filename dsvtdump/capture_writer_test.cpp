@@ -148,7 +148,8 @@ TEST(CaptureWriter, SaysWhyAFileCannotBeWritten)
     const std::vector<Case> cases = {
         {"a file in a folder", folder.path + "/capture.dvtool", ""},
         {"a missing folder", folder.path + "/missing/capture.dvtool",
-         "unable to write the file \"" + folder.path + "/missing/capture.dvtool\": No such file or directory"},
+         "unable to write the file \"" + folder.path +
+             "/missing/capture.dvtool\": No such file or directory"},
         {"a folder", folder.path, "unable to write the file \"" + folder.path + "\": Is a directory"},
     };
     for (const Case& row : cases) {

@@ -309,8 +309,9 @@ CountLine countLineOf(const std::string& standardError)
     if (start == std::string::npos)
         return line;
     int used = 0;
-    line.found = std::sscanf(standardError.c_str() + start, "dsvtdump: %lu datagrams received, %lu dropped by the kernel%n",
-                             &line.received, &line.dropped, &used) == 2;
+    line.found = std::sscanf(standardError.c_str() + start,
+                             "dsvtdump: %lu datagrams received, %lu dropped by the kernel%n", &line.received,
+                             &line.dropped, &used) == 2;
     if (line.found)
         line.rest = standardError.substr(start + used, standardError.find('\n', start) - start - used);
     return line;
@@ -456,9 +457,11 @@ TEST(Dsvtdump, GoesOnAfterDatagramsOfEveryLength)
         expectNoFaultReport(dump, row.name);
         const std::string& output = dump.standardOutput();
         const std::string stray = "not a link packet (" + std::to_string(row.datagram.size()) + " bytes): " +
-            hexText(Bytes(row.datagram.begin(), row.datagram.begin() + std::min<size_t>(row.datagram.size(), 4)));
+            hexText(Bytes(row.datagram.begin(),
+                          row.datagram.begin() + std::min<size_t>(row.datagram.size(), 4)));
         EXPECT_EQ(output.compare(0, stray.size(), stray), 0) << row.name << ":\n" << output.substr(0, 200);
-        EXPECT_NE(output.find("  frames: 3, sequence 00 to 02, 0 sequence errors, end frame 43"), std::string::npos)
+        EXPECT_NE(output.find("  frames: 3, sequence 00 to 02, 0 sequence errors, end frame 43"),
+                  std::string::npos)
             << row.name;
         EXPECT_NE(output.find("1 datagrams were not link packets\n"), std::string::npos) << row.name;
         const CountLine counts = countLineOf(dump.standardError());
@@ -492,7 +495,8 @@ TEST(Dsvtdump, GoesOnAfterReadsOfTheSocketThatFail)
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         // The sanitizer's runtime need not be the first library: the preloaded one calls none of it.
         environment.push_back(
-            {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"});
+            {"ASAN_OPTIONS",
+             std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"});
         ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-j"}, environment));
         ASSERT_TRUE(waitUntilListening()) << row.name;
         std::vector<Bytes> datagrams;

@@ -23,9 +23,10 @@ TEST(JsonLine, WritesTheFieldsInOrderOnOneLine)
         .null("text")
         .object("stop", inner)
         .object("other", empty);
-    EXPECT_EQ(object.line(), "{\"name\":\"N0CALL B\",\"frames\":21,\"whole\":441.0,\"part\":4.5,\"none\":null,"
-                             "\"end_frame\":true,\"text\":null,\"stop\":{\"reason\":\"cut short\",\"record\":3},"
-                             "\"other\":{}}");
+    EXPECT_EQ(object.line(),
+              "{\"name\":\"N0CALL B\",\"frames\":21,\"whole\":441.0,\"part\":4.5,\"none\":null,"
+              "\"end_frame\":true,\"text\":null,\"stop\":{\"reason\":\"cut short\",\"record\":3},"
+              "\"other\":{}}");
     EXPECT_EQ(JsonLine().line(), "{}");
 }
 
@@ -41,7 +42,8 @@ TEST(JsonLine, KeepsEveryTextReadableWhateverItsBytes)
         {"quotes and backslashes", "a\"b\\c", "a\"b\\c"},
         {"control characters", std::string("\n\t\r\x01\x1F", 5), std::string("\n\t\r\x01\x1F", 5)},
         {"a nul", std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"UTF-8 of two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xBB", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xBB"},
+        {"UTF-8 of two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xBB",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xBB"},
         {"a Latin-1 byte", "caf\xE9", "caf\xEF\xBF\xBD"},
         {"a stray continuation byte", "\x80x", "\xEF\xBF\xBDx"},
         {"an overlong form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},

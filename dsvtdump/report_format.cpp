@@ -119,7 +119,8 @@ JsonLine reportObject(const StreamReport& report, const std::string& source)
     if (facts.header) {
         const StreamHeader& header = *facts.header;
         JsonLine fields;
-        fields.text("flags", hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3))
+        fields
+            .text("flags", hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3))
             .text("my_call", utf8Of(fieldText(header.myCall)))
             .text("my_suffix", utf8Of(fieldText(header.mySuffix)))
             .text("your_call", utf8Of(fieldText(header.yourCall)))
@@ -200,8 +201,8 @@ std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams)
         text += ", " + std::to_string(counts.failedReads) + " failed reads of the socket";
     text += "\n";
     if (counts.endedAtLimit > 0)
-        text += "dsvtdump: " + std::to_string(counts.endedAtLimit) + " streams ended early: " +
-            std::to_string(maxOpenStreams) + " were open\n";
+        text += "dsvtdump: " + std::to_string(counts.endedAtLimit) +
+            " streams ended early: " + std::to_string(maxOpenStreams) + " were open\n";
     return text;
 }
 

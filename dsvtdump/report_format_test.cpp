@@ -77,8 +77,9 @@ TEST(ReportFormat, AListenedStreamSaysWhatListeningAdds)
         std::string captureFile;
         std::string textAdded; // after the stream's own lines
     };
-    const std::string framesLine = "  frames: 1, sequence 00 to 00, 0 sequence errors, no end frame, 21.0 ms, "
-                                   "late by at most 1.0 ms, 1.0 ms on average\n";
+    const std::string framesLine =
+        "  frames: 1, sequence 00 to 00, 0 sequence errors, no end frame, 21.0 ms, "
+        "late by at most 1.0 ms, 1.0 ms on average\n";
     const std::vector<Case> cases = {
         {"nothing to add", 0, StreamEnd::SILENCE, false, "", ""},
         {"drops while it was open", 12, StreamEnd::SILENCE, false, "",
@@ -99,13 +100,15 @@ TEST(ReportFormat, AListenedStreamSaysWhatListeningAdds)
         ASSERT_NE(added, std::string::npos) << row.name << ":\n" << text;
         EXPECT_EQ(text.substr(added + framesLine.size()), row.textAdded) << row.name;
 
-        const nlohmann::json object = nlohmann::json::parse(reportJson(stream, row.capturing), nullptr, false);
+        const nlohmann::json object =
+            nlohmann::json::parse(reportJson(stream, row.capturing), nullptr, false);
         ASSERT_FALSE(object.is_discarded()) << row.name;
         EXPECT_EQ(object["kernel_drops"], row.kernelDrops) << row.name;
         EXPECT_EQ(object["ended_early"], row.end == StreamEnd::LIMIT) << row.name;
         EXPECT_EQ(object.contains("capture"), row.capturing) << row.name;
         if (row.capturing) {
-            EXPECT_EQ(object["capture"], row.captureFile.empty() ? nlohmann::json() : nlohmann::json(row.captureFile))
+            EXPECT_EQ(object["capture"],
+                      row.captureFile.empty() ? nlohmann::json() : nlohmann::json(row.captureFile))
                 << row.name;
         }
     }

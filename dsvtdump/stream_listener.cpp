@@ -89,8 +89,8 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
             break;
         const DatagramSender sender = {ntohl(arrival.sender.sin_addr.s_addr), ntohs(arrival.sender.sin_port)};
         const size_t straysBefore = table.strays();
-        if (!table.add(buffer.data(), arrival.length, sender, arrival.receivedNs, arrival.kernelDrops, finished,
-                       error))
+        if (!table.add(buffer.data(), arrival.length, sender, arrival.receivedNs, arrival.kernelDrops,
+                       finished, error))
             return false;
         if (keepingStrays && table.strays() > straysBefore)
             strays.emplace_back(buffer.begin(), buffer.begin() + arrival.length);

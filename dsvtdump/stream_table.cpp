@@ -8,7 +8,8 @@ namespace {
 
 bool isLinkPacket(const uint8_t* bytes, size_t length)
 {
-    return isPacketOfKind(bytes, length, PACKET_KIND_HEADER) || isPacketOfKind(bytes, length, PACKET_KIND_VOICE);
+    return isPacketOfKind(bytes, length, PACKET_KIND_HEADER) ||
+        isPacketOfKind(bytes, length, PACKET_KIND_VOICE);
 }
 
 uint64_t keyOf(const DatagramSender& sender, uint16_t streamId)
@@ -108,8 +109,9 @@ bool StreamTable::finishAll(std::vector<FinishedStream>& finished, std::string& 
     std::vector<Streams::iterator> order;
     for (auto open = streams.begin(); open != streams.end(); ++open)
         order.push_back(open);
-    std::sort(order.begin(), order.end(),
-              [](const Streams::iterator& left, const Streams::iterator& right) { return left->order < right->order; });
+    std::sort(order.begin(), order.end(), [](const Streams::iterator& left, const Streams::iterator& right) {
+        return left->order < right->order;
+    });
     for (const Streams::iterator& open : order) {
         if (!finish(open, StreamEnd::CLOSED, finished, error))
             return false;

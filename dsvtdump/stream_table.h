@@ -66,9 +66,9 @@ public:
 
     size_t openStreams() const { return streams.size(); }
     size_t datagrams() const { return datagramCount; }
-    size_t strays() const { return strayCount; }            // not link packets
-    size_t endedAtLimit() const { return limitCount; }      // ended to make room
-    uint32_t kernelDrops() const { return latestDrops; }    // as of the last datagram
+    size_t strays() const { return strayCount; }         // not link packets
+    size_t endedAtLimit() const { return limitCount; }   // ended to make room
+    uint32_t kernelDrops() const { return latestDrops; } // as of the last datagram
 
 private:
     struct OpenStream {

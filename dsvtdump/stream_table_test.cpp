@@ -115,8 +115,8 @@ TEST(StreamTable, WhenFullEndsTheStreamSilentLongestAndCountsIt)
 TEST(StreamTable, CountsTheKernelsDropsWhileAStreamWasOpenAndWhatIsNotALinkPacket)
 {
     Feeder feeder;
-    feeder.send(textBytes("junk"), ONE, 999 * MS, 4);       // drops before the stream
-    feeder.send(headerPacket(1), ONE, 1000 * MS, 7);        // 3 more just before its first packet
+    feeder.send(textBytes("junk"), ONE, 999 * MS, 4); // drops before the stream
+    feeder.send(headerPacket(1), ONE, 1000 * MS, 7);  // 3 more just before its first packet
     feeder.send(headerPacket(2), OTHER, 1001 * MS, 7);
     feeder.send(framePacket(0x40, nullptr, 2), OTHER, 1002 * MS, 7); // 2 ends without a drop
     feeder.send(Bytes(), ONE, 1003 * MS, 9);

@@ -16,7 +16,7 @@ namespace {
 // A small generator of its own per thread, so that the threads share nothing.
 class Noise {
 public:
-    explicit Noise(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    explicit Noise(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) { }
     uint32_t next()
     {
         state ^= state << 13;
@@ -126,7 +126,8 @@ void DatagramFlood::send(unsigned thread)
                 byte = uint8_t(noise.next());
             break;
         case CUT:
-            datagram = noise.next() % 2 ? floodHeader(uint16_t(noise.next())) : floodVoice(uint16_t(noise.next()), 0);
+            datagram = noise.next() % 2 ? floodHeader(uint16_t(noise.next()))
+                                        : floodVoice(uint16_t(noise.next()), 0);
             datagram.resize(1 + noise.next() % (datagram.size() - 1));
             break;
         case STRAY_VOICE:

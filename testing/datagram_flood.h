@@ -15,10 +15,10 @@
 class DatagramFlood {
 public:
     enum Kind : unsigned {
-        JUNK = 1,          // 1 to 80 bytes that are not a link packet
-        CUT = 2,           // a header or voice packet without its last bytes
-        STRAY_VOICE = 4,   // a voice packet of a stream whose header never came
-        NEW_HEADER = 8,    // a whole header packet of a new stream identifier
+        JUNK = 1,        // 1 to 80 bytes that are not a link packet
+        CUT = 2,         // a header or voice packet without its last bytes
+        STRAY_VOICE = 4, // a voice packet of a stream whose header never came
+        NEW_HEADER = 8,  // a whole header packet of a new stream identifier
         ALL = 15,
     };
     struct Settings {

@@ -39,7 +39,8 @@ DatagramSender senderOf(unsigned index)
 
 bool isLinkPacket(const uint8_t* bytes, size_t length)
 {
-    return isPacketOfKind(bytes, length, PACKET_KIND_HEADER) || isPacketOfKind(bytes, length, PACKET_KIND_VOICE);
+    return isPacketOfKind(bytes, length, PACKET_KIND_HEADER) ||
+        isPacketOfKind(bytes, length, PACKET_KIND_VOICE);
 }
 
 // What the driver knows of a stream from the packets it gave the table.
@@ -83,8 +84,10 @@ void checkCapture(const std::vector<uint8_t>& file, const Expected& expected)
     size_t offset = RECORDING_HEAD_LENGTH;
     for (size_t record = 0; record <= expected.captured.size(); ++record) {
         const RecordRead read = readRecordFrom(file.data() + offset, file.size() - offset);
-        const std::vector<uint8_t>& packet = record == 0 ? expected.firstHeader : expected.captured[record - 1];
-        check(read.type == (record == 0 ? RECORD_HEADER : RECORD_DATA), "a capture's record is of another kind");
+        const std::vector<uint8_t>& packet =
+            record == 0 ? expected.firstHeader : expected.captured[record - 1];
+        check(read.type == (record == 0 ? RECORD_HEADER : RECORD_DATA),
+              "a capture's record is of another kind");
         check(read.sequence == packet[SEQUENCE_OFFSET], "a capture's record has another sequence byte");
         check(read.payloadLength == packet.size() - VOICE_OFFSET &&
                   std::equal(packet.begin() + VOICE_OFFSET, packet.end(), read.payload),
@@ -118,15 +121,17 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
     check(blocks <= facts.frames / 2, "more slow-data blocks than pairs of frames");
 
     const bool written = !expected.firstHeader.empty() && !expected.captured.empty();
-    check(stream.captureFile.empty() != written, "a stream was written without a header and a frame, or not "
-                                                 "with them");
+    check(stream.captureFile.empty() != written,
+          "a stream was written without a header and a frame, or not "
+          "with them");
     if (written) {
         const auto file = writer.files().find(stream.captureFile);
         check(file != writer.files().end(), "a stream's capture is not where it says");
         checkCapture(file->second, expected);
     }
 
-    check(reportText(stream, true).compare(0, 7, "stream ") == 0, "a text report does not begin with the stream");
+    check(reportText(stream, true).compare(0, 7, "stream ") == 0,
+          "a text report does not begin with the stream");
     const std::string line = reportJson(stream, true);
     check(line.find('\n') == std::string::npos, "a JSON report takes more than a line");
     const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
@@ -134,15 +139,17 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
     check(object["frames"] == facts.frames && object["sequence_errors"] == facts.sequenceErrors &&
               object["end_frame"] == facts.ended && object["kernel_drops"] == stream.kernelDrops,
           "a JSON line says other counts than the stream's");
-    check(object["header"].is_null() == (facts.header == nullptr), "a JSON line says otherwise of the header");
-    check(object["capture"].is_null() == stream.captureFile.empty(), "a JSON line says otherwise of the capture");
+    check(object["header"].is_null() == (facts.header == nullptr),
+          "a JSON line says otherwise of the header");
+    check(object["capture"].is_null() == stream.captureFile.empty(),
+          "a JSON line says otherwise of the capture");
     check(object["text"].is_null() != stream.report->slowData().hasMessage(),
           "a JSON line says otherwise of the message");
 }
 
 class Driver {
 public:
-    Driver() : drops(0), writer("capture.dvtool", true), table(&writer, FUZZ_OPEN_STREAMS) {}
+    Driver() : drops(0), writer("capture.dvtool", true), table(&writer, FUZZ_OPEN_STREAMS) { }
 
     void take(const DatagramSender& sender, unsigned senderIndex, int64_t atNs, const uint8_t* bytes,
               size_t length)

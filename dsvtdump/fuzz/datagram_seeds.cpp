@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr unsigned FRAME_GAP = 200; // 20 ms in the input's units
+constexpr unsigned FRAME_GAP = 200;     // 20 ms in the input's units
 constexpr unsigned SILENCE_GAP = 12000; // 1.2 s
 
 // A stream from one sender, a frame period apart.
@@ -61,7 +61,8 @@ Bytes cutPackets()
     const Bytes frame = framePacket(0);
     for (const size_t length : {1, 4, 14, 15, 26, 55}) {
         const Bytes& whole = length < VOICE_PACKET_LENGTH && length % 2 ? frame : header;
-        appendFuzzDatagram(input, 0, FRAME_GAP, 0, Bytes(whole.begin(), whole.begin() + std::min(length, whole.size())));
+        appendFuzzDatagram(input, 0, FRAME_GAP, 0,
+                           Bytes(whole.begin(), whole.begin() + std::min(length, whole.size())));
     }
     Bytes longFrame = frame;
     longFrame.push_back(0);
@@ -111,14 +112,17 @@ std::vector<DatagramSeed> datagramSeeds()
         {"junk", junk()},
         {"cut-packets", cutPackets()},
         {"interleaved-streams",
-         interleaved({{0, text}, {1, streamOf({5, 6, 8, 9}, true)}, {0, streamOf({0, 1}, false, headerPacket(0x0042))}})},
+         interleaved({{0, text},
+                      {1, streamOf({5, 6, 8, 9}, true)},
+                      {0, streamOf({0, 1}, false, headerPacket(0x0042))}})},
         {"the-same-stream-from-two-hosts", interleaved({{0, text}, {4, text}})},
-        {"without-an-end", then(fromSender(2, streamOf({0, 1, 2, 3}, false)),
-                                [] {
-                                    Bytes late;
-                                    appendFuzzDatagram(late, 3, SILENCE_GAP, 0, textBytes("later"));
-                                    return late;
-                                }())},
+        {"without-an-end",
+         then(fromSender(2, streamOf({0, 1, 2, 3}, false)),
+              [] {
+                  Bytes late;
+                  appendFuzzDatagram(late, 3, SILENCE_GAP, 0, textBytes("later"));
+                  return late;
+              }())},
         {"frames-before-the-header", fromSender(1, headerLate)},
         {"more-streams-than-the-table-holds", moreStreamsThanTheTableHolds()},
         {"drops-while-open", fromSender(6, streamOf(numbersFrom(0, 5), true), 3)},
