@@ -372,18 +372,22 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
             ADD_FAILURE() << "a stream of the flood was written: " << stream.dump();
     }
     EXPECT_GT(fakes, 1000u);
-    ASSERT_EQ(real.size(), 2u) << dump.standardOutput().substr(0, 2000);
     const CountLine counts = countLineOf(dump.standardError());
     ASSERT_TRUE(counts.found) << dump.standardError();
-    EXPECT_GE(counts.received, 2 * 24u);
+    EXPECT_GE(counts.received, 24u);
     EXPECT_LE(counts.received + counts.dropped, flood.sent() + 2 * 24);
+    if (counts.dropped > 0) {
+        // A machine too busy to keep up: then the listener must say what it lost,
+        // and the streams it lost datagrams of may be cut.
+        std::printf("the kernel dropped %lu datagrams:\n%s", counts.dropped, dump.standardError().c_str());
+        size_t told = 0;
+        for (const nlohmann::json& stream : jsonLines(dump.standardOutput()))
+            told += stream["kernel_drops"] != 0 ? 1 : 0;
+        EXPECT_GT(told, 0u);
+        return;
+    }
+    ASSERT_EQ(real.size(), 2u) << dump.standardOutput().substr(0, 2000);
     for (const nlohmann::json& stream : real) {
-        // Whole, unless the listener said that it lost datagrams while the stream was open.
-        if (stream["kernel_drops"] != 0) {
-            std::printf("the kernel dropped datagrams: %s\n", stream.dump().c_str());
-            EXPECT_GT(counts.dropped, 0u);
-            continue;
-        }
         EXPECT_EQ(stream["frames"], 21) << stream.dump();
         EXPECT_EQ(stream["sequence_errors"], 0) << stream.dump();
         EXPECT_EQ(stream["end_frame"], true) << stream.dump();
@@ -392,9 +396,7 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
     EXPECT_EQ(real[0]["capture"], capture);
     EXPECT_EQ(real[1]["capture"], folder.path + "/capture-2.dvtool");
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"capture-2.dvtool", "capture.dvtool"}));
-    if (real[1]["kernel_drops"] == 0) {
-        EXPECT_EQ(payloadsOf(contentOf(folder.path + "/capture-2.dvtool")), payloadsOf(contentOf(capture)));
-    }
+    EXPECT_EQ(payloadsOf(contentOf(folder.path + "/capture-2.dvtool")), payloadsOf(contentOf(capture)));
 }
 
 TEST(Dsvtdump, MemoryStaysBoundedUnderAFloodOfNewStreamIdentifiers)

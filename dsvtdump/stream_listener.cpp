@@ -95,6 +95,9 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
         if (keepingStrays && table.strays() > straysBefore)
             strays.emplace_back(buffer.begin(), buffer.begin() + arrival.length);
     }
+    uint32_t dropped = 0;
+    if (droppedSoFar(socketHandle, dropped))
+        table.noteKernelDrops(dropped);
     return table.endSilent(realtimeNs(), finished, error);
 }
 

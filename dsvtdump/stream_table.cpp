@@ -42,7 +42,7 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
         return failWith(failure, error);
     ++datagramCount;
     const uint32_t dropsBefore = latestDrops;
-    latestDrops = kernelDrops;
+    noteKernelDrops(kernelDrops);
     if (!isLinkPacket(bytes, length)) {
         ++strayCount;
         return true;
@@ -89,6 +89,12 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
             return failWith(error, error);
     }
     return true;
+}
+
+void StreamTable::noteKernelDrops(uint32_t kernelDrops)
+{
+    if (int32_t(kernelDrops - latestDrops) > 0)
+        latestDrops = kernelDrops;
 }
 
 bool StreamTable::endSilent(int64_t nowNs, std::vector<FinishedStream>& finished, std::string& error)

@@ -59,6 +59,10 @@ public:
     // writing a capture failed (error says why) or one had failed before.
     bool add(const uint8_t* bytes, size_t length, const DatagramSender& sender, int64_t receivedNs,
              uint32_t kernelDrops, std::vector<FinishedStream>& finished, std::string& error);
+    // The kernel's drop count as read from the socket itself, which may have
+    // risen since the datagrams still queued were stamped with theirs. The count
+    // the table keeps only rises (as the kernel's, modulo 2^32).
+    void noteKernelDrops(uint32_t kernelDrops);
     // Ends the streams that have been silent for more than SILENCE_NS at nowNs.
     bool endSilent(int64_t nowNs, std::vector<FinishedStream>& finished, std::string& error);
     // Ends every stream still open, in the order they began.

@@ -128,6 +128,16 @@ TEST(StreamTable, CountsTheKernelsDropsWhileAStreamWasOpenAndWhatIsNotALinkPacke
     EXPECT_EQ(feeder.table.strays(), 2u);
     EXPECT_EQ(feeder.table.datagrams(), 6u);
     EXPECT_EQ(feeder.table.kernelDrops(), 9u);
+
+    // Datagrams queued before the socket's own count was read carry a lower one.
+    feeder.table.noteKernelDrops(12);
+    feeder.send(headerPacket(3), ONE, 1005 * MS, 10);
+    feeder.table.noteKernelDrops(11);
+    EXPECT_EQ(feeder.table.kernelDrops(), 12u);
+    std::string error;
+    ASSERT_TRUE(feeder.table.finishAll(feeder.finished, error));
+    ASSERT_EQ(feeder.finished.size(), 3u);
+    EXPECT_EQ(feeder.finished[2].kernelDrops, 0u);
 }
 
 TEST(StreamTable, CapturesEachStreamWithItsHeaderAndFramesAndNoOther)
