@@ -15,6 +15,7 @@
 
 #include "benchmarks/machine.h"
 #include "testing/datagram_flood.h"
+#include "testing/gateway_receiver.h"
 #include "testing/process_memory.h"
 #include "testing/program_run.h"
 #include "testing/scratch_folder.h"
@@ -54,9 +55,10 @@ uint16_t freePort()
     return port;
 }
 
-bool listening(const std::string& errors)
+// Whether something has bound the port (a bind there fails).
+bool listening(uint16_t port)
 {
-    return errors.find("dsvtdump: listening on") != std::string::npos;
+    return !GatewayReceiver(port).isBound();
 }
 
 std::string thousands(double value)
@@ -83,8 +85,7 @@ bool FloodBenchmark::trial(unsigned rate, Trial& result)
     ProgramOptions options;
     options.arguments = {"-j", "-w", folder.path + "/capture.dvtool", "-p", std::to_string(port)};
     ProgramRun dump(settings.dsvtdump, options);
-    const std::string errorsPath = "/proc/" + std::to_string(dump.processId()) + "/fd/2";
-    for (int attempt = 0; attempt < 500 && !listening(readFile(errorsPath)); ++attempt)
+    for (int attempt = 0; attempt < 500 && !listening(port); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     DatagramFlood::Settings flooding;
