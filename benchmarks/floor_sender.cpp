@@ -35,7 +35,7 @@ int64_t monotonicNs()
 {
     timespec now;
     if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0)
-        std::abort();
+        std::exit(1); // a clock that cannot be read ends the run as a failure
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 

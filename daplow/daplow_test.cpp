@@ -9,7 +9,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "link/packet_layout.h"
 #include "link/udp_endpoint.h"
+#include "link/voice_frame.h"
+#include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"
@@ -283,6 +286,22 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
     const Row rows[] = {
         {"no arguments", {}, UTF8_LOCALE, USAGE_LINE},
         {"repeater alone", {"N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
+        {"a mistyped option in the repeater's place", {"--hlep", good}, UTF8_LOCALE, USAGE_LINE},
+        {"an unknown option in the repeater's place", {"-x", good}, UTF8_LOCALE, USAGE_LINE},
+        {"a hyphen alone in the repeater's place", {"-", good}, UTF8_LOCALE, USAGE_LINE},
+        {"an option in the repeater's place, the repeater after it",
+         {"-v", "N0CALL_B", good},
+         UTF8_LOCALE,
+         USAGE_LINE},
+        {"-text without its value", {"-text"}, UTF8_LOCALE, USAGE_LINE},
+        {"-text and its value alone", {"-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
+        {"-text without a file", {"-text", "HI", "N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
+        {"-text given twice", {"-text", "HI", "-text", "HO", "N0CALL_B", good}, UTF8_LOCALE, USAGE_LINE},
+        {"-text after the repeater names a file", {"N0CALL_B", "-text", good}, UTF8_LOCALE, UNOPENED_LINE},
+        {"Latin-1 text in a UTF-8 locale",
+         {"-text", "h\xE9llo", "N0CALL_B", good},
+         UTF8_LOCALE,
+         "daplow: argument 2 is not valid text in this locale's character set or in UTF-8, exiting\n"},
         {"first file missing", {"N0CALL_B", folder.path + "/missing", good}, UTF8_LOCALE, UNOPENED_LINE},
         {"first file without the magic",
          {"N0CALL_B", folder.write("plain", RecordingBuilder::raw(textBytes("DVTOOX0000")).header().bytes()),
@@ -311,6 +330,73 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
     };
     for (const Row& row : rows)
         expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
+}
+
+TEST_F(DaplowTest, LaysATextMessageOverTheReplayByEachFramesOwnNumber)
+{
+    // The slow data of frames 1 to 20 for the text HELLO, as skerrin sends it.
+    std::vector<std::string> helloSlowData = {"",         "30 07 D6", "3C 03 DC", "31 6F B3", "50 6F B3",
+                                              "32 6F B3", "50 6F B3", "33 6F B3", "50 6F B3"};
+    helloSlowData.resize(SUPERFRAME_LENGTH, "16 29 F5");
+    const RadioHeader radio = recordedRadio();
+    struct Row {
+        const char* name;
+        std::string text;
+        RecordingBuilder recording;
+        size_t frames;
+        std::string message; // as decoded from the stream
+    };
+    const Row rows[] = {
+        {"three superframes", "HELLO",
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 21), 63,
+         "HELLO               "},
+        {"a recording that starts at frame 7", "HELLO",
+         RecordingBuilder().header(radio).frames(7, 14).frames(0, 7), 21, "HELLO               "},
+        {"a recording with a gap: frames 5 to 8 missing", "HELLO",
+         RecordingBuilder().header(radio).frames(0, 5).frames(9, 12).frames(0, 21), 38,
+         "HELLO               "},
+        {"numbers above 20 keep their slow data; bits 5 and 7 are not the number's", "HELLO",
+         RecordingBuilder().header(radio).frames(0, 21).data(0x15).data(0x1F).data(0x81).data(0xA2), 25,
+         "HELLO               "},
+        {"a long text cut to 20 characters", "NET TONIGHT 20:00 ON N0CALL",
+         RecordingBuilder().header(radio).frames(0, 21), 21, "NET TONIGHT 20:00 ON"},
+    };
+    for (const Row& row : rows) {
+        const RunResult result =
+            run({"-text", row.text, "N0CALL_B", folder.write("announcement.dvtool", row.recording.bytes())});
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        const std::vector<Datagram> stream = receiveStream(row.frames);
+        ASSERT_EQ(stream.size(), 2 + row.frames + 1) << row.name;
+
+        SlowDataDecoder decoder;
+        for (size_t i = 2; i < 2 + row.frames; ++i) {
+            const Bytes& packet = stream[i].bytes;
+            ASSERT_EQ(packet.size(), VOICE_PACKET_LENGTH) << row.name;
+            const uint8_t sequence = packet[SEQUENCE_OFFSET];
+            const unsigned number = sequence & FRAME_NUMBER_MASK;
+            const std::string frame = std::string(row.name) + ", frame " + hexText({sequence});
+            const Bytes recorded = payloadOf(sequence);
+            const Bytes voice(packet.begin() + VOICE_OFFSET, packet.begin() + VOICE_OFFSET + VOICE_LENGTH);
+            const Bytes slowData(packet.begin() + VOICE_OFFSET + VOICE_LENGTH, packet.end());
+            EXPECT_EQ(hexText(voice), hexText(Bytes(recorded.begin(), recorded.begin() + VOICE_LENGTH)))
+                << frame << ": voice";
+            if (number == 0 || number >= SUPERFRAME_LENGTH) {
+                EXPECT_EQ(hexText(slowData), hexText(Bytes(recorded.begin() + VOICE_LENGTH, recorded.end())))
+                    << frame << ": recorded slow data";
+            } else if (row.text == "HELLO") {
+                EXPECT_EQ(hexText(slowData), helloSlowData[number]) << frame << ": slow data";
+            }
+            if (number < SUPERFRAME_LENGTH) {
+                uint8_t three[SLOW_DATA_LENGTH] = {slowData[0], slowData[1], slowData[2]};
+                decoder.addFrame(uint8_t(number), three);
+            }
+        }
+        EXPECT_TRUE(decoder.hasMessage()) << row.name;
+        EXPECT_EQ(decoder.message(), row.message) << row.name;
+        EXPECT_EQ(hexText(Bytes(stream.back().bytes.begin() + VOICE_OFFSET, stream.back().bytes.end())),
+                  END_PATTERN_HEX)
+            << row.name << ": the end frame";
+    }
 }
 
 TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)
@@ -355,6 +441,14 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
         EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())), "00 01 42")
             << row.name;
     }
+
+    // After -text and its value, the message still names the file that was not opened.
+    const std::string missing = folder.path + "/missing.dvtool";
+    const RunResult result = run({"-text", "HI", "N0CALL_B", first, missing, third});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError,
+              "daplow: unable to open the file \"" + missing + "\", the stream ended before it\n");
+    EXPECT_EQ(receiveStream(2).size(), 2u + 2u + 1u);
 }
 
 TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
@@ -391,6 +485,7 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
         {"UTF-8 name in a UTF-8 locale", "\xC3\xA9t\xC3\xA9.dvtool", UTF8_LOCALE},
         {"UTF-8 name in the C locale", "\xC3\xA9t\xC3\xA9.dvtool", C_LOCALE},
         {"name that begins with a hyphen", "-x", UTF8_LOCALE},
+        {"name that is an option's after the repeater", "--help", UTF8_LOCALE},
     };
     Environment latin1;
     const bool latin1Built = buildLocale(folder, "en_US", "ISO-8859-1", latin1);

@@ -1,10 +1,14 @@
 // daplow: replays DVTOOL voice recordings to a repeater of the D-STAR gateway on
 // this host, in the order given, as one continuous stream.
 //
-//   daplow <repeater> <file1> <file2> ...
+//   daplow [-text <text>] <repeater> <file1> <file2> ...
+//   daplow --help | --version
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <wx/arrstr.h>
 #include <wx/init.h>
@@ -18,6 +22,23 @@ namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
+const char HELP[] = "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ...]\n"
+                    "\n"
+                    "Replays DVTOOL voice recordings to a repeater of the D-STAR gateway on this\n"
+                    "host, over UDP to 127.0.0.1 port 40000: in the order given, as one stream of\n"
+                    "one frame every 20 ms.\n"
+                    "\n"
+                    "  -text <text>      lay this text message over the recorded slow data, filled\n"
+                    "                    with spaces or cut to 20 characters, as skerrin sends it\n"
+                    "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
+                    "  <file1> ...       DVTOOL recordings; every argument after the repeater names\n"
+                    "                    a file, also one that begins with -\n"
+                    "  -h, --help        show this help and exit\n"
+                    "  --version         show the program's version and exit\n"
+                    "\n"
+                    "The exit status is 0 when every recording was played and every datagram sent.\n"
+                    "More in daplow(1).\n";
+
 int refuse(const std::string& reason)
 {
     std::fprintf(stderr, "daplow: %s, exiting\n", reason.c_str());
@@ -29,12 +50,28 @@ int refuse(const std::string& reason)
 
 int main(int argc, char** argv)
 {
+    // An option can stand only before the repeater: every later argument names a file.
+    const char* first = argc > 1 ? argv[1] : "";
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (std::strcmp(first, "--version") == 0) {
+        std::puts("daplow " PROJECT_VERSION);
+        return 0;
+    }
+
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
     if (!wxInitialize()) {
         std::fputs("daplow: failed to initialise the wxWidgets library, exiting\n", stderr);
         return 1;
     }
-    if (argc < 3)
+    // -text and its value, before the repeater, lay a text message over the replay.
+    const bool withText = argc > 2 && std::strcmp(argv[1], "-text") == 0;
+    const int repeaterArgument = withText ? 3 : 1;
+    // A repeater that begins with "-" is a mistyped option (or -text given twice),
+    // never a callsign.
+    if (argc < repeaterArgument + 2 || argv[repeaterArgument][0] == '-')
         return refuse(USAGE);
 
     wxArrayString arguments;
@@ -45,8 +82,11 @@ int main(int argc, char** argv)
                           " is not valid text in this locale's character set or in UTF-8");
         arguments.Add(text);
     }
-    const wxString callsign = normaliseRepeater(arguments[0]);
-    arguments.RemoveAt(0);
+    std::unique_ptr<TextOverlay> textOverlay;
+    if (withText)
+        textOverlay = std::make_unique<TextOverlay>(arguments[1]);
+    const wxString callsign = normaliseRepeater(arguments[repeaterArgument - 1]);
+    arguments.RemoveAt(0, repeaterArgument);
     const wxArrayString& fileNames = arguments; // every other argument names a recording
 
     RecordingSequence sequence(fileNames, &decoder);
@@ -55,7 +95,7 @@ int main(int argc, char** argv)
 
     bool played = false;
     {
-        VoiceSender sender(callsign, sequence);
+        VoiceSender sender(callsign, sequence, std::move(textOverlay));
         played = sender.run();
         sequence.close();
         size_t unopened = 0;
@@ -63,7 +103,7 @@ int main(int argc, char** argv)
             // The stream has ended before this file: the recordings asked for were
             // not all played.
             std::fprintf(stderr, "daplow: unable to open the file \"%s\", the stream ended before it\n",
-                         argv[2 + unopened]);
+                         argv[repeaterArgument + 1 + unopened]);
             played = false;
         }
         wxUninitialize();

@@ -1,6 +1,7 @@
 #include "daplow/voice_sender.h"
 
 #include <memory>
+#include <utility>
 
 #include "daplow/recording_sequence.h"
 #include "link/callsign.h"
@@ -9,8 +10,10 @@
 #include "link/stream_id.h"
 #include "link/voice_frame.h"
 
-VoiceSender::VoiceSender(const wxString& callsign, RecordingSequence& recordingSequence)
-    : endpoint(wxEmptyString), callsign(callsign), recordingSequence(recordingSequence)
+VoiceSender::VoiceSender(const wxString& callsign, RecordingSequence& recordingSequence,
+                         std::unique_ptr<TextOverlay> textOverlay)
+    : endpoint(wxEmptyString), callsign(callsign), recordingSequence(recordingSequence),
+      textOverlay(std::move(textOverlay))
 {
 }
 
@@ -60,6 +63,8 @@ bool VoiceSender::run()
             }
             lastFrameNumber = frame->sequence & FRAME_NUMBER_MASK;
             frame->sequence &= static_cast<uint8_t>(~END_OF_STREAM_FLAG);
+            if (textOverlay)
+                textOverlay->layOver(*frame);
             send(*frame);
             ++frameCount;
         }

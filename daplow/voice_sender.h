@@ -1,8 +1,11 @@
 #ifndef DAPLOW_VOICE_SENDER_H
 #define DAPLOW_VOICE_SENDER_H
 
+#include <memory>
+
 #include <wx/string.h>
 
+#include "daplow/text_overlay.h"
 #include "link/udp_endpoint.h"
 
 class RecordingSequence;
@@ -10,12 +13,15 @@ class RecordingSequence;
 // Replays an opened recording sequence to a repeater through the gateway as one
 // stream: the first recording's header, re-addressed to the repeater, twice; every
 // recorded frame on the 20 ms grid, restamped with this run's stream identifier and
-// its end-of-stream flag cleared; then an end frame numbered after the last frame.
+// its end-of-stream flag cleared, and a text message laid over its slow data when
+// there is an overlay; then an end frame numbered after the last frame.
 // The sequence is not owned and must outlive the sender; run is called once.
 class VoiceSender {
 public:
-    // callsign: the normalised repeater callsign (8 characters).
-    VoiceSender(const wxString& callsign, RecordingSequence& recordingSequence);
+    // callsign: the normalised repeater callsign (8 characters); textOverlay: null
+    // for the recorded slow data as it is.
+    VoiceSender(const wxString& callsign, RecordingSequence& recordingSequence,
+                std::unique_ptr<TextOverlay> textOverlay = nullptr);
 
     // True when every datagram of the stream was sent. False when no socket could be
     // opened or the first recording's header was refused (nothing is sent), or when
@@ -27,6 +33,7 @@ private:
     UdpEndpoint endpoint;
     wxString callsign;
     RecordingSequence& recordingSequence;
+    std::unique_ptr<TextOverlay> textOverlay;
 };
 
 #endif

@@ -213,7 +213,18 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
          0, "  records: 3 in the head, 3 found, read to the end of the file\n"},
         {"a recording cut short",
          folder.write("cut.dvtool", RecordingBuilder(3).header().frames(0, 2).cut(1).bytes()), 0,
-         "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): cut short\n"},
+         "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): cut short (28 of its 29 "
+         "bytes)\n"},
+        {"a recording with a length out of range",
+         folder.write("long.dvtool", RecordingBuilder(3).header().frames(0, 1).append({0x2C, 0x01}).bytes()),
+         0,
+         "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): length out of range (length "
+         "300, outside 15 to 270)\n"},
+        {"a recording with a record that is not a link packet",
+         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndBody(27, Bytes(27, 'X')).bytes()),
+         0,
+         "  records: 3 in the head, 1 found; reading stops at record 2 (offset 68): bad signature (found 58 58 58 "
+         "58 (\"XXXX\") where \"DSVT\" belongs)\n"},
         {"not a recording", folder.write("text.txt", "HELLO\n"), 1,
          "dsvtdump: \"" + folder.path + "/text.txt\" is not a DVTOOL recording, exiting\n"},
         {"a folder", folder.path, 1, "dsvtdump: unable to read the file \"" + folder.path + "\", exiting\n"},
@@ -228,6 +239,37 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
         ASSERT_GE(shown.size(), row.lastLine.size()) << row.name;
         EXPECT_EQ(shown.substr(shown.size() - row.lastLine.size()), row.lastLine) << row.name << ":\n"
                                                                                   << shown;
+    }
+}
+
+TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
+{
+    const ScratchFolder folder;
+    struct Case {
+        std::string name;
+        std::string path;
+        std::string reason;
+        nlohmann::json value;
+    };
+    const std::vector<Case> cases = {
+        {"a whole recording", folder.write("whole.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes()),
+         "end of file", nullptr},
+        {"a length out of range",
+         folder.write("long.dvtool", RecordingBuilder(3).header().frames(0, 1).append({0x2C, 0x01}).bytes()),
+         "length out of range", "length 300, outside 15 to 270"},
+        {"a second header",
+         folder.write("two.dvtool", RecordingBuilder(4).header().frames(0, 1).header().frames(1, 1).bytes()),
+         "second header", nullptr},
+    };
+    for (const Case& row : cases) {
+        const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", row.path, "-j"}));
+        expectNoFaultReport(result, row.name);
+        EXPECT_EQ(result.exitStatus, 0) << row.name;
+        const nlohmann::json inspection = nlohmann::json::parse(result.standardOutput, nullptr, false);
+        ASSERT_FALSE(inspection.is_discarded()) << row.name << ": " << result.standardOutput;
+        EXPECT_EQ(inspection["stop"]["reason"], row.reason) << row.name;
+        ASSERT_TRUE(inspection["stop"].contains("value")) << row.name;
+        EXPECT_EQ(inspection["stop"]["value"], row.value) << row.name;
     }
 }
 
@@ -375,7 +417,16 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
     const CountLine counts = countLineOf(dump.standardError());
     ASSERT_TRUE(counts.found) << dump.standardError();
     EXPECT_GE(counts.received, 24u);
-    EXPECT_LE(counts.received + counts.dropped, flood.sent() + 2 * 24);
+    const size_t sentInAll = flood.sent() + 2 * 24;
+    EXPECT_LE(counts.received + counts.dropped, sentInAll);
+    if (counts.received + counts.dropped < sentInAll) {
+        // Lost on the way to the socket (a backlog of the loopback full), or by a
+        // kernel that does not count its drops (as under qemu-user): neither is
+        // the listener's to see.
+        std::printf("%zu datagrams were lost before the socket; the stream is not checked\n",
+                    sentInAll - counts.received - counts.dropped);
+        return;
+    }
     if (counts.dropped > 0) {
         // A machine too busy to keep up: then the listener must say what it lost,
         // and the streams it lost datagrams of may be cut.
@@ -404,11 +455,13 @@ TEST(Dsvtdump, MemoryStaysBoundedUnderAFloodOfNewStreamIdentifiers)
 #ifdef SANITIZED_BUILD
     GTEST_SKIP() << "the sanitizers' own memory would be measured";
 #endif
-    // With its limit the listener peaks at about 8 MiB here. Without it, it would
-    // hold every stream heard in the last second: tens of thousands, some 35 MiB.
-    constexpr long BOUND_KIB = 16 * 1024;
+    // With its limit the listener's peak grows by about 2 MiB here. Without it,
+    // it would hold every stream heard in the last second: tens of thousands,
+    // some 27 MiB more.
+    constexpr long GROWTH_BOUND_KIB = 8 * 1024;
     ProgramRun dump(DSVTDUMP, optionsOf({"-j"}));
     ASSERT_TRUE(waitUntilListening());
+    const long listeningKiB = residentPeakKiB(dump.processId());
     DatagramFlood::Settings flooding;
     flooding.kinds = DatagramFlood::NEW_HEADER;
     flooding.datagramsPerSecond = 60000;
@@ -420,18 +473,19 @@ TEST(Dsvtdump, MemoryStaysBoundedUnderAFloodOfNewStreamIdentifiers)
     ::kill(dump.processId(), SIGINT);
     ASSERT_EQ(dump.wait(), 0) << dump.standardError();
     expectNoFaultReport(dump);
-    EXPECT_GT(peakKiB, 0);
-    EXPECT_LT(peakKiB, BOUND_KIB);
+    EXPECT_GT(listeningKiB, 0);
+    EXPECT_LT(peakKiB - listeningKiB, GROWTH_BOUND_KIB) << "from " << listeningKiB << " KiB";
     const CountLine counts = countLineOf(dump.standardError());
     ASSERT_TRUE(counts.found) << dump.standardError();
     // The limit was reached: streams were ended to make room, and said so.
     EXPECT_NE(dump.standardError().find(" streams ended early: 4096 were open\n"), std::string::npos)
         << dump.standardError();
+    const std::vector<nlohmann::json> streams = jsonLines(dump.standardOutput());
     size_t early = 0;
-    for (const nlohmann::json& stream : jsonLines(dump.standardOutput()))
+    for (const nlohmann::json& stream : streams)
         early += stream["ended_early"] == true ? 1 : 0;
     EXPECT_GT(early, 0u);
-    EXPECT_EQ(jsonLines(dump.standardOutput()).size(), counts.received);
+    EXPECT_EQ(streams.size(), counts.received);
 }
 
 TEST(Dsvtdump, GoesOnAfterDatagramsOfEveryLength)

@@ -4,12 +4,14 @@
 //
 //   dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]
 //   dsvtdump -r FILE [-j]
+//   dsvtdump --help | --version
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <getopt.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -24,6 +26,30 @@ namespace {
 
 const char USAGE[] =
     "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v] | -r FILE [-j]";
+const char HELP[] = "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]\n"
+                    "       dsvtdump -r FILE [-j]\n"
+                    "\n"
+                    "A stand-in D-STAR gateway: listens on UDP 127.0.0.1 port 40000, as the gateway\n"
+                    "does, and shows every stream that arrives, decoded, once it has ended. With -r,\n"
+                    "it reads a DVTOOL recording as daplow reads it and shows the same report.\n"
+                    "\n"
+                    "  -a ADDRESS  listen on this IPv4 address instead of 127.0.0.1\n"
+                    "  -p PORT     listen on this port instead of 40000\n"
+                    "  -c COUNT    exit after COUNT streams\n"
+                    "  -w FILE     write each stream as a DVTOOL recording (FILE, then FILE-2 ...)\n"
+                    "  -j          one JSON object per stream per line instead of text\n"
+                    "  -v          also show each datagram that is not a link packet, in hex\n"
+                    "  -r FILE     read this recording instead of listening\n"
+                    "  -h, --help  show this help and exit\n"
+                    "  --version   show the program's version and exit\n"
+                    "\n"
+                    "Ctrl-C ends it after it has shown the streams still open. More in dsvtdump(1).\n";
+constexpr int VERSION_OPTION = 1; // no short option has this value
+const option LONG_OPTIONS[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, VERSION_OPTION},
+    {nullptr, 0, nullptr, 0},
+};
 constexpr int POLL_MS = 100;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -115,7 +141,7 @@ int main(int argc, char** argv)
     bool listening = false;  // an option of listening was given
     int option;
     opterr = 0;
-    while ((option = ::getopt(argc, argv, "a:p:c:jvr:w:")) != -1) {
+    while ((option = ::getopt_long(argc, argv, "a:p:c:jvr:w:h", LONG_OPTIONS, nullptr)) != -1) {
         listening = listening || (option != 'j' && option != 'r');
         switch (option) {
         case 'r':
@@ -143,6 +169,12 @@ int main(int argc, char** argv)
         case 'v':
             verbose = true;
             break;
+        case 'h':
+            std::fputs(HELP, stdout);
+            return 0;
+        case VERSION_OPTION:
+            std::puts("dsvtdump " PROJECT_VERSION);
+            return 0;
         default:
             return refuse(USAGE);
         }

@@ -1,6 +1,7 @@
 #include "dsvtdump/recording_inspector.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "link/voice_frame.h"
@@ -22,6 +23,36 @@ const char* stopReasonText(RecordingStop reason)
     return "second header";
 }
 
+std::string stopValueText(const RecordRead& record)
+{
+    switch (record.stop) {
+    case RecordingStop::LENGTH_OUT_OF_RANGE:
+        return "length " + std::to_string(record.lengthField) + ", outside " +
+            std::to_string(RECORD_LENGTH_MIN) + " to " + std::to_string(RECORD_LENGTH_MAX);
+    case RecordingStop::BAD_SIGNATURE: {
+        std::string hex;
+        std::string shown;
+        char byte[4];
+        for (const uint8_t value : record.signatureFound) {
+            std::snprintf(byte, sizeof byte, hex.empty() ? "%02X" : " %02X", value);
+            hex += byte;
+            shown += value >= 0x20 && value < 0x7F ? char(value) : '.';
+        }
+        return "found " + hex + " (\"" + shown + "\") where \"DSVT\" belongs";
+    }
+    case RecordingStop::CUT_SHORT:
+        if (record.available < RECORD_LENGTH_SIZE)
+            return std::to_string(record.available) + " of its " + std::to_string(RECORD_LENGTH_SIZE) +
+                " length bytes";
+        return std::to_string(record.available) + " of its " +
+            std::to_string(RECORD_LENGTH_SIZE + record.lengthField) + " bytes";
+    case RecordingStop::END_OF_FILE:
+    case RecordingStop::SECOND_HEADER:
+        break;
+    }
+    return "";
+}
+
 std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file)
 {
     std::unique_ptr<RecordingInspection> inspection(new RecordingInspection);
@@ -37,6 +68,7 @@ std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>
         const RecordRead record = readRecordFrom(file.data() + offset, file.size() - offset);
         if (record.type == RECORD_NONE) {
             inspection->stop = record.stop;
+            inspection->stopValue = stopValueText(record);
             break;
         }
         const bool isHeader = record.type == RECORD_HEADER;

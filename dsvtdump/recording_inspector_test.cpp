@@ -60,6 +60,38 @@ TEST(RecordingInspector, SaysWhereAndWhyReadingStops)
     }
 }
 
+TEST(RecordingInspector, NamesTheValueThatStoppedReading)
+{
+    struct Case {
+        std::string name;
+        RecordingBuilder recording;
+        std::string stopValue;
+    };
+    const std::vector<Case> cases = {
+        {"whole", RecordingBuilder(4).header().frames(0, 3), ""},
+        {"cut inside the last record", RecordingBuilder(4).header().frames(0, 3).cut(5),
+         "24 of its 29 bytes"},
+        {"cut inside a length field", RecordingBuilder(3).header().frames(0, 1).append({0x1B}),
+         "1 of its 2 length bytes"},
+        {"a length of 14", RecordingBuilder(3).header().lengthAndBody(14, Bytes(14, 0)).frames(0, 1),
+         "length 14, outside 15 to 270"},
+        {"a length of 300", RecordingBuilder(3).header().frames(0, 1).append({0x2C, 0x01}),
+         "length 300, outside 15 to 270"},
+        {"a body that is not a link packet", RecordingBuilder(3).header().lengthAndBody(27, Bytes(27, 'X')),
+         "found 58 58 58 58 (\"XXXX\") where \"DSVT\" belongs"},
+        {"a signature of bytes that are not letters",
+         RecordingBuilder(3).header().lengthAndBody(
+             15, {0x00, 0xFF, 'S', 'V', 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         "found 00 FF 53 56 (\"..SV\") where \"DSVT\" belongs"},
+        {"a second header", RecordingBuilder(6).header().frames(0, 2).header().frames(2, 2), ""},
+    };
+    for (const Case& row : cases) {
+        const std::unique_ptr<RecordingInspection> inspection = inspectRecording(row.recording.bytes());
+        ASSERT_TRUE(inspection->isRecording) << row.name;
+        EXPECT_EQ(inspection->stopValue, row.stopValue) << row.name;
+    }
+}
+
 TEST(RecordingInspector, ReportsTheStreamTheRecordsMake)
 {
     RadioHeader radio;

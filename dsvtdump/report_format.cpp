@@ -215,7 +215,8 @@ std::string inspectionText(const RecordingInspection& inspection, const std::str
         text += ", read to the end of the file\n";
     else
         text += "; reading stops at record " + std::to_string(inspection.stopRecord) + " (offset " +
-            std::to_string(inspection.stopOffset) + "): " + stopReasonText(inspection.stop) + "\n";
+            std::to_string(inspection.stopOffset) + "): " + stopReasonText(inspection.stop) +
+            (inspection.stopValue.empty() ? "" : " (" + inspection.stopValue + ")") + "\n";
     if (!inspection.beginsWithHeader)
         text += "  the first record is not a header: daplow refuses it as the first file\n";
     return text;
@@ -228,6 +229,10 @@ std::string inspectionJson(const RecordingInspection& inspection, const std::str
     stop.text("reason", stopReasonText(inspection.stop))
         .number("record", inspection.stopRecord)
         .number("offset", inspection.stopOffset);
+    if (inspection.stopValue.empty())
+        stop.null("value");
+    else
+        stop.text("value", inspection.stopValue);
     object.number("records_in_head", inspection.headCount)
         .number("records_found", inspection.recordsFound)
         .boolean("begins_with_header", inspection.beginsWithHeader)

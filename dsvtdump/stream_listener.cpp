@@ -11,11 +11,14 @@
 
 namespace {
 
+// CLOCK_REALTIME in nanoseconds (in 64 bits, which time_t and long may lack); 0
+// where the clock cannot be read.
 int64_t realtimeNs()
 {
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return 0;
+    return int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec);
 }
 
 // At most this many datagrams between two looks at the streams gone silent,

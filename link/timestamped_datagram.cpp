@@ -1,15 +1,18 @@
 #include "link/timestamped_datagram.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <linux/sock_diag.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
-void enableArrivalTimes(int socketHandle)
+bool enableArrivalTimes(int socketHandle)
 {
     const int on = 1;
-    ::setsockopt(socketHandle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    return ::setsockopt(socketHandle, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0 ||
+        ::setsockopt(socketHandle, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on) == 0;
 }
 
 void enableDropCount(int socketHandle)
@@ -44,7 +47,8 @@ DatagramRead readDatagram(int socketHandle, uint8_t* buffer, size_t capacity, Da
                           int& error)
 {
     iovec piece = {buffer, capacity};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(uint32_t))];
+    alignas(cmsghdr) char
+        control[CMSG_SPACE(std::max(sizeof(timespec), sizeof(timeval))) + CMSG_SPACE(sizeof(uint32_t))];
     msghdr message;
     std::memset(&message, 0, sizeof message);
     message.msg_name = &arrival.sender;
@@ -61,26 +65,36 @@ DatagramRead readDatagram(int socketHandle, uint8_t* buffer, size_t capacity, Da
     }
     arrival.length = size_t(length);
 
-    timespec stamp;
-    bool stamped = false;
+    // Seconds as int64_t: time_t and long may have 32 bits.
+    arrival.stampedByKernel = false;
     arrival.kernelDrops = 0; // the kernel leaves the count out while it is 0
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr; item = CMSG_NXTHDR(&message, item)) {
         if (item->cmsg_level != SOL_SOCKET)
             continue;
         if (item->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp;
             std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
-            stamped = true;
+            arrival.receivedNs = int64_t(stamp.tv_sec) * 1000000000 + int64_t(stamp.tv_nsec);
+            arrival.stampedByKernel = true;
+        } else if (item->cmsg_type == SCM_TIMESTAMP) {
+            timeval stamp;
+            std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+            arrival.receivedNs = int64_t(stamp.tv_sec) * 1000000000 + int64_t(stamp.tv_usec) * 1000;
+            arrival.stampedByKernel = true;
         } else if (item->cmsg_type == SO_RXQ_OVFL) {
             std::memcpy(&arrival.kernelDrops, CMSG_DATA(item), sizeof arrival.kernelDrops);
         }
     }
-    if (!stamped)
-        ::clock_gettime(CLOCK_REALTIME, &stamp);
-    arrival.receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+    timespec now;
+    if (!arrival.stampedByKernel)
+        arrival.receivedNs = ::clock_gettime(CLOCK_REALTIME, &now) == 0
+            ? int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec)
+            : 0;
     return DatagramRead::TAKEN;
 }
 
-bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs)
+bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs,
+                  bool& stampedByKernel)
 {
     uint8_t buffer[LARGEST_DATAGRAM + 1];
     DatagramArrival arrival;
@@ -90,5 +104,6 @@ bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& se
     bytes.assign(buffer, buffer + arrival.length);
     sender = arrival.sender;
     receivedNs = arrival.receivedNs;
+    stampedByKernel = arrival.stampedByKernel;
     return true;
 }

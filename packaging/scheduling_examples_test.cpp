@@ -45,7 +45,7 @@ std::vector<std::string> entriesOf(const std::string& path)
 }
 
 // An example's command with the programs under test in place of the installed
-// ones; false when it starts none of them.
+// ones (through the emulator in a cross build); false when it starts none of them.
 bool withProgramsUnderTest(const std::string& command, std::string& result)
 {
     const std::vector<std::pair<std::string, std::string>> installed = {
@@ -54,7 +54,7 @@ bool withProgramsUnderTest(const std::string& command, std::string& result)
     };
     for (const auto& program : installed) {
         if (command.compare(0, program.first.size() + 1, program.first + " ") == 0) {
-            result = program.second + command.substr(program.first.size());
+            result = shellCommandOf(program.second) + command.substr(program.first.size());
             return true;
         }
     }
@@ -146,9 +146,10 @@ protected:
         ASSERT_NE(message, "") << name << ": not a skerrin command with -text \"...\"";
         std::string runnable;
         ASSERT_TRUE(withProgramsUnderTest(command, runnable)) << name << ": starts no program of ours";
-        const RunResult result = runProgram(
-            "/usr/bin/env",
-            optionsOf({"-i", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c", runnable}, {}));
+        ProgramOptions asCron =
+            optionsOf({"-i", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c", runnable}, {});
+        asCron.hostTool = true;
+        const RunResult result = runProgram("/usr/bin/env", asCron);
         expectNoFaultReport(result, name);
         EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << name;
@@ -236,7 +237,9 @@ TEST(SchedulingExamples, SystemdFindsNothingWrongWithTheUnits)
     };
     std::vector<std::string> arguments = {"verify"};
     arguments.insert(arguments.end(), units.begin(), units.end());
-    const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH, optionsOf(arguments, {{"MANPATH", MAN_PAGES}}));
+    ProgramOptions verify = optionsOf(arguments, {{"MANPATH", MAN_PAGES}});
+    verify.hostTool = true;
+    const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH, verify);
     expectNoFaultReport(result);
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
@@ -253,8 +256,9 @@ TEST(SchedulingExamples, TheTimerFallsAtMinute59OfEveryHour)
             calendar = entry.substr(11);
     }
     ASSERT_NE(calendar, "") << "the timer has no OnCalendar";
-    const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH,
-                                        optionsOf({"calendar", "--iterations=3", calendar}, {{"TZ", "UTC"}}));
+    ProgramOptions calendarOf = optionsOf({"calendar", "--iterations=3", calendar}, {{"TZ", "UTC"}});
+    calendarOf.hostTool = true;
+    const RunResult result = runProgram(SYSTEMD_ANALYZE_PATH, calendarOf);
     expectNoFaultReport(result);
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
 

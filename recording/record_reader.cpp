@@ -19,10 +19,12 @@ bool hasSignature(const uint8_t* body)
     return std::equal(PACKET_MAGIC, PACKET_MAGIC + sizeof PACKET_MAGIC, body + MAGIC_OFFSET);
 }
 
-RecordRead stopped(RecordingStop stop)
+RecordRead stopped(RecordingStop stop, size_t available, size_t lengthField = 0)
 {
     RecordRead record;
     record.stop = stop;
+    record.available = available;
+    record.lengthField = lengthField;
     return record;
 }
 
@@ -46,18 +48,22 @@ size_t recordBytesNeeded(const uint8_t* bytes, size_t available)
 RecordRead readRecordFrom(const uint8_t* bytes, size_t available)
 {
     if (available == 0)
-        return stopped(RecordingStop::END_OF_FILE);
+        return stopped(RecordingStop::END_OF_FILE, available);
     if (available < RECORD_LENGTH_SIZE)
-        return stopped(RecordingStop::CUT_SHORT);
+        return stopped(RecordingStop::CUT_SHORT, available);
     const size_t length = lengthFieldOf(bytes);
     if (!inRange(length))
-        return stopped(RecordingStop::LENGTH_OUT_OF_RANGE);
+        return stopped(RecordingStop::LENGTH_OUT_OF_RANGE, available, length);
     const uint8_t* body = bytes + RECORD_LENGTH_SIZE;
     const size_t bodyAvailable = available - RECORD_LENGTH_SIZE;
-    if (bodyAvailable >= RECORD_PREFIX_LENGTH && !hasSignature(body))
-        return stopped(RecordingStop::BAD_SIGNATURE);
+    if (bodyAvailable >= RECORD_PREFIX_LENGTH && !hasSignature(body)) {
+        RecordRead record = stopped(RecordingStop::BAD_SIGNATURE, available, length);
+        std::copy(body + MAGIC_OFFSET, body + MAGIC_OFFSET + sizeof PACKET_MAGIC,
+                  record.signatureFound.begin());
+        return record;
+    }
     if (bodyAvailable < length)
-        return stopped(RecordingStop::CUT_SHORT);
+        return stopped(RecordingStop::CUT_SHORT, available, length);
 
     RecordRead record;
     record.type = body[RECORD_TYPE_OFFSET] == RECORD_TYPE_HEADER ? RECORD_HEADER : RECORD_DATA;

@@ -6,6 +6,7 @@
 // recordBytesNeeded how much to read next, reads exactly that, and hands what
 // arrived to readRecordFrom; a reader of a whole file in memory hands it all.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,6 +34,12 @@ struct RecordRead {
     uint8_t sequence = 0;                            // the body's sequence byte
     const uint8_t* payload = nullptr;
     size_t payloadLength = 0; // 0 to PAYLOAD_CAPACITY
+    // What stopped reading, for the stops a value makes: the bytes at hand and the
+    // length field, once they hold it (CUT_SHORT, LENGTH_OUT_OF_RANGE); the bytes
+    // where "DSVT" belongs (BAD_SIGNATURE).
+    size_t available = 0;
+    size_t lengthField = 0;
+    std::array<uint8_t, sizeof PACKET_MAGIC> signatureFound = {};
 };
 
 // How many of a record's bytes must be at hand before readRecordFrom can tell what

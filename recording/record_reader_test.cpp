@@ -80,6 +80,45 @@ TEST(RecordReader, SaysWhatTheFirstRecordIsOrWhyItCannotBeRead)
     }
 }
 
+TEST(RecordReader, GivesTheValueThatStoppedReading)
+{
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        RecordingStop stop;
+        size_t available;
+        size_t lengthField;
+        std::string signatureFound; // for a bad signature
+    };
+    const std::vector<Case> cases = {
+        {"half a length field", {0x1B}, RecordingStop::CUT_SHORT, 1, 0, ""},
+        {"a length and nothing", {0x1B, 0x00}, RecordingStop::CUT_SHORT, 2, 27, ""},
+        {"a record cut inside its payload", recordsOf(RecordingBuilder().data(7).cut(3)),
+         RecordingStop::CUT_SHORT, 26, 27, ""},
+        {"a length of 14", recordsOf(RecordingBuilder().lengthAndBody(14, Bytes(14, 0))),
+         RecordingStop::LENGTH_OUT_OF_RANGE, 16, 14, ""},
+        {"a length of 300 and nothing", {0x2C, 0x01}, RecordingStop::LENGTH_OUT_OF_RANGE, 2, 300, ""},
+        {"a body that is not a link packet", recordsOf(RecordingBuilder().lengthAndBody(27, Bytes(27, 'X'))),
+         RecordingStop::BAD_SIGNATURE, 29, 27, "58 58 58 58"},
+        {"a signature of other bytes",
+         recordsOf(RecordingBuilder().lengthAndBody(
+             15, {0x00, 0xFF, 'S', 'V', 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),
+         RecordingStop::BAD_SIGNATURE, 17, 15, "00 FF 53 56"},
+    };
+    for (const Case& row : cases) {
+        const RecordRead record = readRecordFrom(row.bytes.data(), row.bytes.size());
+        ASSERT_EQ(record.type, RECORD_NONE) << row.name;
+        EXPECT_EQ(record.stop, row.stop) << row.name;
+        EXPECT_EQ(record.available, row.available) << row.name;
+        EXPECT_EQ(record.lengthField, row.lengthField) << row.name;
+        if (row.stop == RecordingStop::BAD_SIGNATURE) {
+            EXPECT_EQ(hexText(Bytes(record.signatureFound.begin(), record.signatureFound.end())),
+                      row.signatureFound)
+                << row.name;
+        }
+    }
+}
+
 TEST(RecordReader, GivesTheSequenceByteAndPayloadAsRecorded)
 {
     const Bytes bytes = recordsOf(RecordingBuilder().data(0x54));

@@ -4,26 +4,55 @@
 //
 //   skerrin <repeater> -text <text>
 //   skerrin <repeater> -file <filename>     (the file's first line is the message)
+//   skerrin --help | --version
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <wx/cmdline.h>
-#include <wx/convauto.h>
-#include <wx/filefn.h>
 #include <wx/init.h>
-#include <wx/log.h>
-#include <wx/textfile.h>
 
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
+#include "skerrin/message_file.h"
 #include "skerrin/text_sender.h"
 #include "slow_data/slow_data_layout.h"
 
 namespace {
 
 const char USAGE[] = "invalid command line usage: skerrin <repeater> -text <text>|-file <filename>";
+
+const char HELP[] = "Usage: skerrin <repeater> -text <text>\n"
+                    "       skerrin <repeater> -file <filename>\n"
+                    "\n"
+                    "Sends a text message of up to 20 characters to a repeater of the D-STAR gateway\n"
+                    "on this host, over UDP to 127.0.0.1 port 40000: one superframe of silent voice\n"
+                    "whose slow data carries the message, which radios show on their display.\n"
+                    "\n"
+                    "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
+                    "  -text <text>      the message, filled with spaces or cut to 20 characters\n"
+                    "  -file <filename>  the message is the first line of this text file\n"
+                    "  -h, --help        show this help and exit\n"
+                    "  --version         show the program's version and exit\n"
+                    "\n"
+                    "Exactly one of -text and -file. The exit status is 0 when every datagram of the\n"
+                    "stream was sent. More in skerrin(1).\n";
+
+// Whether the command line asks for the help or the version, where an option may
+// stand: not as the value of -text or -file, nor after "--".
+bool asksFor(int argc, char** argv, const char* name, const char* shortName)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "-text") == 0 || std::strcmp(argv[i], "-file") == 0)
+            ++i;
+        else if (std::strcmp(argv[i], name) == 0 ||
+                 (shortName != nullptr && std::strcmp(argv[i], shortName) == 0))
+            return true;
+    }
+    return false;
+}
 
 int refuse(const char* reason)
 {
@@ -32,32 +61,19 @@ int refuse(const char* reason)
     return 1;
 }
 
-// The first line of a text file in any encoding the library detects; false when
-// the file cannot be read. The library's own message about it is held back: the
-// caller reports the failure in its own words.
-bool readFirstLine(const wxString& fileName, wxString& line)
-{
-    if (fileName.IsEmpty())
-        return false; // the library would stop on an assertion
-    // For a folder the library would ask for a buffer as long as the length the
-    // file system gives it, which can be 2^63 bytes.
-    if (wxDirExists(fileName))
-        return false;
-    wxTextFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(fileName, wxConvAuto()))
-            return false;
-    }
-    line = file.GetLineCount() > 0 ? file.GetFirstLine() : wxString();
-    file.Close();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (asksFor(argc, argv, "--help", "-h")) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (asksFor(argc, argv, "--version", nullptr)) {
+        std::puts("skerrin " PROJECT_VERSION);
+        return 0;
+    }
+
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
     if (!wxInitialize()) {
         std::fputs("skerrin: failed to initialise the wxWidgets library, exiting\n", stderr);
@@ -89,7 +105,9 @@ int main(int argc, char** argv)
         wxUninitialize();
         return 1;
     }
-    if (parser.GetParamCount() < 1)
+    // A repeater that begins with "-" (after "--", or "-" alone) is a mistyped
+    // option, never a callsign.
+    if (parser.GetParamCount() < 1 || parser.GetParam(0).StartsWith("-"))
         return refuse(USAGE);
 
     wxString text;
@@ -102,7 +120,7 @@ int main(int argc, char** argv)
     const wxString callsign = normaliseRepeater(parser.GetParam(0));
     if (fileFound) {
         decoder.useForFileName(fileName);
-        if (!readFirstLine(fileName, text))
+        if (!readMessageFile(fileName, text))
             return refuse("unable to open the file");
     }
 

@@ -1,5 +1,6 @@
 // The built skerrin against a stand-in gateway bound to 127.0.0.1 port 40000.
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -156,6 +157,11 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          UTF8_LOCALE,
          USAGE_LINE},
         {"options without repeater", {"-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
+        {"repeater after -- that begins with a hyphen",
+         {"-text", "HI", "--", "--HELP"},
+         UTF8_LOCALE,
+         USAGE_LINE},
+        {"a hyphen alone as the repeater", {"-", "-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
         {"missing file",
          {"N0CALL_B", "-file", folder.path + "/missing.txt"},
          UTF8_LOCALE,
@@ -254,6 +260,12 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL B",
          "N0CALL G",
          "SECOND              "},
+        {"a value that looks like an option is the message",
+         {"N0CALL_B", "-text", "--help"},
+         UTF8_LOCALE,
+         "N0CALL B",
+         "N0CALL G",
+         "--help              "},
         {"empty message",
          {"N0CALL_B", "-text", ""},
          UTF8_LOCALE,
@@ -366,6 +378,80 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
     if (!unavailable.empty())
         GTEST_SKIP() << "partly skipped: this machine cannot build the locales" << unavailable
                      << " (localedef and the locales package)";
+}
+
+TEST_F(SkerrinTest, ReadsNoFurtherThanTheFirstLineOfAnEndlessPipe)
+{
+    std::string yes; // what yes writes
+    while (yes.size() < 4096)
+        yes += "y\n";
+    struct Row {
+        const char* name;
+        std::string written; // again and again
+        std::string message;
+    };
+    const Row rows[] = {
+        {"a line end soon, as yes writes", yes, "y                   "},
+        {"no line end ever", std::string(4096, 'y'), std::string(20, 'y')},
+    };
+    // A write after the program has closed the pipe fails rather than ending the test.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+    for (const Row& row : rows) {
+        ScratchFolder folder;
+        PipeFile pipe(folder.path + "/message");
+        ProgramRun program(SKERRIN, optionsOf({"N0CALL_B", "-file", pipe.path()}));
+        ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << row.name << ": the program never opened its message file";
+        // Far more than the program may read; a program that read it all would
+        // still end, after it.
+        constexpr size_t MOST = size_t(16) << 20;
+        size_t written = 0;
+        std::thread writer([&] {
+            while (written < MOST && pipe.write(row.written))
+                written += row.written.size();
+            pipe.close();
+        });
+        EXPECT_EQ(program.wait(), 0) << row.name << ": " << program.standardError();
+        expectNoFaultReport(program, row.name);
+        writer.join();
+        // What it read, and what the pipe holds besides.
+        EXPECT_LT(written, size_t(1) << 20) << row.name << ": the program read on beyond its first line";
+        expectCarries(receiveStream(), "N0CALL B", "N0CALL G", row.message, row.name);
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST_F(SkerrinTest, SendsTheSameStreamForALargeFileAsForASmallOne)
+{
+    ScratchFolder folder;
+    std::string manyLines;
+    while (manyLines.size() < (size_t(8) << 20))
+        manyLines += "a line after the first one\n";
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string longLine;
+    while (longLine.size() < (size_t(1) << 20))
+        longLine += alphabet;
+    std::string utf16Lines(std::string("\xFF\xFEH\0I\0 \0\xE9\0\n\0", 12));
+    while (utf16Lines.size() < (size_t(8) << 20))
+        utf16Lines += std::string("a\0 \0l\0i\0n\0e\0\r\0\n\0", 16);
+    struct Row {
+        const char* name;
+        std::string small;
+        std::string large;
+    };
+    const Row rows[] = {
+        {"8 MiB of lines after the first", "HELLO BIG\n", "HELLO BIG\n" + manyLines},
+        {"a first line of 1 MiB", alphabet + "\n", longLine},
+        {"UTF-16, 8 MiB of lines after the first", std::string("\xFF\xFEH\0I\0 \0\xE9\0", 10), utf16Lines},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(run({"N0CALL_B", "-file", folder.write("small", row.small)}).exitStatus, 0) << row.name;
+        const std::vector<Datagram> small = receiveStream();
+        const RunResult result = run({"N0CALL_B", "-file", folder.write("large", row.large)});
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        expectSameStreamAs(receiveStream(), small, row.name);
+    }
 }
 
 } // namespace

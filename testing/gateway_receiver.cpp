@@ -62,7 +62,7 @@ bool GatewayReceiver::receive(Datagram& datagram, int timeoutMs)
     if (::poll(&waiting, 1, timeoutMs) <= 0)
         return false;
     sockaddr_in source;
-    if (!takeDatagram(socketHandle, datagram.bytes, source, datagram.receivedNs))
+    if (!takeDatagram(socketHandle, datagram.bytes, source, datagram.receivedNs, datagram.stampedByKernel))
         return false;
     datagram.sourcePort = ntohs(source.sin_port);
     return true;

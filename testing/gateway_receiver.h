@@ -8,11 +8,13 @@
 #include "testing/bytes.h"
 
 // One datagram as the receiver got it, with the kernel's time of arrival
-// (CLOCK_REALTIME, nanoseconds).
+// (CLOCK_REALTIME, nanoseconds), or the time it was read where the platform
+// stamps none (stampedByKernel false: no use for checks of pacing).
 struct Datagram {
     Bytes bytes;
     int64_t receivedNs;
     uint16_t sourcePort; // tells the senders of one run apart
+    bool stampedByKernel = true;
 };
 
 // A stand-in for the gateway: a UDP socket bound to 127.0.0.1 on the gateway port

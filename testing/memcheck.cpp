@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-bool memcheckAvailable()
+bool memcheckAvailable(std::string& why)
 {
 #ifdef VALGRIND_PATH
+    why.clear();
     return true;
 #else
+    why = MEMCHECK_MISSING;
     return false;
 #endif
 }
@@ -29,6 +31,12 @@ RunResult runUnderMemcheck(const std::string& path, const ProgramOptions& option
     };
     underMemcheck.arguments.insert(underMemcheck.arguments.end(), options.arguments.begin(),
                                    options.arguments.end());
+#ifdef VALGRIND_LIB
+    // The arch's tool, started without its launcher, finds its preloads here, and
+    // runs only where the launcher is named.
+    underMemcheck.environment.push_back({"VALGRIND_LIB", VALGRIND_LIB});
+    underMemcheck.environment.push_back({"VALGRIND_LAUNCHER", VALGRIND_LAUNCHER});
+#endif
     return runProgram(VALGRIND_PATH, underMemcheck);
 #else
     (void)path;

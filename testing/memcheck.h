@@ -13,8 +13,10 @@
 
 constexpr int MEMCHECK_ERROR = 99;
 
-// False in a build with sanitizers, whose runtime cannot run under memcheck.
-bool memcheckAvailable();
+// False, with the reason in why, where memcheck cannot run: in a build with
+// sanitizers, whose runtime cannot run under it, or in a cross build without the
+// arch's valgrind, or one whose emulator cannot run valgrind.
+bool memcheckAvailable(std::string& why);
 
 RunResult runUnderMemcheck(const std::string& path, const ProgramOptions& options);
 

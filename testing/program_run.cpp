@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +58,25 @@ std::vector<std::string> environmentOf(const ProgramOptions& options)
     return variables;
 }
 
+// The words put before a built program's path: those of the emulator that runs
+// the programs of a cross build, none in a native one.
+std::vector<std::string> emulatorWords()
+{
+#ifdef PROGRAM_EMULATOR
+    return {PROGRAM_EMULATOR};
+#else
+    return {};
+#endif
+}
+
+std::string quotedForShell(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::vector<char*> pointersTo(std::vector<std::string>& words)
 {
     std::vector<char*> pointers;
@@ -78,6 +98,8 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
       startedNs(steadyNs()), endedNs(startedNs), startedRealtimeNs(0), usage()
 {
     std::vector<std::string> words;
+    if (!options.hostTool)
+        words = emulatorWords();
     words.push_back(path);
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     const std::vector<char*> argv = pointersTo(words);
@@ -157,6 +179,14 @@ RunResult runProgram(const std::string& path, const ProgramOptions& options)
     return {exitStatus, run.standardOutput(), run.standardError(), run.durationNs(), run.endSignal()};
 }
 
+std::string shellCommandOf(const std::string& path)
+{
+    std::string command;
+    for (const std::string& word : emulatorWords())
+        command += quotedForShell(word) + " ";
+    return command + quotedForShell(path);
+}
+
 bool canIsolateNetwork()
 {
     std::fflush(nullptr);
@@ -171,6 +201,16 @@ bool canIsolateNetwork()
 int64_t realtimeNs()
 {
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        // Nothing a test measures would mean anything.
+        std::fputs("CLOCK_REALTIME cannot be read\n", stderr);
+        std::abort();
+    }
+    return int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec);
+}
+
+void sleepUntilRealtime(int64_t ns)
+{
+    std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ns))));
 }

@@ -15,10 +15,17 @@ struct ProgramOptions {
     std::vector<std::pair<std::string, std::string>> environment;
     bool isolatedNetwork = false; // a network namespace of its own, whose loopback is down
     std::string workingFolder;    // the test's own when empty
+    // A tool of this machine (sh, env, systemd-analyze): started directly, never
+    // through the emulator that runs the programs of a cross build.
+    bool hostTool = false;
 };
 
 // What the exit status is when the program could not be started as asked.
 constexpr int NOT_STARTED = 126;
+
+// In a cross build, the programs of the build (and the arch's valgrind) start
+// through the emulator that the tests run under (CMAKE_CROSSCOMPILING_EMULATOR,
+// a list of words put before the program's path).
 
 // One run of a built program, started at construction. Its standard output and
 // error go to files that wait reads back; standard input is empty. A program
@@ -76,10 +83,16 @@ struct RunResult {
 // Starts a program and waits for it.
 RunResult runProgram(const std::string& path, const ProgramOptions& options);
 
+// How a command line of sh starts a built program: the emulator's words, if any,
+// and the path, each quoted for sh.
+std::string shellCommandOf(const std::string& path);
+
 // Whether this machine lets a test give a program a network namespace of its own.
 bool canIsolateNetwork();
 
 // CLOCK_REALTIME in nanoseconds: the clock of the receiver's arrival times.
 int64_t realtimeNs();
+// Sleeps until CLOCK_REALTIME reads ns.
+void sleepUntilRealtime(int64_t ns);
 
 #endif

@@ -1,8 +1,9 @@
-// What both built programs must do alike, against one stand-in gateway bound to
+// What the built programs must do alike, against one stand-in gateway bound to
 // 127.0.0.1 port 40000: catch up after a stall, draw a stream identifier of their
 // own, fail without a socket or without a network, keep their streams whole with
-// every core busy, run clean under memcheck, and keep streams of their own when
-// several of each run at once.
+// every core busy, run clean under memcheck, keep streams of their own when
+// several of each run at once, and answer --help and --version without sending
+// anything.
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ namespace {
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 
 // One program and a normal stream of it.
 struct Program {
@@ -138,8 +140,10 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
         run.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(row.stallMs));
-        const int64_t resumedNs = realtimeNs();
+        // Resumed just after a slot fell due, so that a second pass would come at
+        // least 10 ms after the first and the burst can be told from it.
+        const int64_t resumedNs = justAfterASlotNs(stream, realtimeNs() + row.stallMs * MS);
+        sleepUntilRealtime(resumedNs);
         run.resume();
         for (Datagram& datagram : receiver->receive(program.datagrams - row.receivedBeforeStall, WAIT_MS))
             stream.push_back(datagram);
@@ -147,14 +151,13 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         expectNoFaultReport(run, row.name);
 
         // Every slot no earlier than its due time, the end frame last; the slots
-        // that fell due while the program was stopped leave in one pass, with no
-        // idle sleep between them, and those after them keep to the grid again.
+        // that fell due while the program was stopped leave in one pass, and those
+        // after them keep to the grid again.
         ASSERT_EQ(stream.size(), program.datagrams) << row.name;
         expectNoSlotEarly(stream, program.slots, row.name);
         EXPECT_GE(stream.back().receivedNs, stream[stream.size() - 2].receivedNs)
             << row.name << ": end frame out of order";
-        EXPECT_GE(expectOverdueInOneBurst(stream, program.slots, resumedNs, row.name), row.leastOverdue)
-            << row.name;
+        expectOverdueInOneBurst(stream, program.slots, resumedNs, row.leastOverdue, row.name);
     }
 }
 
@@ -265,8 +268,9 @@ TEST_F(ProgramsTest, KeepEveryStreamWholeWhileEveryCoreIsBusy)
 
 TEST_F(ProgramsTest, SendTheirStreamsUnderMemcheckWithoutAnError)
 {
-    if (!memcheckAvailable())
-        GTEST_SKIP() << "skipped in the sanitizer build: its runtime cannot run under memcheck";
+    std::string why;
+    if (!memcheckAvailable(why))
+        GTEST_SKIP() << why;
     for (const Program& program : programs) {
         const RunResult result = runUnderMemcheck(program.path, optionsOf(program.arguments));
         expectNoFaultReport(result, program.name);
@@ -324,6 +328,84 @@ TEST_F(ProgramsTest, SendersOfBothRunningAtOnceEachKeepAWholeStreamOfTheirOwn)
             return;
         if (attempt == ATTEMPTS)
             ADD_FAILURE() << "streams sent together shared a stream identifier, twice in a row";
+    }
+}
+
+class CommandLineTest : public GatewayTest { };
+
+TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
+{
+    // What each program's help must name: its synopsis and every option.
+    const std::vector<std::string> skerrinHelp = {"Usage: skerrin <repeater> -text <text>\n",
+                                                  "       skerrin <repeater> -file <filename>\n",
+                                                  "  <repeater> ",
+                                                  "  -text <text> ",
+                                                  "  -file <filename> ",
+                                                  "  -h, --help ",
+                                                  "  --version ",
+                                                  "skerrin(1)"};
+    const std::vector<std::string> daplowHelp = {
+        "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ...]\n",
+        "  -text <text> ",
+        "  <repeater> ",
+        "  <file1> ... ",
+        "  -h, --help ",
+        "  --version ",
+        "daplow(1)"};
+    const std::vector<std::string> dsvtdumpHelp = {
+        "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]\n",
+        "       dsvtdump -r FILE [-j]\n",
+        "  -a ADDRESS ",
+        "  -p PORT ",
+        "  -c COUNT ",
+        "  -w FILE ",
+        "  -j ",
+        "  -v ",
+        "  -r FILE ",
+        "  -h, --help ",
+        "  --version ",
+        "dsvtdump(1)"};
+    struct Row {
+        const char* name;
+        std::string program;
+        std::vector<std::string> arguments;
+        std::vector<std::string> help; // empty: the version is asked for
+        std::string version;
+    };
+    const Row rows[] = {
+        {"skerrin --help", SKERRIN, {"--help"}, skerrinHelp, ""},
+        {"skerrin -h", SKERRIN, {"-h"}, skerrinHelp, ""},
+        {"skerrin --help after a whole command line",
+         SKERRIN,
+         {"N0CALL_B", "-text", "HI", "--help"},
+         skerrinHelp,
+         ""},
+        {"skerrin --version", SKERRIN, {"--version"}, {}, "skerrin"},
+        {"skerrin --version after the repeater", SKERRIN, {"N0CALL_B", "--version"}, {}, "skerrin"},
+        {"daplow --help", DAPLOW, {"--help"}, daplowHelp, ""},
+        {"daplow -h", DAPLOW, {"-h"}, daplowHelp, ""},
+        {"daplow --help before a recording", DAPLOW, {"--help", "announcement.dvtool"}, daplowHelp, ""},
+        {"daplow --version", DAPLOW, {"--version"}, {}, "daplow"},
+        {"dsvtdump --help", DSVTDUMP, {"--help"}, dsvtdumpHelp, ""},
+        {"dsvtdump -h", DSVTDUMP, {"-h"}, dsvtdumpHelp, ""},
+        {"dsvtdump --help after an option of listening", DSVTDUMP, {"-c", "1", "--help"}, dsvtdumpHelp, ""},
+        {"dsvtdump --version", DSVTDUMP, {"--version"}, {}, "dsvtdump"},
+    };
+    for (const Row& row : rows) {
+        // The receiver holds the gateway's port: dsvtdump could not listen there,
+        // and a datagram that a sender sent would be seen.
+        const RunResult result = runProgram(row.program, optionsOf(row.arguments));
+        expectNoFaultReport(result, row.name);
+        EXPECT_EQ(result.exitStatus, 0) << row.name;
+        EXPECT_EQ(result.standardError, "") << row.name;
+        if (row.help.empty()) {
+            EXPECT_EQ(result.standardOutput, row.version + " " PROJECT_VERSION "\n") << row.name;
+        }
+        for (const std::string& part : row.help)
+            EXPECT_NE(result.standardOutput.find(part), std::string::npos)
+                << row.name << ": no \"" << part << "\" in\n"
+                << result.standardOutput;
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name << ": something was sent";
     }
 }
 

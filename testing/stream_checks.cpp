@@ -1,5 +1,6 @@
 #include "testing/stream_checks.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "link/packet_layout.h"
@@ -10,6 +11,24 @@ constexpr size_t HEADER_COPIES = 2;
 int64_t dueNs(const std::vector<Datagram>& stream, size_t slot)
 {
     return stream[HEADER_COPIES - 1].receivedNs + int64_t(20 * (slot + 1)) * MS;
+}
+
+// False, with the test skipped and the reason given, when a datagram of the
+// stream carries no kernel arrival time.
+bool hasArrivalTimes(const std::vector<Datagram>& stream, const std::string& name)
+{
+    for (const Datagram& datagram : stream) {
+        if (!datagram.stampedByKernel) {
+            [&name] {
+                GTEST_SKIP()
+                    << name << (name.empty() ? "" : ": ")
+                    << "pacing not checked: this platform gives no kernel receive time "
+                       "(neither SO_TIMESTAMPNS nor SO_TIMESTAMP), and times of reading say nothing of it";
+            }();
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -26,6 +45,8 @@ std::string hexId(uint16_t id)
 void expectNoSlotEarly(const std::vector<Datagram>& stream, size_t slots, const std::string& name)
 {
     ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
+    if (!hasArrivalTimes(stream, name))
+        return;
     for (size_t n = 0; n < slots; ++n) {
         const Datagram& datagram = stream[HEADER_COPIES + n];
         EXPECT_GE(datagram.receivedNs, dueNs(stream, n)) << name << ": slot " << n << " early";
@@ -38,31 +59,41 @@ void expectNoSlotLate(const std::vector<Datagram>& stream, size_t slots, int64_t
                       const std::string& name)
 {
     ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
+    if (!hasArrivalTimes(stream, name))
+        return;
     for (size_t n = 0; n < slots; ++n) {
         const int64_t latenessNs = stream[HEADER_COPIES + n].receivedNs - dueNs(stream, n);
         EXPECT_LE(latenessNs, limitNs) << name << ": slot " << n << " late by " << latenessNs / MS << " ms";
     }
 }
 
-size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
-                               const std::string& name)
+int64_t justAfterASlotNs(const std::vector<Datagram>& stream, int64_t notBeforeNs)
 {
-    if (stream.size() < HEADER_COPIES + slots) {
-        ADD_FAILURE() << name << ": " << stream.size() << " datagrams";
-        return 0;
-    }
+    const int64_t startNs = stream.at(HEADER_COPIES - 1).receivedNs;
+    // The first slot is due one period after the start.
+    const int64_t periods = std::max<int64_t>(1, (notBeforeNs - startNs + 20 * MS - 1) / (20 * MS));
+    return startNs + periods * 20 * MS + MS;
+}
+
+void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
+                             size_t leastOverdue, const std::string& name)
+{
+    ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
+    if (!hasArrivalTimes(stream, name))
+        return;
     size_t overdue = 0;
+    int64_t firstNs = 0;
     for (size_t n = 0; n < slots; ++n) {
         const Datagram& datagram = stream[HEADER_COPIES + n];
         if (dueNs(stream, n) > resumedNs || datagram.receivedNs < resumedNs)
             continue;
-        if (overdue > 0) {
-            EXPECT_LT(datagram.receivedNs - stream[HEADER_COPIES + n - 1].receivedNs, 10 * MS)
-                << name << ": slot " << n << " was not sent in the burst";
-        }
+        if (overdue == 0)
+            firstNs = datagram.receivedNs;
+        EXPECT_LT(datagram.receivedNs - firstNs, 10 * MS)
+            << name << ": slot " << n << " was not sent in the burst";
         ++overdue;
     }
-    return overdue;
+    EXPECT_GE(overdue, leastOverdue) << name << ": slots that fell due while the sender was stopped";
 }
 
 void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<Datagram>& reference,

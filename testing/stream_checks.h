@@ -14,6 +14,11 @@ constexpr int64_t MS = 1000000; // nanoseconds
 uint16_t streamIdOf(const Bytes& packet);
 std::string hexId(uint16_t id);
 
+// The checks of pacing below need the kernel's arrival times: where the
+// platform stamps no datagram, they say so and skip the test (GTEST_SKIP) in
+// place of checking times of reading, which a stream read after it ended would
+// make one burst.
+
 // A stream as received: two header copies, then datagrams that each take one 20 ms
 // slot of the grid. Checks that slot n left no earlier than 20 * (n + 1) ms after
 // the second header (the stopwatch starts after it) and that the datagrams came in
@@ -30,10 +35,17 @@ void expectNoSlotLate(const std::vector<Datagram>& stream, size_t slots, int64_t
 void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<Datagram>& reference,
                         const std::string& name = "");
 
-// For a stream whose sender was stopped and resumed at resumedNs: checks that the
-// slots that fell due while it was stopped left back to back, without the 10 ms
-// idle sleep between them, and returns how many there were.
-size_t expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
-                               const std::string& name = "");
+// The moment 1 ms after the first slot of the stream's grid that falls due at or
+// after notBeforeNs (receiver's clock). A sender resumed then from a stall has its
+// next slot 19 ms away, so a second pass cannot begin sooner than 10 ms (the
+// longest idle sleep) after the first.
+int64_t justAfterASlotNs(const std::vector<Datagram>& stream, int64_t notBeforeNs);
+
+// For a stream whose sender was stopped and resumed at resumedNs, just after a slot
+// fell due (justAfterASlotNs): checks that the slots that fell due while it was
+// stopped left in one pass, all within 10 ms of the first of them, and that there
+// were at least leastOverdue of them.
+void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
+                             size_t leastOverdue, const std::string& name = "");
 
 #endif

@@ -1,0 +1,141 @@
+// scripts/setup against stand-ins of dpkg-query, apt-get and sudo put first on
+// its PATH: what it says it installs and why, and where apt-get's output goes.
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "testing/fault_report.h"
+#include "testing/program_run.h"
+#include "testing/scratch_folder.h"
+
+namespace {
+
+const std::string SETUP = std::string(SCRIPTS_FOLDER) + "/setup";
+
+const std::string BASE_PACKAGES = "g++ make cmake libwxgtk3.2-dev nlohmann-json3-dev libgtest-dev locales "
+                                  "valgrind groff-base mandoc man-db libfaketime";
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+bool startsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool installed;   // dpkg-query finds every package installed
+        int aptStatus;    // apt-get's exit status
+        std::string said; // the first line on standard output
+        std::string packages;
+    };
+    const Row rows[] = {
+        {"every package installed",
+         {},
+         true,
+         0,
+         "setup: the Debian packages for building and testing the programs are installed",
+         ""},
+        {"apt-get installs them",
+         {},
+         false,
+         0,
+         "setup: installing 12 Debian packages for building and testing the programs, with apt-get ",
+         BASE_PACKAGES},
+        {"apt-get fails",
+         {},
+         false,
+         100,
+         "setup: installing 12 Debian packages for building and testing the programs, with apt-get ",
+         BASE_PACKAGES},
+        {"the package's tools",
+         {"package"},
+         false,
+         0,
+         "setup: installing 16 Debian packages for building and testing the programs and their Debian "
+         "package, with apt-get ",
+         BASE_PACKAGES + " dpkg-dev file lintian systemd"},
+    };
+    for (const Row& row : rows) {
+        const ScratchFolder folder;
+        const auto tool = [&folder](const std::string& name, const std::string& script) {
+            const std::string path = folder.write(name, "#!/bin/sh\n" + script);
+            EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
+        };
+        tool("dpkg-query", row.installed ? "echo 'install ok installed'\n" : "exit 1\n");
+        // As much output as apt-get gives on a fresh machine, and its calls.
+        tool("apt-get",
+             "echo \"$*\" >> '" + folder.path +
+                 "/calls'\n"
+                 "i=0; while [ $i -lt 1000 ]; do echo \"Get:$i apt's line $i\"; i=$((i + 1)); done\n"
+                 "exit " +
+                 std::to_string(row.aptStatus) + "\n");
+        tool("sudo", "exec \"$@\"\n");
+        ProgramOptions options;
+        options.arguments = row.arguments;
+        options.environment = {{"PATH", folder.path + ":" + std::getenv("PATH")}, {"TMPDIR", folder.path}};
+        ProgramRun setup(SETUP, options);
+        const int status = setup.wait();
+        expectNoFaultReport(setup, row.name);
+
+        const std::vector<std::string> said = linesOf(setup.standardOutput());
+        ASSERT_FALSE(said.empty()) << row.name;
+        EXPECT_TRUE(startsWith(said[0], row.said)) << row.name << ": " << said[0];
+        EXPECT_EQ(setup.standardOutput().find("Get:"), std::string::npos)
+            << row.name << ": apt-get's output was shown\n"
+            << setup.standardOutput();
+        const std::string calls = readFile(folder.path + "/calls");
+        if (row.installed) {
+            EXPECT_EQ(status, 0) << row.name;
+            EXPECT_EQ(said.size(), 1u) << row.name << "\n" << setup.standardOutput();
+            EXPECT_EQ(calls, "") << row.name << ": apt-get was run";
+            continue;
+        }
+        // What, how and why; then where apt-get's output goes.
+        EXPECT_TRUE(said[0].find("as root: " + row.packages) != std::string::npos ||
+                    said[0].find("through sudo: " + row.packages) != std::string::npos)
+            << row.name << ": " << said[0];
+        ASSERT_GE(said.size(), 2u) << row.name;
+        const std::string logIntroduced = "setup: apt-get's output goes to ";
+        ASSERT_TRUE(startsWith(said[1], logIntroduced + folder.path + "/dstar-inject-setup."))
+            << row.name << ": " << said[1];
+        const std::string log = said[1].substr(logIntroduced.size());
+        EXPECT_NE(readFile(log).find("Get:999 apt's line 999\n"), std::string::npos)
+            << row.name << ": apt-get's output is not in " << log;
+        EXPECT_TRUE(startsWith(calls, "-o DPkg::Lock::Timeout=600 update -q\n")) << row.name << ": " << calls;
+        if (row.aptStatus == 0) {
+            EXPECT_EQ(status, 0) << row.name;
+            EXPECT_EQ(said.size(), 3u) << row.name << "\n" << setup.standardOutput();
+            EXPECT_NE(calls.find("install -y -q --no-install-recommends " + row.packages + "\n"),
+                      std::string::npos)
+                << row.name << ": " << calls;
+            EXPECT_EQ(setup.standardError(), "") << row.name;
+        } else {
+            EXPECT_EQ(status, 1) << row.name;
+            EXPECT_EQ(said.size(), 2u) << row.name << "\n" << setup.standardOutput();
+            EXPECT_NE(setup.standardError().find("Get:999 apt's line 999\n"), std::string::npos)
+                << row.name << ": apt-get's output was not shown when it failed";
+            EXPECT_NE(setup.standardError().find("setup: apt-get failed; its output is above and in " + log),
+                      std::string::npos)
+                << row.name << ": " << setup.standardError();
+        }
+    }
+}
+
+} // namespace
