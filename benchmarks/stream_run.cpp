@@ -1,30 +1,14 @@
 #include "benchmarks/stream_run.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "benchmarks/stream_timing.h"
+#include "testing/process_memory.h"
 
 namespace {
 
 constexpr int NEXT_TIMEOUT_MS = 2000;
 constexpr int64_t READING_INTERVAL_NS = 100000000;
-
-// The VmHWM line of a running process's status, in KiB; 0 once it has ended.
-long residentPeakKiB(pid_t process)
-{
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmHWM:") == 0) {
-            long kiB = 0;
-            std::istringstream(line.substr(6)) >> kiB;
-            return kiB;
-        }
-    }
-    return 0;
-}
 
 int64_t nanosecondsOf(const timeval& time)
 {

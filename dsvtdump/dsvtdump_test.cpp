@@ -2,8 +2,12 @@
 // senders: skerrin, and link packets written by the test.
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <netinet/in.h>
@@ -15,12 +19,15 @@
 #include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
 #include "recording/record_reader.h"
+#include "testing/datagram_flood.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"
+#include "testing/process_memory.h"
 #include "testing/program_run.h"
 #include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
+#include "testing/small_disk.h"
 
 namespace {
 
@@ -167,7 +174,10 @@ TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
     const std::string& errors = dump.standardError();
     const std::string failure =
         "dsvtdump: unable to write the file \"" + capture + "\": No such file or directory, exiting\n";
-    EXPECT_EQ(errors.substr(errors.find('\n') + 1), failure) << errors;
+    // What it received is said before the failure, which is its last word.
+    EXPECT_EQ(errors.substr(errors.find('\n') + 1),
+              "dsvtdump: 5 datagrams received, 0 dropped by the kernel\n" + failure)
+        << errors;
     EXPECT_EQ(dump.standardOutput(), "");
 }
 
@@ -309,6 +319,293 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
     expectNoFaultReport(empty);
     EXPECT_EQ(empty.exitStatus, 1);
     EXPECT_EQ(empty.standardError, "dsvtdump: unable to read the file \"\", exiting\n");
+}
+
+// The JSON objects of a run's standard output, one a line; every line must be one.
+std::vector<nlohmann::json> jsonLines(const std::string& output)
+{
+    std::vector<nlohmann::json> objects;
+    size_t start = 0;
+    for (size_t end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
+        const std::string line = output.substr(start, end - start);
+        objects.push_back(nlohmann::json::parse(line, nullptr, false));
+        EXPECT_FALSE(objects.back().is_discarded()) << line;
+        start = end + 1;
+    }
+    EXPECT_EQ(start, output.size()) << "the last line is not whole";
+    return objects;
+}
+
+// The line that ends a run of listening: what it received and what the kernel dropped.
+struct CountLine {
+    bool found = false;
+    unsigned long received = 0;
+    unsigned long dropped = 0;
+    std::string rest; // after the drops, up to the end of the line
+};
+
+CountLine countLineOf(const std::string& standardError)
+{
+    CountLine line;
+    const size_t start = standardError.find("dsvtdump: ", standardError.find('\n'));
+    if (start == std::string::npos)
+        return line;
+    int used = 0;
+    line.found = std::sscanf(standardError.c_str() + start,
+                             "dsvtdump: %lu datagrams received, %lu dropped by the kernel%n", &line.received,
+                             &line.dropped, &used) == 2;
+    if (line.found)
+        line.rest = standardError.substr(start + used, standardError.find('\n', start) - start - used);
+    return line;
+}
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* directory = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isRealStream(const nlohmann::json& stream)
+{
+    return stream["header"].is_object() && stream["header"]["my_call"] == "N0CALL B" &&
+        stream["header"]["my_suffix"] == "INFO";
+}
+
+TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
+{
+    const ScratchFolder folder;
+    const std::string capture = folder.path + "/capture.dvtool";
+    ProgramRun dump(DSVTDUMP, optionsOf({"-j", "-w", capture}));
+    ASSERT_TRUE(waitUntilListening());
+    // The same message once without the flood, to set the flooded one against.
+    const RunResult alone = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "THROUGH THE FLOOD"}));
+    expectNoFaultReport(alone);
+    ASSERT_EQ(alone.exitStatus, 0) << alone.standardError;
+
+    // Junk, cut packets, voice of streams that never began and ever new headers
+    // from 40 ports, 30,000 a second for 2 s, and the message in the middle of it.
+    DatagramFlood::Settings flooding;
+    flooding.count = 60000;
+    DatagramFlood flood(flooding);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "THROUGH THE FLOOD"}));
+    expectNoFaultReport(sent);
+    ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
+    flood.stop();
+    ::kill(dump.processId(), SIGINT);
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
+
+    std::vector<nlohmann::json> real;
+    size_t fakes = 0;
+    for (const nlohmann::json& stream : jsonLines(dump.standardOutput())) {
+        if (isRealStream(stream))
+            real.push_back(stream);
+        else if (++fakes && stream["capture"] != nullptr)
+            ADD_FAILURE() << "a stream of the flood was written: " << stream.dump();
+    }
+    EXPECT_GT(fakes, 1000u);
+    const CountLine counts = countLineOf(dump.standardError());
+    ASSERT_TRUE(counts.found) << dump.standardError();
+    EXPECT_GE(counts.received, 24u);
+    const size_t sentInAll = flood.sent() + 2 * 24;
+    EXPECT_LE(counts.received + counts.dropped, sentInAll);
+    if (counts.received + counts.dropped < sentInAll) {
+        // Lost on the way to the socket (a backlog of the loopback full), or by a
+        // kernel that does not count its drops (as under qemu-user): neither is
+        // the listener's to see.
+        std::printf("%zu datagrams were lost before the socket; the stream is not checked\n",
+                    sentInAll - counts.received - counts.dropped);
+        return;
+    }
+    if (counts.dropped > 0) {
+        // A machine too busy to keep up: then the listener must say what it lost,
+        // and the streams it lost datagrams of may be cut.
+        std::printf("the kernel dropped %lu datagrams:\n%s", counts.dropped, dump.standardError().c_str());
+        size_t told = 0;
+        for (const nlohmann::json& stream : jsonLines(dump.standardOutput()))
+            told += stream["kernel_drops"] != 0 ? 1 : 0;
+        EXPECT_GT(told, 0u);
+        return;
+    }
+    ASSERT_EQ(real.size(), 2u) << dump.standardOutput().substr(0, 2000);
+    for (const nlohmann::json& stream : real) {
+        EXPECT_EQ(stream["frames"], 21) << stream.dump();
+        EXPECT_EQ(stream["sequence_errors"], 0) << stream.dump();
+        EXPECT_EQ(stream["end_frame"], true) << stream.dump();
+        EXPECT_EQ(stream["text"], "THROUGH THE FLOOD   ") << stream.dump();
+    }
+    EXPECT_EQ(real[0]["capture"], capture);
+    EXPECT_EQ(real[1]["capture"], folder.path + "/capture-2.dvtool");
+    EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"capture-2.dvtool", "capture.dvtool"}));
+    EXPECT_EQ(payloadsOf(contentOf(folder.path + "/capture-2.dvtool")), payloadsOf(contentOf(capture)));
+}
+
+TEST(Dsvtdump, MemoryStaysBoundedUnderAFloodOfNewStreamIdentifiers)
+{
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' own memory would be measured";
+#endif
+    // With its limit the listener's peak grows by about 2 MiB here. Without it,
+    // it would hold every stream heard in the last second: tens of thousands,
+    // some 27 MiB more.
+    constexpr long GROWTH_BOUND_KIB = 8 * 1024;
+    ProgramRun dump(DSVTDUMP, optionsOf({"-j"}));
+    ASSERT_TRUE(waitUntilListening());
+    const long listeningKiB = residentPeakKiB(dump.processId());
+    DatagramFlood::Settings flooding;
+    flooding.kinds = DatagramFlood::NEW_HEADER;
+    flooding.datagramsPerSecond = 60000;
+    flooding.count = 100000;
+    DatagramFlood flood(flooding);
+    flood.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last of them read
+    const long peakKiB = residentPeakKiB(dump.processId());
+    ::kill(dump.processId(), SIGINT);
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
+    EXPECT_GT(listeningKiB, 0);
+    EXPECT_LT(peakKiB - listeningKiB, GROWTH_BOUND_KIB) << "from " << listeningKiB << " KiB";
+    const CountLine counts = countLineOf(dump.standardError());
+    ASSERT_TRUE(counts.found) << dump.standardError();
+    // The limit was reached: streams were ended to make room, and said so.
+    EXPECT_NE(dump.standardError().find(" streams ended early: 4096 were open\n"), std::string::npos)
+        << dump.standardError();
+    const std::vector<nlohmann::json> streams = jsonLines(dump.standardOutput());
+    size_t early = 0;
+    for (const nlohmann::json& stream : streams)
+        early += stream["ended_early"] == true ? 1 : 0;
+    EXPECT_GT(early, 0u);
+    EXPECT_EQ(streams.size(), counts.received);
+}
+
+TEST(Dsvtdump, GoesOnAfterDatagramsOfEveryLength)
+{
+    struct Case {
+        std::string name;
+        Bytes datagram;
+    };
+    Bytes longHeader = headerPacket();
+    longHeader.push_back(0);
+    const std::vector<Case> cases = {
+        {"an empty datagram", Bytes()},
+        {"one byte", Bytes(1, 0x44)},
+        {"a header packet a byte too long", longHeader},
+        {"the largest datagram", Bytes(65507, 0x44)},
+    };
+    for (const Case& row : cases) {
+        ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-v"}));
+        ASSERT_TRUE(waitUntilListening()) << row.name;
+        std::vector<Bytes> datagrams = {row.datagram};
+        for (const Arrival& arrival : streamOf({0, 1, 2}, true))
+            datagrams.push_back(arrival.packet);
+        sendToGateway(datagrams);
+        ASSERT_EQ(dump.wait(), 0) << row.name << ": " << dump.standardError();
+        expectNoFaultReport(dump, row.name);
+        const std::string& output = dump.standardOutput();
+        const std::string stray = "not a link packet (" + std::to_string(row.datagram.size()) + " bytes): " +
+            hexText(Bytes(row.datagram.begin(),
+                          row.datagram.begin() + std::min<size_t>(row.datagram.size(), 4)));
+        EXPECT_EQ(output.compare(0, stray.size(), stray), 0) << row.name << ":\n" << output.substr(0, 200);
+        EXPECT_NE(output.find("  frames: 3, sequence 00 to 02, 0 sequence errors, end frame 43"),
+                  std::string::npos)
+            << row.name;
+        EXPECT_NE(output.find("1 datagrams were not link packets\n"), std::string::npos) << row.name;
+        const CountLine counts = countLineOf(dump.standardError());
+        EXPECT_EQ(counts.received, 7u) << row.name << ": " << dump.standardError();
+    }
+}
+
+TEST(Dsvtdump, GoesOnAfterReadsOfTheSocketThatFail)
+{
+    // What recvmsg may give on a UDP socket: nothing after all (a datagram whose
+    // checksum failed), a signal, no memory, and the errors of a peer or the network.
+    struct Case {
+        std::string name;
+        int error;
+        std::string rest; // of the count line
+    };
+    const std::vector<Case> cases = {
+        {"nothing waiting after all", EAGAIN, ""},
+        {"a signal", EINTR, ""},
+        {"no memory", ENOMEM, ", 3 failed reads of the socket"},
+        {"no buffer space", ENOBUFS, ", 3 failed reads of the socket"},
+        {"a refused connection", ECONNREFUSED, ", 3 failed reads of the socket"},
+        {"a host out of reach", EHOSTUNREACH, ", 3 failed reads of the socket"},
+        {"a network out of reach", ENETUNREACH, ", 3 failed reads of the socket"},
+    };
+    for (const Case& row : cases) {
+        const std::string code = std::to_string(row.error);
+        Environment environment = UTF8_LOCALE;
+        environment.push_back({"LD_PRELOAD", FAILING_READS_LIBRARY});
+        environment.push_back({"FAILING_READS", code + "," + code + "," + code});
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        // The sanitizer's runtime need not be the first library: the preloaded one calls none of it.
+        environment.push_back(
+            {"ASAN_OPTIONS",
+             std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"});
+        ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1", "-j"}, environment));
+        ASSERT_TRUE(waitUntilListening()) << row.name;
+        std::vector<Bytes> datagrams;
+        for (const Arrival& arrival : streamOf(numbersFrom(0, 20), true))
+            datagrams.push_back(arrival.packet);
+        sendToGateway(datagrams);
+        ASSERT_EQ(dump.wait(), 0) << row.name << ": " << dump.standardError();
+        expectNoFaultReport(dump, row.name);
+        const std::vector<nlohmann::json> streams = jsonLines(dump.standardOutput());
+        ASSERT_EQ(streams.size(), 1u) << row.name;
+        EXPECT_EQ(streams[0]["frames"], 21) << row.name;
+        EXPECT_EQ(streams[0]["text"], "HELLO               ") << row.name;
+        const CountLine counts = countLineOf(dump.standardError());
+        EXPECT_EQ(counts.received, 24u) << row.name << ": " << dump.standardError();
+        EXPECT_EQ(counts.rest, row.rest) << row.name;
+    }
+}
+
+TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
+{
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const std::string capture = disk.path() + "/capture.dvtool";
+    ProgramRun dump(DSVTDUMP, optionsOf({"-w", capture}));
+    ASSERT_TRUE(waitUntilListening());
+    const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "KEPT WHOLE"}));
+    expectNoFaultReport(sent);
+    ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
+    // A stream longer than the disk holds (4,000 frames of 29 bytes), sent at once.
+    std::vector<Bytes> datagrams;
+    for (const Arrival& arrival : streamOf(std::vector<uint8_t>(4000, 0), true))
+        datagrams.push_back(arrival.packet);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first one written
+    sendToGateway(datagrams);
+    EXPECT_EQ(dump.wait(), 1);
+    expectNoFaultReport(dump);
+    const std::string& errors = dump.standardError();
+    const std::string failure = "dsvtdump: unable to write the file \"" + disk.path() +
+        "/capture-2.dvtool\": No space left on device, exiting\n";
+    ASSERT_GE(errors.size(), failure.size());
+    EXPECT_EQ(errors.substr(errors.size() - failure.size()), failure) << errors;
+    EXPECT_NE(dump.standardOutput().find("  written to " + capture + "\n"), std::string::npos)
+        << dump.standardOutput();
+
+    const RunResult read = runProgram(DSVTDUMP, optionsOf({"-r", capture}));
+    expectNoFaultReport(read);
+    EXPECT_EQ(read.exitStatus, 0) << read.standardError;
+    EXPECT_NE(read.standardOutput.find("  text: \"KEPT WHOLE          \"\n"), std::string::npos)
+        << read.standardOutput;
+    EXPECT_NE(read.standardOutput.find("  records: 22 in the head, 22 found, read to the end of the file\n"),
+              std::string::npos)
+        << read.standardOutput;
 }
 
 } // namespace

@@ -253,59 +253,58 @@ int main(int argc, char** argv)
     // Before the port is bound, so that an interrupt as soon as it listens counts.
     onInterruptCall(onInterrupt);
 
-    StreamListener listener;
+    std::unique_ptr<CaptureWriter> writer;
+    if (capturing)
+        writer.reset(new CaptureWriter(capture));
+    StreamListener listener(writer.get());
     std::string error;
     if (!listener.open(address, uint16_t(port), error))
         return refuse(error);
-    if (capturing)
-        listener.captureStreams();
+    if (verbose && !json)
+        listener.keepStrays();
     std::fprintf(stderr, "dsvtdump: listening on %s port %lu\n", address.c_str(), port);
 
     unsigned long shown = 0;
-    bool failed = false;
     const auto show = [&](const std::vector<FinishedStream>& finished) {
         for (const FinishedStream& stream : finished) {
-            if ((count != 0 && shown == count) || failed)
-                return;
-            if (capturing &&
-                !writeWholeFile(captureFileName(capture, shown + 1), recordingOf(stream.packets), error)) {
-                failed = true;
-                return;
-            }
-            const std::string text = json ? reportJson(*stream.report, stream.source) + "\n"
-                                          : reportText(*stream.report, stream.source);
+            if (count != 0 && shown == count)
+                break;
+            const std::string text =
+                json ? reportJson(stream, capturing) + "\n" : reportText(stream, capturing);
             std::fputs(text.c_str(), stdout);
-            std::fflush(stdout);
             ++shown;
         }
+        // Once for all that ended together: a flood of short streams is not a
+        // flood of writes.
+        std::fflush(stdout);
     };
     // Takes what has arrived, waiting at most timeoutMs, and shows what has ended.
     const auto take = [&](int timeoutMs) {
         std::vector<FinishedStream> finished;
         std::vector<std::vector<uint8_t>> strays;
-        if (!listener.poll(timeoutMs, finished, strays))
-            return false;
-        for (const auto& stray : strays) {
-            if (verbose && !json)
-                std::printf("not a link packet (%zu bytes): %s\n", stray.size(), hexOf(stray).c_str());
-        }
+        const bool taken = listener.poll(timeoutMs, finished, strays, error);
+        for (const auto& stray : strays)
+            std::printf("not a link packet (%zu bytes): %s\n", stray.size(), hexOf(stray).c_str());
         show(finished);
-        return true;
+        return taken;
     };
-    while (!interrupted && !failed && (count == 0 || shown < count)) {
-        if (!take(POLL_MS))
-            return refuse("waiting for datagrams failed");
-    }
+    bool failed = false;
+    while (!interrupted && !failed && (count == 0 || shown < count))
+        failed = !take(POLL_MS);
     if (interrupted && !failed) {
         // What had arrived by the interrupt, then every stream still open.
-        take(0);
+        failed = !take(0);
         std::vector<FinishedStream> finished;
-        listener.finishAll(finished);
+        failed = failed || !listener.finishAll(finished, error);
         show(finished);
     }
+    // What was received and lost, as a capture tool says it at its end.
+    const ListenCounts counts = listener.counts();
+    if (!json && counts.strays > 0)
+        std::printf("%zu datagrams were not link packets\n", counts.strays);
+    std::fflush(stdout);
+    std::fputs(listenSummary(counts, StreamTable::MAX_OPEN_STREAMS).c_str(), stderr);
     if (failed)
         return refuse(error);
-    if (!json && listener.strayCount() > 0)
-        std::printf("%zu datagrams were not link packets\n", listener.strayCount());
     return 0;
 }

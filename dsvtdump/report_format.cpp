@@ -1,8 +1,8 @@
 #include "dsvtdump/report_format.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
+#include "dsvtdump/json_line.h"
 #include "link/frame_clock.h"
 
 namespace {
@@ -111,63 +111,99 @@ std::string reportText(const StreamReport& report, const std::string& source)
 
 namespace {
 
-nlohmann::ordered_json reportObject(const StreamReport& report, const std::string& source)
+JsonLine reportObject(const StreamReport& report, const std::string& source)
 {
     const StreamFacts& facts = report.facts();
-    nlohmann::ordered_json object;
-    object["stream_id"] = hexId(facts.streamId);
-    object["source"] = utf8Of(source);
+    JsonLine object;
+    object.text("stream_id", hexId(facts.streamId)).text("source", utf8Of(source));
     if (facts.header) {
         const StreamHeader& header = *facts.header;
-        object["header"] = {
-            {"flags", hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3)},
-            {"my_call", utf8Of(fieldText(header.myCall))},
-            {"my_suffix", utf8Of(fieldText(header.mySuffix))},
-            {"your_call", utf8Of(fieldText(header.yourCall))},
-            {"rpt1_call", utf8Of(fieldText(header.rpt1Call))},
-            {"rpt2_call", utf8Of(fieldText(header.rpt2Call))},
-            {"checksum", verdictText(facts.checksum)},
-            {"copies", facts.headerCopies},
-        };
+        JsonLine fields;
+        fields
+            .text("flags", hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3))
+            .text("my_call", utf8Of(fieldText(header.myCall)))
+            .text("my_suffix", utf8Of(fieldText(header.mySuffix)))
+            .text("your_call", utf8Of(fieldText(header.yourCall)))
+            .text("rpt1_call", utf8Of(fieldText(header.rpt1Call)))
+            .text("rpt2_call", utf8Of(fieldText(header.rpt2Call)))
+            .text("checksum", verdictText(facts.checksum))
+            .number("copies", facts.headerCopies);
+        object.object("header", fields);
     } else {
-        object["header"] = nullptr;
+        object.null("header");
     }
-    object["frames"] = facts.frames;
-    object["first_sequence"] = facts.frames > 0 ? nlohmann::ordered_json(facts.firstSequence) : nullptr;
-    object["last_sequence"] = facts.frames > 0 ? nlohmann::ordered_json(facts.lastSequence) : nullptr;
-    object["sequence_errors"] = facts.sequenceErrors;
-    object["end_frame"] = facts.ended;
-    object["end_sequence"] = facts.ended ? nlohmann::ordered_json(facts.endSequence) : nullptr;
-    object["duration_ms"] = double(durationNsOf(facts)) / NS_PER_MS;
-    if (facts.timed) {
-        object["lateness_max_ms"] = double(facts.maximumLatenessNs) / NS_PER_MS;
-        object["lateness_mean_ms"] = double(facts.totalLatenessNs) / double(facts.frames) / NS_PER_MS;
-    } else {
-        object["lateness_max_ms"] = nullptr;
-        object["lateness_mean_ms"] = nullptr;
-    }
-    object["text"] = report.slowData().hasMessage()
-        ? nlohmann::ordered_json(utf8Of(report.slowData().message()))
-        : nullptr;
-    nlohmann::ordered_json others = nlohmann::ordered_json::object();
+    object.number("frames", facts.frames);
+    if (facts.frames > 0)
+        object.number("first_sequence", facts.firstSequence).number("last_sequence", facts.lastSequence);
+    else
+        object.null("first_sequence").null("last_sequence");
+    object.number("sequence_errors", facts.sequenceErrors).boolean("end_frame", facts.ended);
+    if (facts.ended)
+        object.number("end_sequence", facts.endSequence);
+    else
+        object.null("end_sequence");
+    object.real("duration_ms", double(durationNsOf(facts)) / NS_PER_MS);
+    if (facts.timed)
+        object.real("lateness_max_ms", double(facts.maximumLatenessNs) / NS_PER_MS)
+            .real("lateness_mean_ms", double(facts.totalLatenessNs) / double(facts.frames) / NS_PER_MS);
+    else
+        object.null("lateness_max_ms").null("lateness_mean_ms");
+    if (report.slowData().hasMessage())
+        object.text("text", utf8Of(report.slowData().message()));
+    else
+        object.null("text");
+    JsonLine others;
     for (const auto& kind : report.slowData().otherBlocks())
-        others["0x" + hexByte(kind.first)] = kind.second;
-    object["other_slow_data"] = others;
+        others.number(("0x" + hexByte(kind.first)).c_str(), kind.second);
+    object.object("other_slow_data", others);
     return object;
-}
-
-// One line; every text in it is UTF-8 by construction, and replace keeps dump
-// from throwing regardless.
-std::string lineOf(const nlohmann::ordered_json& object)
-{
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 } // namespace
 
 std::string reportJson(const StreamReport& report, const std::string& source)
 {
-    return lineOf(reportObject(report, source));
+    return reportObject(report, source).line();
+}
+
+std::string reportText(const FinishedStream& stream, bool capturing)
+{
+    std::string text = reportText(*stream.report, stream.source);
+    if (stream.kernelDrops > 0)
+        text += "  the kernel dropped " + std::to_string(stream.kernelDrops) +
+            " datagrams while it was open: some may have been its own\n";
+    if (stream.end == StreamEnd::LIMIT)
+        text += "  ended early: " + std::to_string(StreamTable::MAX_OPEN_STREAMS) + " streams were open\n";
+    if (capturing)
+        text += stream.captureFile.empty() ? "  not written: no header and frame came\n"
+                                           : "  written to " + stream.captureFile + "\n";
+    return text;
+}
+
+std::string reportJson(const FinishedStream& stream, bool capturing)
+{
+    JsonLine object = reportObject(*stream.report, stream.source);
+    object.number("kernel_drops", stream.kernelDrops).boolean("ended_early", stream.end == StreamEnd::LIMIT);
+    if (capturing) {
+        if (stream.captureFile.empty())
+            object.null("capture");
+        else
+            object.text("capture", stream.captureFile);
+    }
+    return object.line();
+}
+
+std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams)
+{
+    std::string text = "dsvtdump: " + std::to_string(counts.received) + " datagrams received, " +
+        std::to_string(counts.dropped) + " dropped by the kernel";
+    if (counts.failedReads > 0)
+        text += ", " + std::to_string(counts.failedReads) + " failed reads of the socket";
+    text += "\n";
+    if (counts.endedAtLimit > 0)
+        text += "dsvtdump: " + std::to_string(counts.endedAtLimit) +
+            " streams ended early: " + std::to_string(maxOpenStreams) + " were open\n";
+    return text;
 }
 
 std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName)
@@ -188,17 +224,18 @@ std::string inspectionText(const RecordingInspection& inspection, const std::str
 
 std::string inspectionJson(const RecordingInspection& inspection, const std::string& fileName)
 {
-    nlohmann::ordered_json object = reportObject(*inspection.report, fileName);
-    object["records_in_head"] = inspection.headCount;
-    object["records_found"] = inspection.recordsFound;
-    object["begins_with_header"] = inspection.beginsWithHeader;
-    object["stop"] = {
-        {"reason", stopReasonText(inspection.stop)},
-        {"record", inspection.stopRecord},
-        {"offset", inspection.stopOffset},
-        {"value",
-         inspection.stopValue.empty() ? nlohmann::ordered_json()
-                                      : nlohmann::ordered_json(inspection.stopValue)},
-    };
-    return lineOf(object);
+    JsonLine object = reportObject(*inspection.report, fileName);
+    JsonLine stop;
+    stop.text("reason", stopReasonText(inspection.stop))
+        .number("record", inspection.stopRecord)
+        .number("offset", inspection.stopOffset);
+    if (inspection.stopValue.empty())
+        stop.null("value");
+    else
+        stop.text("value", inspection.stopValue);
+    object.number("records_in_head", inspection.headCount)
+        .number("records_found", inspection.recordsFound)
+        .boolean("begins_with_header", inspection.beginsWithHeader)
+        .object("stop", stop);
+    return object.line();
 }

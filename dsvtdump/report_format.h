@@ -4,13 +4,26 @@
 #include <string>
 
 #include "dsvtdump/recording_inspector.h"
+#include "dsvtdump/stream_listener.h"
 #include "dsvtdump/stream_report.h"
+#include "dsvtdump/stream_table.h"
 
 // How a finished stream is shown: a few lines of text for a person, or one JSON
 // object on one line for a script. source names where the stream came from
 // ("127.0.0.1:40123", or a file name).
 std::string reportText(const StreamReport& report, const std::string& source);
 std::string reportJson(const StreamReport& report, const std::string& source);
+
+// A stream the listener took, with what listening adds: the kernel's drops
+// while it was open, whether it was ended to make room, and (capturing) the
+// file it went to.
+std::string reportText(const FinishedStream& stream, bool capturing);
+std::string reportJson(const FinishedStream& stream, bool capturing);
+
+// What listening saw, for standard error at its end, as a capture tool says it:
+// "dsvtdump: N datagrams received, M dropped by the kernel", with the failed
+// reads when there were any, and a line of the streams ended early when any were.
+std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams);
 
 // The report of a recording that was inspected (isRecording true), with its
 // record count and where and why reading stopped.

@@ -67,4 +67,75 @@ TEST(ReportFormat, JsonNamesTheSameFacts)
     EXPECT_TRUE(object["other_slow_data"].empty());
 }
 
+TEST(ReportFormat, AListenedStreamSaysWhatListeningAdds)
+{
+    struct Case {
+        std::string name;
+        uint32_t kernelDrops;
+        StreamEnd end;
+        bool capturing;
+        std::string captureFile;
+        std::string textAdded; // after the stream's own lines
+    };
+    const std::string framesLine =
+        "  frames: 1, sequence 00 to 00, 0 sequence errors, no end frame, 21.0 ms, "
+        "late by at most 1.0 ms, 1.0 ms on average\n";
+    const std::vector<Case> cases = {
+        {"nothing to add", 0, StreamEnd::SILENCE, false, "", ""},
+        {"drops while it was open", 12, StreamEnd::SILENCE, false, "",
+         "  the kernel dropped 12 datagrams while it was open: some may have been its own\n"},
+        {"ended to make room", 0, StreamEnd::LIMIT, false, "", "  ended early: 4096 streams were open\n"},
+        {"written", 0, StreamEnd::CLOSED, true, "c-2.dvtool", "  written to c-2.dvtool\n"},
+        {"not written", 0, StreamEnd::CLOSED, true, "", "  not written: no header and frame came\n"},
+    };
+    for (const Case& row : cases) {
+        FinishedStream stream;
+        stream.report = reportOf(streamOf({0}, false));
+        stream.source = "127.0.0.1:40123";
+        stream.kernelDrops = row.kernelDrops;
+        stream.end = row.end;
+        stream.captureFile = row.captureFile;
+        const std::string text = reportText(stream, row.capturing);
+        const size_t added = text.find(framesLine);
+        ASSERT_NE(added, std::string::npos) << row.name << ":\n" << text;
+        EXPECT_EQ(text.substr(added + framesLine.size()), row.textAdded) << row.name;
+
+        const nlohmann::json object =
+            nlohmann::json::parse(reportJson(stream, row.capturing), nullptr, false);
+        ASSERT_FALSE(object.is_discarded()) << row.name;
+        EXPECT_EQ(object["kernel_drops"], row.kernelDrops) << row.name;
+        EXPECT_EQ(object["ended_early"], row.end == StreamEnd::LIMIT) << row.name;
+        EXPECT_EQ(object.contains("capture"), row.capturing) << row.name;
+        if (row.capturing) {
+            EXPECT_EQ(object["capture"],
+                      row.captureFile.empty() ? nlohmann::json() : nlohmann::json(row.captureFile))
+                << row.name;
+        }
+    }
+}
+
+TEST(ReportFormat, TheSummarySaysWhatWasReceivedAndLost)
+{
+    struct Case {
+        std::string name;
+        ListenCounts counts;
+        std::string text;
+    };
+    ListenCounts quiet;
+    ListenCounts lossy;
+    lossy.received = 120017;
+    lossy.dropped = 5321;
+    lossy.failedReads = 2;
+    lossy.endedAtLimit = 300;
+    lossy.strays = 9;
+    const std::vector<Case> cases = {
+        {"nothing came", quiet, "dsvtdump: 0 datagrams received, 0 dropped by the kernel\n"},
+        {"a flood", lossy,
+         "dsvtdump: 120017 datagrams received, 5321 dropped by the kernel, 2 failed reads of the socket\n"
+         "dsvtdump: 300 streams ended early: 4096 were open\n"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(listenSummary(row.counts, 4096), row.text) << row.name;
+}
+
 } // namespace

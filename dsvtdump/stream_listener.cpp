@@ -1,6 +1,5 @@
 #include "dsvtdump/stream_listener.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,9 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
-
-#include "link/packet_layout.h"
-#include "link/timestamped_datagram.h"
 
 namespace {
 
@@ -113,8 +109,6 @@ int waitForDatagram(int handle, int timeoutMs)
 }
 #endif
 
-constexpr int64_t SILENCE_NS = 1000000000;
-
 // CLOCK_REALTIME in nanoseconds (in 64 bits, which time_t and long may lack); 0
 // where the clock cannot be read.
 int64_t realtimeNs()
@@ -125,15 +119,15 @@ int64_t realtimeNs()
     return int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec);
 }
 
-bool isLinkPacket(const uint8_t* bytes, size_t length)
-{
-    return isPacketOfKind(bytes, length, PACKET_KIND_HEADER) ||
-        isPacketOfKind(bytes, length, PACKET_KIND_VOICE);
-}
+// At most this many datagrams between two looks at the streams gone silent,
+// so that a flood does not keep them open.
+constexpr size_t DATAGRAMS_PER_ROUND = 4096;
 
 } // namespace
 
-StreamListener::StreamListener() : socketHandle(-1), began(0), strays(0), capturing(false)
+StreamListener::StreamListener(CaptureWriter* capture)
+    : socketHandle(-1), bufferBytes(0), table(capture), keepingStrays(false), failedReads(0),
+      buffer(LARGEST_DATAGRAM + 1)
 {
     startSockets();
 }
@@ -161,6 +155,8 @@ bool StreamListener::open(const std::string& address, uint16_t port, std::string
         return false;
     }
     enableArrivalTimes(handle);
+    enableDropCount(handle);
+    bufferBytes = raiseReceiveBuffer(handle, RECEIVE_BUFFER_BYTES);
     if (::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
         const int cause = socketError();
         error = "cannot listen on " + address + " port " + std::to_string(port) + ": " +
@@ -175,72 +171,54 @@ bool StreamListener::open(const std::string& address, uint16_t port, std::string
 }
 
 bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
-                          std::vector<std::vector<uint8_t>>& strayDatagrams)
+                          std::vector<std::vector<uint8_t>>& strays, std::string& error)
 {
     const int ready = waitForDatagram(socketHandle, timeoutMs);
-    if (ready < 0 && socketError() != EINTR)
+    if (ready < 0 && socketError() != EINTR) {
+        error = "waiting for datagrams failed";
         return false;
-    std::vector<uint8_t> datagram;
-    sockaddr_in sender;
-    int64_t receivedNs = 0;
-    bool stampedByKernel = false; // the read time stands in where the platform gives no stamp
-    while (takeDatagram(socketHandle, datagram, sender, receivedNs, stampedByKernel)) {
-        const uint8_t* buffer = datagram.data();
-        const size_t length = datagram.size();
-        if (!isLinkPacket(buffer, length)) {
-            ++strays;
-            strayDatagrams.push_back(datagram);
-            continue;
-        }
-        char host[INET_ADDRSTRLEN] = "?";
-        ::inet_ntop(AF_INET, &sender.sin_addr, host, sizeof host);
-        const std::string source = std::string(host) + ":" + std::to_string(ntohs(sender.sin_port));
-        const uint16_t id = packetStreamId(buffer);
-        const std::string key = source + "/" + std::to_string(id);
-        auto open = streams.find(key);
-        if (open == streams.end()) {
-            OpenStream stream;
-            stream.stream.report.reset(new StreamReport(id));
-            stream.stream.source = source;
-            stream.order = began++;
-            open = streams.emplace(key, std::move(stream)).first;
-        }
-        StreamReport& report = *open->second.stream.report;
-        const size_t copiesBefore = report.facts().headerCopies;
-        report.add(buffer, length, receivedNs);
-        open->second.lastNs = receivedNs;
-        const bool isHeader = buffer[KIND_OFFSET] == PACKET_KIND_HEADER;
-        const bool keep = isHeader ? copiesBefore == 0 : !report.facts().ended;
-        if (capturing && keep)
-            open->second.stream.packets.emplace_back(buffer, buffer + length);
-        if (open->second.stream.report->facts().ended)
-            finish(open, false, finished);
     }
-    const int64_t now = realtimeNs();
-    for (auto open = streams.begin(); open != streams.end();) {
-        const auto next = std::next(open);
-        if (now - open->second.lastNs > SILENCE_NS)
-            finish(open, true, finished);
-        open = next;
+    DatagramArrival arrival;
+    int cause = 0;
+    for (size_t taken = 0; taken < DATAGRAMS_PER_ROUND; ++taken) {
+        const DatagramRead read = readDatagram(socketHandle, buffer.data(), buffer.size(), arrival, cause);
+        if (read == DatagramRead::FAILED) {
+            // What the kernel may say of one datagram or of the network (no memory,
+            // a checksum, an error of a peer): the next read goes on.
+            ++failedReads;
+            break;
+        }
+        if (read == DatagramRead::NONE)
+            break;
+        const DatagramSender sender = {ntohl(arrival.sender.sin_addr.s_addr), ntohs(arrival.sender.sin_port)};
+        const size_t straysBefore = table.strays();
+        if (!table.add(buffer.data(), arrival.length, sender, arrival.receivedNs, arrival.kernelDrops,
+                       finished, error))
+            return false;
+        if (keepingStrays && table.strays() > straysBefore)
+            strays.emplace_back(buffer.begin(), buffer.begin() + arrival.length);
     }
-    return true;
+    uint32_t dropped = 0;
+    if (droppedSoFar(socketHandle, dropped))
+        table.noteKernelDrops(dropped);
+    return table.endSilent(realtimeNs(), finished, error);
 }
 
-void StreamListener::finishAll(std::vector<FinishedStream>& finished)
+bool StreamListener::finishAll(std::vector<FinishedStream>& finished, std::string& error)
 {
-    std::vector<std::map<std::string, OpenStream>::iterator> order;
-    for (auto open = streams.begin(); open != streams.end(); ++open)
-        order.push_back(open);
-    std::sort(order.begin(), order.end(),
-              [](const auto& left, const auto& right) { return left->second.order < right->second.order; });
-    for (const auto& open : order)
-        finish(open, true, finished);
+    return table.finishAll(finished, error);
 }
 
-void StreamListener::finish(std::map<std::string, OpenStream>::iterator open, bool silent,
-                            std::vector<FinishedStream>& finished)
+ListenCounts StreamListener::counts() const
 {
-    open->second.stream.silent = silent;
-    finished.push_back(std::move(open->second.stream));
-    streams.erase(open);
+    ListenCounts counts;
+    counts.received = table.datagrams();
+    counts.dropped = table.kernelDrops();
+    uint32_t dropped = 0;
+    if (socketHandle >= 0 && droppedSoFar(socketHandle, dropped))
+        counts.dropped = dropped;
+    counts.failedReads = failedReads;
+    counts.strays = table.strays();
+    counts.endedAtLimit = table.endedAtLimit();
+    return counts;
 }

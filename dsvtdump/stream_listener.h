@@ -2,62 +2,61 @@
 #define DSVTDUMP_STREAM_LISTENER_H
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "dsvtdump/stream_report.h"
+#include "dsvtdump/stream_table.h"
+#include "link/timestamped_datagram.h"
 
-// A stream that has ended, with where it came from.
-struct FinishedStream {
-    std::unique_ptr<StreamReport> report;
-    std::string source;  // "127.0.0.1:40123"
-    bool silent = false; // ended by a second without a packet, not by its end frame
-    // With capturing on: the first header copy and every data frame, as received.
-    std::vector<std::vector<uint8_t>> packets;
+// What listening has seen, for the line at its end.
+struct ListenCounts {
+    size_t received = 0;     // datagrams read
+    uint32_t dropped = 0;    // datagrams the kernel dropped, its queue full
+    size_t failedReads = 0;  // reads of the socket that failed and were tried again
+    size_t strays = 0;       // datagrams that were not link packets
+    size_t endedAtLimit = 0; // streams ended to make room for a new one
 };
 
-// Listens on a UDP address and port, as a gateway would, and puts each stream
-// together as its packets arrive (by stream identifier and sender). A stream ends
-// at its end frame or after a second without a packet of it. Datagrams that are
-// not link packets are counted and handed out. The socket is the listener's own.
+// Listens on a UDP address and port, as a gateway would, and hands every
+// datagram to a stream table (see StreamTable: how streams begin and end). The
+// socket is the listener's own, with a receive queue as large as the kernel
+// grants up to RECEIVE_BUFFER_BYTES and the kernel's count of drops on.
 class StreamListener {
 public:
-    StreamListener();
+    static constexpr int RECEIVE_BUFFER_BYTES = 8 << 20;
+
+    // capture: where streams are written as they go, null for nowhere; it must
+    // outlive the listener.
+    explicit StreamListener(CaptureWriter* capture = nullptr);
     ~StreamListener();
     StreamListener(const StreamListener&) = delete;
     StreamListener& operator=(const StreamListener&) = delete;
 
     // Binds address (dotted IPv4) and port; false with error saying why.
     bool open(const std::string& address, uint16_t port, std::string& error);
-    // Keeps the packets of each stream for a recording of it.
-    void captureStreams() { capturing = true; }
+    // Keeps a copy of each datagram that is not a link packet, for poll to hand out.
+    void keepStrays() { keepingStrays = true; }
+    // The receive queue the kernel granted, in bytes (0 when unknown).
+    int receiveBuffer() const { return bufferBytes; }
 
     // Takes what arrives within timeoutMs (less when a signal comes), and adds
-    // every stream that has ended to finished and every datagram that is not a
-    // link packet to strays. False when waiting failed other than by a signal.
-    bool poll(int timeoutMs, std::vector<FinishedStream>& finished,
-              std::vector<std::vector<uint8_t>>& strays);
+    // every stream that has ended to finished and (with keepStrays) every
+    // datagram that is not a link packet to strays. False with error when
+    // waiting failed other than by a signal, or writing a capture failed.
+    bool poll(int timeoutMs, std::vector<FinishedStream>& finished, std::vector<std::vector<uint8_t>>& strays,
+              std::string& error);
     // Ends every stream still open, in the order they began.
-    void finishAll(std::vector<FinishedStream>& finished);
+    bool finishAll(std::vector<FinishedStream>& finished, std::string& error);
 
-    size_t strayCount() const { return strays; }
+    ListenCounts counts() const;
 
 private:
-    struct OpenStream {
-        FinishedStream stream;
-        int64_t lastNs;
-        uint64_t order;
-    };
-    void finish(std::map<std::string, OpenStream>::iterator open, bool silent,
-                std::vector<FinishedStream>& finished);
-
     int socketHandle;
-    std::map<std::string, OpenStream> streams; // by sender and stream identifier
-    uint64_t began;
-    size_t strays;
-    bool capturing;
+    int bufferBytes;
+    StreamTable table;
+    bool keepingStrays;
+    size_t failedReads;
+    std::vector<uint8_t> buffer; // one datagram, the largest whole
 };
 
 #endif

@@ -105,4 +105,59 @@ TEST(TimestampedDatagram, TakesNothingWhenNoneWaits)
     EXPECT_FALSE(takeDatagram(receiver.handle, bytes, from, receivedNs, stampedByKernel));
 }
 
+// A queue far too small for what is sent: the kernel drops the rest and says
+// how many, with the next datagram queued after the drops and when asked.
+TEST(TimestampedDatagram, CountsTheDatagramsTheKernelDroppedWhenTheQueueWasFull)
+{
+    LoopbackSocket receiver;
+    LoopbackSocket sender;
+    ASSERT_TRUE(receiver.bound && sender.bound);
+    enableDropCount(receiver.handle);
+    EXPECT_GT(raiseReceiveBuffer(receiver.handle, 1), 0); // the kernel's smallest
+    uint32_t dropped = 0;
+    if (!droppedSoFar(receiver.handle, dropped))
+        GTEST_SKIP() << "this platform does not say what it dropped (SO_MEMINFO)";
+    EXPECT_EQ(dropped, 0u);
+    constexpr int SENT = 200;
+    for (int i = 0; i < SENT; ++i)
+        ASSERT_TRUE(sender.sendTo(receiver, std::string(100, 'x')));
+    ASSERT_TRUE(droppedSoFar(receiver.handle, dropped));
+    ASSERT_GT(dropped, 0u);
+
+    uint8_t buffer[LARGEST_DATAGRAM + 1];
+    DatagramArrival arrival;
+    int error = 0;
+    int queued = 0;
+    while (readDatagram(receiver.handle, buffer, sizeof buffer, arrival, error) == DatagramRead::TAKEN) {
+        EXPECT_EQ(arrival.length, 100u);
+        EXPECT_EQ(arrival.kernelDrops, 0u) << "queued before the first drop";
+        ++queued;
+    }
+    EXPECT_EQ(uint32_t(queued) + dropped, uint32_t(SENT));
+    ASSERT_TRUE(sender.sendTo(receiver, "DSVT"));
+    ASSERT_EQ(readDatagram(receiver.handle, buffer, sizeof buffer, arrival, error), DatagramRead::TAKEN);
+    EXPECT_EQ(arrival.kernelDrops, dropped) << "queued after them";
+}
+
+TEST(TimestampedDatagram, TakesTheLargestDatagramAndAnEmptyOneWhole)
+{
+    LoopbackSocket receiver;
+    LoopbackSocket sender;
+    ASSERT_TRUE(receiver.bound && sender.bound);
+    raiseReceiveBuffer(receiver.handle, 1 << 20);
+    ASSERT_TRUE(sender.sendTo(receiver, std::string(LARGEST_DATAGRAM, 'x')));
+    ASSERT_TRUE(sender.sendTo(receiver, ""));
+    std::vector<uint8_t> buffer(LARGEST_DATAGRAM + 1);
+    DatagramArrival arrival;
+    int error = 0;
+    ASSERT_EQ(readDatagram(receiver.handle, buffer.data(), buffer.size(), arrival, error),
+              DatagramRead::TAKEN);
+    EXPECT_EQ(arrival.length, LARGEST_DATAGRAM);
+    ASSERT_EQ(readDatagram(receiver.handle, buffer.data(), buffer.size(), arrival, error),
+              DatagramRead::TAKEN);
+    EXPECT_EQ(arrival.length, 0u);
+    EXPECT_EQ(readDatagram(receiver.handle, buffer.data(), buffer.size(), arrival, error),
+              DatagramRead::NONE);
+}
+
 } // namespace

@@ -1,0 +1,12 @@
+// The libFuzzer target: every input is a sequence of datagrams for dsvtdump's
+// stream table (see datagram_fuzz.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "dsvtdump/fuzz/datagram_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzDatagrams(data, size);
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "dsvtdump/stream_table.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "dsvtdump/test_streams.h"
+#include "testing/stream_checks.h"
+
+namespace {
+
+const DatagramSender ONE = {0x7F000001, 41000};
+const DatagramSender OTHER = {0x7F000001, 41001};
+
+// Feeds a table and keeps what it ends.
+struct Feeder {
+    explicit Feeder(CaptureWriter* writer = nullptr, size_t limit = StreamTable::MAX_OPEN_STREAMS)
+        : table(writer, limit)
+    {
+    }
+    void send(const Bytes& packet, const DatagramSender& sender, int64_t atNs, uint32_t drops = 0)
+    {
+        std::string error;
+        ASSERT_TRUE(table.add(packet.data(), packet.size(), sender, atNs, drops, finished, error)) << error;
+    }
+    void send(const std::vector<Arrival>& arrivals, const DatagramSender& sender, int64_t offsetNs = 0)
+    {
+        for (const Arrival& arrival : arrivals)
+            send(arrival.packet, sender, arrival.receivedNs + offsetNs);
+    }
+    StreamTable table;
+    std::vector<FinishedStream> finished;
+};
+
+TEST(StreamTable, EndsAStreamAtItsEndFrameOrAfterASecondOfSilence)
+{
+    Feeder feeder;
+    feeder.send(streamOf(numbersFrom(0, 20), true), ONE);
+    ASSERT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.finished[0].end, StreamEnd::END_FRAME);
+    EXPECT_EQ(feeder.finished[0].source, "127.0.0.1:41000");
+    EXPECT_EQ(feeder.finished[0].report->facts().frames, 21u);
+
+    const std::vector<Arrival> cut = streamOf({0, 1, 2}, false);
+    feeder.send(cut, ONE);
+    std::string error;
+    const int64_t last = cut.back().receivedNs;
+    ASSERT_TRUE(feeder.table.endSilent(last + StreamTable::SILENCE_NS, feeder.finished, error));
+    EXPECT_EQ(feeder.finished.size(), 1u) << "a second is not yet more than a second";
+    ASSERT_TRUE(feeder.table.endSilent(last + StreamTable::SILENCE_NS + 1, feeder.finished, error));
+    ASSERT_EQ(feeder.finished.size(), 2u);
+    EXPECT_EQ(feeder.finished[1].end, StreamEnd::SILENCE);
+    EXPECT_EQ(feeder.table.openStreams(), 0u);
+}
+
+TEST(StreamTable, TellsStreamsApartBySenderAndIdentifierAndEndsTheRestInTheOrderTheyBegan)
+{
+    Feeder feeder;
+    feeder.send(headerPacket(0x0002), OTHER, 1000 * MS);
+    feeder.send(headerPacket(0x0001), ONE, 1001 * MS);
+    feeder.send(headerPacket(0x0001), OTHER, 1002 * MS);
+    feeder.send(headerPacket(0x0002), OTHER, 1003 * MS); // heard last, began first
+    EXPECT_EQ(feeder.table.openStreams(), 3u);
+    std::string error;
+    ASSERT_TRUE(feeder.table.finishAll(feeder.finished, error));
+    ASSERT_EQ(feeder.finished.size(), 3u);
+    const std::vector<std::pair<uint16_t, std::string>> expected = {
+        {0x0002, "127.0.0.1:41001"}, {0x0001, "127.0.0.1:41000"}, {0x0001, "127.0.0.1:41001"}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(feeder.finished[i].report->facts().streamId, expected[i].first) << i;
+        EXPECT_EQ(feeder.finished[i].source, expected[i].second) << i;
+        EXPECT_EQ(feeder.finished[i].end, StreamEnd::CLOSED) << i;
+    }
+    EXPECT_EQ(feeder.finished[0].report->facts().headerCopies, 2u);
+}
+
+TEST(StreamTable, WhenFullEndsTheStreamSilentLongestAndCountsIt)
+{
+    Feeder feeder(nullptr, 3);
+    feeder.send(headerPacket(1), ONE, 1000 * MS);
+    feeder.send(headerPacket(2), ONE, 1001 * MS);
+    feeder.send(headerPacket(3), ONE, 1002 * MS);
+    feeder.send(framePacket(0, nullptr, 1), ONE, 1003 * MS); // 1 is heard again: 2 is silent longest
+    EXPECT_TRUE(feeder.finished.empty());
+    feeder.send(headerPacket(4), ONE, 1004 * MS);
+    ASSERT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.finished[0].report->facts().streamId, 2);
+    EXPECT_EQ(feeder.finished[0].end, StreamEnd::LIMIT);
+    EXPECT_EQ(feeder.table.endedAtLimit(), 1u);
+    EXPECT_EQ(feeder.table.openStreams(), 3u);
+
+    // A flood of new identifiers keeps the table at its limit, and a stream heard
+    // every 20 ms among them stays whole.
+    const std::vector<Arrival> real = streamOf(numbersFrom(0, 20), true);
+    Feeder flooded(nullptr, 64);
+    uint16_t id = 0x8000;
+    for (const Arrival& arrival : real) {
+        flooded.send(arrival.packet, ONE, arrival.receivedNs);
+        for (int i = 0; i < 50; ++i)
+            flooded.send(headerPacket(id++), OTHER, arrival.receivedNs);
+        EXPECT_LE(flooded.table.openStreams(), 64u);
+    }
+    size_t whole = 0;
+    for (const FinishedStream& stream : flooded.finished) {
+        if (stream.report->facts().streamId == STREAM) {
+            EXPECT_EQ(stream.end, StreamEnd::END_FRAME);
+            EXPECT_EQ(stream.report->facts().frames, 21u);
+            ++whole;
+        }
+    }
+    EXPECT_EQ(whole, 1u);
+    EXPECT_EQ(flooded.table.endedAtLimit(), 50 * real.size() - flooded.table.openStreams());
+}
+
+TEST(StreamTable, CountsTheKernelsDropsWhileAStreamWasOpenAndWhatIsNotALinkPacket)
+{
+    Feeder feeder;
+    feeder.send(textBytes("junk"), ONE, 999 * MS, 4); // drops before the stream
+    feeder.send(headerPacket(1), ONE, 1000 * MS, 7);  // 3 more just before its first packet
+    feeder.send(headerPacket(2), OTHER, 1001 * MS, 7);
+    feeder.send(framePacket(0x40, nullptr, 2), OTHER, 1002 * MS, 7); // 2 ends without a drop
+    feeder.send(Bytes(), ONE, 1003 * MS, 9);
+    feeder.send(framePacket(0x40, nullptr, 1), ONE, 1004 * MS, 9);
+    ASSERT_EQ(feeder.finished.size(), 2u);
+    EXPECT_EQ(feeder.finished[0].report->facts().streamId, 2);
+    EXPECT_EQ(feeder.finished[0].kernelDrops, 0u);
+    EXPECT_EQ(feeder.finished[1].kernelDrops, 5u);
+    EXPECT_EQ(feeder.table.strays(), 2u);
+    EXPECT_EQ(feeder.table.datagrams(), 6u);
+    EXPECT_EQ(feeder.table.kernelDrops(), 9u);
+
+    // Datagrams queued before the socket's own count was read carry a lower one.
+    feeder.table.noteKernelDrops(12);
+    feeder.send(headerPacket(3), ONE, 1005 * MS, 10);
+    feeder.table.noteKernelDrops(11);
+    EXPECT_EQ(feeder.table.kernelDrops(), 12u);
+    std::string error;
+    ASSERT_TRUE(feeder.table.finishAll(feeder.finished, error));
+    ASSERT_EQ(feeder.finished.size(), 3u);
+    EXPECT_EQ(feeder.finished[2].kernelDrops, 0u);
+}
+
+TEST(StreamTable, CapturesEachStreamWithItsHeaderAndFramesAndNoOther)
+{
+    CaptureWriter writer("capture.dvtool", true);
+    Feeder feeder(&writer);
+    const std::vector<Arrival> whole = streamOf(numbersFrom(0, 20), true);
+    feeder.send(headerPacket(7), OTHER, 900 * MS); // a header alone: no file
+    feeder.send(whole, ONE);
+    // Its identifier again, frames without a header: a stream of its own, without a file.
+    feeder.send(streamOf({0, 1}, true, headerPacket(9)), ONE, 0);
+    std::string error;
+    ASSERT_TRUE(feeder.table.finishAll(feeder.finished, error)) << error;
+    ASSERT_EQ(feeder.finished.size(), 4u);
+    EXPECT_EQ(feeder.finished[0].captureFile, "capture.dvtool");
+    for (size_t i = 1; i < feeder.finished.size(); ++i)
+        EXPECT_EQ(feeder.finished[i].captureFile, "") << i;
+    EXPECT_EQ(writer.files().size(), 1u);
+    std::vector<Bytes> kept = {whole[0].packet};
+    for (size_t i = 2; i + 1 < whole.size(); ++i)
+        kept.push_back(whole[i].packet);
+    ASSERT_EQ(writer.files().count("capture.dvtool"), 1u);
+    EXPECT_TRUE(writer.files().at("capture.dvtool") == recordingOf(kept));
+}
+
+} // namespace
