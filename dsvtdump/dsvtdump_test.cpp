@@ -81,7 +81,11 @@ TEST(Dsvtdump, ShowsTheTextMessageThatSkerrinSent)
     EXPECT_EQ(stream["frames"], 21);
     EXPECT_EQ(stream["sequence_errors"], 0);
     EXPECT_EQ(stream["end_frame"], true);
-    EXPECT_GE(stream["lateness_max_ms"].get<double>(), 0.0);
+    // Windows gives no kernel arrival times: a Windows dsvtdump times each datagram
+    // when it reads it, and a header read late makes the frames after it look early.
+    if (!isWindowsProgram(DSVTDUMP)) {
+        EXPECT_GE(stream["lateness_max_ms"].get<double>(), 0.0);
+    }
 }
 
 // The voice and slow-data bytes of each data frame of a recording, in order.
@@ -527,6 +531,8 @@ TEST(Dsvtdump, GoesOnAfterDatagramsOfEveryLength)
 
 TEST(Dsvtdump, GoesOnAfterReadsOfTheSocketThatFail)
 {
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << PRELOAD_CANNOT_REACH_WINE;
     // What recvmsg may give on a UDP socket: nothing after all (a datagram whose
     // checksum failed), a signal, no memory, and the errors of a peer or the network.
     struct Case {
@@ -573,6 +579,8 @@ TEST(Dsvtdump, GoesOnAfterReadsOfTheSocketThatFail)
 
 TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
 {
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
     const SmallDisk disk(64);
     if (!disk.mounted())
         GTEST_SKIP() << disk.reason();

@@ -47,6 +47,12 @@ const char WINE_READS_NO_NAMED_PIPE[] =
     "skipped for a Windows program: Wine does not read a named pipe as a file";
 const char MEMCHECK_CANNOT_RUN_WINE[] =
     "skipped for Windows programs: valgrind cannot check a program under Wine";
+const char PRELOAD_CANNOT_REACH_WINE[] =
+    "skipped for a Windows program: a library preloaded into Linux programs cannot make the reads of a "
+    "program under Wine fail";
+const char WINE_SEES_NO_SMALL_DISK[] =
+    "skipped for a Windows program: Wine's server opens its files, outside the mount namespace of the "
+    "small disk";
 const char FAKETIME_CANNOT_REACH_WINE[] =
     "skipped for Windows programs: libfaketime, preloaded into Linux programs, cannot step the clock of a "
     "program under Wine";

@@ -27,9 +27,12 @@ bool reachesTheProgramAsGiven(const std::string& program, const std::vector<std:
 // The Linux-only faults that the end-to-end tests skip for a Windows program:
 // Wine's server makes the program's sockets, outside its network namespace and
 // descriptor limit; Wine does not read a Linux named pipe as a file; valgrind
-// cannot check a program that Wine runs; libfaketime cannot reach the clock of
-// a program that Wine runs.
+// cannot check a program that Wine runs; neither libfaketime nor a library that
+// makes reads fail can reach a program that Wine runs; Wine's server opens the
+// program's files outside a mount namespace of the test's.
 extern const char WINE_MAKES_THE_SOCKETS[];
+extern const char PRELOAD_CANNOT_REACH_WINE[];
+extern const char WINE_SEES_NO_SMALL_DISK[];
 extern const char WINE_READS_NO_NAMED_PIPE[];
 extern const char MEMCHECK_CANNOT_RUN_WINE[];
 extern const char FAKETIME_CANNOT_REACH_WINE[];
