@@ -14,8 +14,9 @@ namespace {
 int64_t realtimeNowNs()
 {
     timespec now;
-    return ::clock_gettime(CLOCK_REALTIME, &now) == 0 ? int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec)
-                                                       : 0;
+    return ::clock_gettime(CLOCK_REALTIME, &now) == 0
+        ? int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec)
+        : 0;
 }
 } // namespace
 
@@ -27,7 +28,9 @@ bool enableArrivalTimes(int)
     return false;
 }
 
-void enableDropCount(int) {}
+void enableDropCount(int)
+{
+}
 
 int raiseReceiveBuffer(int socketHandle, int bytes)
 {
