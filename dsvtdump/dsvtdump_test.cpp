@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <netinet/in.h>
@@ -361,21 +360,6 @@ CountLine countLineOf(const std::string& standardError)
     if (line.found)
         line.rest = standardError.substr(start + used, standardError.find('\n', start) - start - used);
     return line;
-}
-
-std::vector<std::string> filesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* directory = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(directory);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool isRealStream(const nlohmann::json& stream)

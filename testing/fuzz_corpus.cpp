@@ -1,27 +1,11 @@
 #include "testing/fuzz_corpus.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <set>
+#include <vector>
 
 #include "testing/scratch_folder.h"
 
 namespace {
-
-// The file names of a folder, without "." and "..".
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* directory = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        ::closedir(directory);
-    }
-    return names;
-}
 
 Bytes contentOf(const std::string& path)
 {
@@ -33,13 +17,13 @@ Bytes contentOf(const std::string& path)
 void expectCorpusIsTheSeeds(const std::string& folder, const std::map<std::string, Bytes>& seeds,
                             const std::string& writer)
 {
-    std::set<std::string> expected;
+    std::vector<std::string> expected; // sorted, as the map is
     for (const auto& seed : seeds) {
-        expected.insert(seed.first);
+        expected.push_back(seed.first);
         EXPECT_TRUE(contentOf(folder + "/" + seed.first) == seed.second)
             << seed.first << " differs: run " << writer << " " << folder;
     }
-    EXPECT_EQ(namesIn(folder), expected);
+    EXPECT_EQ(filesIn(folder), expected);
 }
 
 size_t replayCorpusAndFindings(const std::string& corpus, const std::string& findings,
@@ -47,7 +31,7 @@ size_t replayCorpusAndFindings(const std::string& corpus, const std::string& fin
 {
     size_t replayed = 0;
     for (const std::string& folder : {corpus, findings}) {
-        for (const std::string& name : namesIn(folder)) {
+        for (const std::string& name : filesIn(folder)) {
             if (name == "README")
                 continue;
             const Bytes input = contentOf(folder + "/" + name);

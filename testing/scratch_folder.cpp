@@ -1,5 +1,6 @@
 #include "testing/scratch_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,17 @@ std::string ScratchFolder::write(const std::string& name, const std::string& con
     const std::string file = path + "/" + name;
     std::ofstream(file, std::ios::binary) << content;
     return file;
+}
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+        names.push_back(entry->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string readFile(const std::string& path)

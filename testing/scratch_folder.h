@@ -2,6 +2,7 @@
 #define TESTING_SCRATCH_FOLDER_H
 
 #include <string>
+#include <vector>
 
 #include "testing/bytes.h"
 
@@ -23,5 +24,8 @@ public:
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string readFile(const std::string& path);
+
+// The names of the entries of a folder, sorted; empty when it cannot be read.
+std::vector<std::string> filesIn(const std::string& folder);
 
 #endif
