@@ -8,6 +8,8 @@
 
 #include "benchmarks/flood_benchmark.h"
 
+using namespace dstar;
+
 int main(int argc, char** argv)
 {
     FloodBenchmark::Settings settings;

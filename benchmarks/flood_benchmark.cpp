@@ -20,6 +20,8 @@
 #include "testing/program_run.h"
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 std::string today()
@@ -196,3 +198,5 @@ bool FloodBenchmark::writeReport()
     reason = "cannot write " + settings.outputFolder + "/flood.md";
     return false;
 }
+
+} // namespace dstar

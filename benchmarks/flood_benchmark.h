@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dstar {
+
 // How many datagrams a second dsvtdump keeps up with before the kernel drops
 // any: dsvtdump runs as the issue of a hostile neighbour saw it (-j -w), on a
 // port of its own, while a DatagramFlood of every kind comes at rising rates;
@@ -46,5 +48,7 @@ private:
     long receiveQueueLimit; // net.core.rmem_max
     std::string reason;
 };
+
+} // namespace dstar
 
 #endif

@@ -23,6 +23,8 @@
 
 #include "link/packet_layout.h"
 
+using namespace dstar;
+
 namespace {
 
 constexpr uint8_t END_FLAG = 0x40;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <sys/utsname.h>
 
+namespace dstar {
+
 namespace {
 
 // The value of the first "name<separator>value" line of a file, trimmed; empty
@@ -65,3 +67,5 @@ std::string describeMachine()
          << valueOf("/etc/os-release", "PRETTY_NAME", '=') << ", Linux " << kernel;
     return line.str();
 }
+
+} // namespace dstar

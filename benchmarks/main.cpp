@@ -16,6 +16,8 @@
 
 #include "benchmarks/program_benchmarks.h"
 
+using namespace dstar;
+
 namespace {
 
 const char USAGE[] = "usage: programs_bench [--output FOLDER] [--runs N] [--replay-minutes N] "

@@ -11,6 +11,8 @@
 #include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr int64_t MINUTE_NS = 60000000000;
@@ -379,3 +381,5 @@ bool ProgramBenchmarks::writeReport()
     reason = "cannot write " + settings.outputFolder + "/table.md";
     return false;
 }
+
+} // namespace dstar

@@ -11,6 +11,8 @@
 #include "testing/gateway_receiver.h"
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 // Where the built programs and the tools of the measures are.
 struct BenchmarkTools {
     std::string skerrin;
@@ -110,5 +112,7 @@ private:
     StartUpFigures daplowStartUp;
     StartUpFigures floorStartUp;
 };
+
+} // namespace dstar
 
 #endif

@@ -5,6 +5,8 @@
 #include "benchmarks/stream_timing.h"
 #include "testing/process_memory.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr int NEXT_TIMEOUT_MS = 2000;
@@ -54,3 +56,5 @@ StreamRun runStream(GatewayReceiver& receiver, const std::string& path, const Pr
     result.wakeUps = usage.ru_nvcsw;
     return result;
 }
+
+} // namespace dstar

@@ -9,6 +9,8 @@
 #include "testing/gateway_receiver.h"
 #include "testing/program_run.h"
 
+namespace dstar {
+
 // One run of a built program against the receiver: the stream as it arrived and
 // what the run cost the host.
 struct StreamRun {
@@ -34,5 +36,7 @@ struct StreamRun {
 // run are dropped. The receiver must outlive the call.
 StreamRun runStream(GatewayReceiver& receiver, const std::string& path, const ProgramOptions& options,
                     bool untilEndFrame = true, int firstTimeoutMs = 10000);
+
+} // namespace dstar
 
 #endif

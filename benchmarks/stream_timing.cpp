@@ -5,6 +5,8 @@
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 
+namespace dstar {
+
 namespace {
 
 // The element of sorted values at nearest rank ceil(perCent / 100 * count).
@@ -87,3 +89,5 @@ int64_t trendNs(const std::vector<int64_t>& latenessNs)
     }
     return int64_t(covariance / variance * double(count - 1));
 }
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 #include "link/frame_clock.h"
 #include "testing/gateway_receiver.h"
 
+namespace dstar {
+
 // How a received stream keeps to the 20 ms grid. The stream starts when its last
 // header copy arrives, since the sender starts its stopwatch right after sending
 // it; data frame n is due 20 * (n + 1) ms later. Lateness is arrival minus due
@@ -44,5 +46,7 @@ int64_t driftNs(const std::vector<int64_t>& latenessNs);
 // from the first frame to the last: a drift that a few late frames at either end
 // cannot hide or fake. 0 for fewer than two frames.
 int64_t trendNs(const std::vector<int64_t>& latenessNs);
+
+} // namespace dstar
 
 #endif

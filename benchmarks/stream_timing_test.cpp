@@ -8,6 +8,8 @@
 #include "link/voice_frame.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 namespace {
 
 Datagram headerAt(int64_t receivedNs)
@@ -136,3 +138,5 @@ TEST(StreamTiming, DriftAndTrendTellASteadySlideFromNoiseAtTheEnds)
 }
 
 } // namespace
+
+} // namespace dstar

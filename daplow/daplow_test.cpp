@@ -26,6 +26,8 @@
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 namespace {
 
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
@@ -519,3 +521,5 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
 }
 
 } // namespace
+
+} // namespace dstar

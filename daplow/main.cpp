@@ -18,6 +18,8 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 
+using namespace dstar;
+
 namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";

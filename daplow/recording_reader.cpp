@@ -4,6 +4,8 @@
 
 #include <wx/log.h>
 
+namespace dstar {
+
 namespace {
 
 constexpr size_t DUMP_ROW_LENGTH = 16;
@@ -162,3 +164,5 @@ std::vector<wxString> hexDumpLines(const uint8_t* bytes, size_t length)
     }
     return lines;
 }
+
+} // namespace dstar

@@ -13,6 +13,8 @@
 #include "link/voice_frame.h"
 #include "recording/record_reader.h"
 
+namespace dstar {
+
 // Reads DVTOOL recordings one record at a time, as the caller asks: open a file,
 // then readRecord, each followed by at most one readHeader (after RECORD_HEADER)
 // or readFrame (after RECORD_DATA), then close. One reader serves several files
@@ -68,5 +70,7 @@ std::unique_ptr<StreamHeader> headerFromPayload(const uint8_t* payload);
 // padded to 16 bytes, then "   *", the bytes printable in the C locale (others as
 // "."), and "*".
 std::vector<wxString> hexDumpLines(const uint8_t* bytes, size_t length);
+
+} // namespace dstar
 
 #endif

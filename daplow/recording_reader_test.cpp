@@ -8,6 +8,8 @@
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 // The radio header of the worked example: flags 0, N0CALL B via N0CALL G to
@@ -367,3 +369,5 @@ TEST(HexDump, ShowsPrintableBytesAsThemselves)
 }
 
 } // namespace
+
+} // namespace dstar

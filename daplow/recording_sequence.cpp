@@ -2,6 +2,8 @@
 
 #include "link/argument_decoder.h"
 
+namespace dstar {
+
 RecordingSequence::RecordingSequence(const wxArrayString& fileNames, ArgumentDecoder* fileNameDecoder)
     : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false)
 {
@@ -76,3 +78,5 @@ std::unique_ptr<VoiceFrame> RecordingSequence::nextFromNewFile()
     }
     return type == RECORD_DATA ? reader.readFrame() : nullptr;
 }
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 
 #include "daplow/recording_reader.h"
 
+namespace dstar {
+
 class ArgumentDecoder;
 
 // Several DVTOOL recordings, in play order, as one source: the first file's header,
@@ -49,5 +51,7 @@ private:
     ArgumentDecoder* fileNameDecoder;
     bool unopened; // the file at index could not be opened: the stream has ended
 };
+
+} // namespace dstar
 
 #endif

@@ -8,6 +8,8 @@
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 const std::string MISSING = "<missing>";
@@ -209,3 +211,5 @@ TEST(RecordingSequence, AnEmptyListDoesNotOpen)
 }
 
 } // namespace
+
+} // namespace dstar

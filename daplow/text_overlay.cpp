@@ -2,6 +2,8 @@
 
 #include "link/voice_frame.h"
 
+namespace dstar {
+
 TextOverlay::TextOverlay(const wxString& text)
 {
     encoder.setText(text);
@@ -14,3 +16,5 @@ void TextOverlay::layOver(VoiceFrame& frame)
         return;
     encoder.slowDataOfFrame(number, frame.payload.data() + VOICE_LENGTH);
 }
+
+} // namespace dstar

@@ -5,6 +5,8 @@
 
 #include "slow_data/slow_data_encoder.h"
 
+namespace dstar {
+
 class VoiceFrame;
 
 // Lays a text message over replayed frames, so that radios show it while the
@@ -23,5 +25,7 @@ public:
 private:
     SlowDataEncoder encoder;
 };
+
+} // namespace dstar
 
 #endif

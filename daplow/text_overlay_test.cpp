@@ -5,6 +5,8 @@
 #include "link/voice_frame.h"
 #include "testing/bytes.h"
 
+namespace dstar {
+
 namespace {
 
 // Makes frame a recorded one: voice bytes 01 to 09, slow data 0A 0B 0C.
@@ -83,3 +85,5 @@ TEST(TextOverlay, TakesTheTextAsSkerrinDoes)
 }
 
 } // namespace
+
+} // namespace dstar

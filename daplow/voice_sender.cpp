@@ -10,6 +10,8 @@
 #include "link/stream_id.h"
 #include "link/voice_frame.h"
 
+namespace dstar {
+
 VoiceSender::VoiceSender(const wxString& callsign, RecordingSequence& recordingSequence,
                          std::unique_ptr<TextOverlay> textOverlay)
     : endpoint(wxEmptyString), callsign(callsign), recordingSequence(recordingSequence),
@@ -71,3 +73,5 @@ bool VoiceSender::run()
         clock.idle();
     }
 }
+
+} // namespace dstar

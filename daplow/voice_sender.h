@@ -8,6 +8,8 @@
 #include "daplow/text_overlay.h"
 #include "link/udp_endpoint.h"
 
+namespace dstar {
+
 class RecordingSequence;
 
 // Replays an opened recording sequence to a repeater through the gateway as one
@@ -35,5 +37,7 @@ private:
     RecordingSequence& recordingSequence;
     std::unique_ptr<TextOverlay> textOverlay;
 };
+
+} // namespace dstar
 
 #endif

@@ -9,6 +9,8 @@
 #include "link/windows_text.h"
 #endif
 
+namespace dstar {
+
 namespace {
 
 std::string failure(const std::string& name, int cause)
@@ -146,3 +148,5 @@ bool CaptureWriter::writeCount(const std::string& name, uint32_t count, std::str
     }
     return true;
 }
+
+} // namespace dstar

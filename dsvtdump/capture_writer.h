@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dstar {
+
 // A captured stream as a DVTOOL recording that daplow can replay: the head with
 // the record count, then one record per packet, its body the packet itself.
 std::vector<uint8_t> recordingOf(const std::vector<std::vector<uint8_t>>& packets);
@@ -80,5 +82,7 @@ private:
     unsigned long made;
     std::map<std::string, std::vector<uint8_t>> memory;
 };
+
+} // namespace dstar
 
 #endif

@@ -7,6 +7,8 @@
 #include "testing/bytes.h"
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 TEST(CaptureWriter, WritesTheHeadAndOneRecordPerPacket)
@@ -171,3 +173,5 @@ TEST(CaptureWriter, SaysWhyAFileCannotBeWritten)
 }
 
 } // namespace
+
+} // namespace dstar

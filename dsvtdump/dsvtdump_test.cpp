@@ -28,6 +28,8 @@
 #include "testing/scratch_folder.h"
 #include "testing/small_disk.h"
 
+namespace dstar {
+
 namespace {
 
 const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
@@ -601,3 +603,5 @@ TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
 }
 
 } // namespace
+
+} // namespace dstar

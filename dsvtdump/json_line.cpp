@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace dstar {
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at bytes[0], 0 when there is none
@@ -132,3 +134,5 @@ JsonLine& JsonLine::object(const char* name, const JsonLine& inner)
     body += inner.line();
     return *this;
 }
+
+} // namespace dstar

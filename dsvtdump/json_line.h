@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace dstar {
+
 // One JSON object written field by field, in the order given, on one line: the
 // reports' JSON, made without building a tree first (a flood of short streams
 // makes one a stream). Texts are escaped, and bytes that are not UTF-8 become
@@ -26,5 +28,7 @@ private:
 
     std::string body = "{";
 };
+
+} // namespace dstar
 
 #endif

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dstar {
+
 namespace {
 
 TEST(JsonLine, WritesTheFieldsInOrderOnOneLine)
@@ -63,3 +65,5 @@ TEST(JsonLine, KeepsEveryTextReadableWhateverItsBytes)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -28,6 +28,8 @@
 #include "link/windows_text.h"
 #endif
 
+using namespace dstar;
+
 namespace {
 
 const char USAGE[] =

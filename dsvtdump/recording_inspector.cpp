@@ -6,6 +6,8 @@
 
 #include "link/voice_frame.h"
 
+namespace dstar {
+
 const char* stopReasonText(RecordingStop reason)
 {
     switch (reason) {
@@ -106,3 +108,5 @@ std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>
         inspection->report.reset(new StreamReport(0, false));
     return inspection;
 }
+
+} // namespace dstar

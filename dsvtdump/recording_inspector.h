@@ -10,6 +10,8 @@
 #include "dsvtdump/stream_report.h"
 #include "recording/record_reader.h"
 
+namespace dstar {
+
 // How the report names why reading stopped: "cut short", say.
 const char* stopReasonText(RecordingStop reason);
 // How it names the value that stopped reading: "length 300, outside 15 to 270",
@@ -34,5 +36,7 @@ struct RecordingInspection {
 
 // Inspects the bytes of a whole recording file.
 std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file);
+
+} // namespace dstar
 
 #endif

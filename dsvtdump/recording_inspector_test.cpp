@@ -7,6 +7,8 @@
 
 #include "testing/recording_builder.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr size_t HEAD = 10;
@@ -133,3 +135,5 @@ TEST(RecordingInspector, TellsWhatIsNotARecording)
 }
 
 } // namespace
+
+} // namespace dstar

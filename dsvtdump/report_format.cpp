@@ -5,6 +5,8 @@
 #include "dsvtdump/json_line.h"
 #include "link/frame_clock.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr double NS_PER_MS = 1e6;
@@ -239,3 +241,5 @@ std::string inspectionJson(const RecordingInspection& inspection, const std::str
         .object("stop", stop);
     return object.line();
 }
+
+} // namespace dstar

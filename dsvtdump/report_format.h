@@ -8,6 +8,8 @@
 #include "dsvtdump/stream_report.h"
 #include "dsvtdump/stream_table.h"
 
+namespace dstar {
+
 // How a finished stream is shown: a few lines of text for a person, or one JSON
 // object on one line for a script. source names where the stream came from
 // ("127.0.0.1:40123", or a file name).
@@ -29,5 +31,7 @@ std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams);
 // record count and where and why reading stopped.
 std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName);
 std::string inspectionJson(const RecordingInspection& inspection, const std::string& fileName);
+
+} // namespace dstar
 
 #endif

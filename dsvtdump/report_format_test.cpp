@@ -6,6 +6,8 @@
 #include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 namespace {
 
 std::unique_ptr<StreamReport> reportOf(const std::vector<Arrival>& arrivals)
@@ -139,3 +141,5 @@ TEST(ReportFormat, TheSummarySaysWhatWasReceivedAndLost)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+namespace dstar {
+
 namespace {
 
 #ifdef _WIN32
@@ -222,3 +224,5 @@ ListenCounts StreamListener::counts() const
     counts.endedAtLimit = table.endedAtLimit();
     return counts;
 }
+
+} // namespace dstar

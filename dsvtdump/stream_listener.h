@@ -8,6 +8,8 @@
 #include "dsvtdump/stream_table.h"
 #include "link/timestamped_datagram.h"
 
+namespace dstar {
+
 // What listening has seen, for the line at its end.
 struct ListenCounts {
     size_t received = 0;     // datagrams read
@@ -58,5 +60,7 @@ private:
     size_t failedReads;
     std::vector<uint8_t> buffer; // one datagram, the largest whole
 };
+
+} // namespace dstar
 
 #endif

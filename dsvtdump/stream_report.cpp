@@ -5,6 +5,8 @@
 #include "link/frame_clock.h"
 #include "link/voice_frame.h"
 
+namespace dstar {
+
 namespace {
 
 ChecksumVerdict verdictOf(const uint8_t* packet)
@@ -75,3 +77,5 @@ bool StreamReport::add(const uint8_t* bytes, size_t length, int64_t receivedNs)
     decoder.addFrame(number, slow);
     return true;
 }
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 #include "link/stream_header.h"
 #include "slow_data/slow_data_decoder.h"
 
+namespace dstar {
+
 enum class ChecksumVerdict {
     OK,   // the header's check value matches its bytes
     BAD,  // it does not
@@ -63,5 +65,7 @@ private:
     bool timing;
     int64_t gridStartNs;
 };
+
+} // namespace dstar
 
 #endif

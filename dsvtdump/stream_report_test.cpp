@@ -8,6 +8,8 @@
 #include "link/voice_frame.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 namespace {
 
 TEST(StreamReport, PutsAStreamTogetherPacketByPacket)
@@ -114,3 +116,5 @@ TEST(StreamReport, RefusesOtherStreamsAndDatagramsThatAreNotLinkPackets)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -4,6 +4,8 @@
 
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 namespace {
 
 bool isLinkPacket(const uint8_t* bytes, size_t length)
@@ -149,3 +151,5 @@ bool StreamTable::failWith(const std::string& reason, std::string& error)
     error = reason;
     return false;
 }
+
+} // namespace dstar

@@ -12,6 +12,8 @@
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/stream_report.h"
 
+namespace dstar {
+
 // Why a stream was ended.
 enum class StreamEnd {
     END_FRAME, // its end frame came
@@ -104,5 +106,7 @@ private:
 
 // An address and port as "127.0.0.1:40123".
 std::string senderText(const DatagramSender& sender);
+
+} // namespace dstar
 
 #endif

@@ -7,6 +7,8 @@
 #include "dsvtdump/test_streams.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 namespace {
 
 const DatagramSender ONE = {0x7F000001, 41000};
@@ -164,3 +166,5 @@ TEST(StreamTable, CapturesEachStreamWithItsHeaderAndFramesAndNoOther)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 #include "slow_data/slow_data_encoder.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 Bytes headerPacket(uint16_t stream)
 {
     StreamHeader header;
@@ -55,3 +57,5 @@ std::vector<uint8_t> numbersFrom(uint8_t first, uint8_t last)
         numbers.push_back(uint8_t(number));
     return numbers;
 }
+
+} // namespace dstar

@@ -6,6 +6,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 // Streams for the tests of the stream report, built packet by packet with the
 // times they arrive at.
 
@@ -26,5 +28,7 @@ Bytes framePacket(uint8_t sequence, const uint8_t* slowData = nullptr, uint16_t 
 std::vector<Arrival> streamOf(const std::vector<uint8_t>& numbers, bool ended,
                               const Bytes& header = headerPacket());
 std::vector<uint8_t> numbersFrom(uint8_t first, uint8_t last);
+
+} // namespace dstar
 
 #endif

@@ -7,6 +7,8 @@
 #include <langinfo.h>
 #include <string>
 
+namespace dstar {
+
 namespace {
 
 // Character sets that UTF-8 decodes as well as the set itself: ASCII (what the
@@ -104,3 +106,5 @@ void ArgumentDecoder::useForFileName(const wxString& name)
     else
         wxConvFileName = &wxConvUTF8;
 }
+
+} // namespace dstar

@@ -7,6 +7,8 @@
 #include <wx/strconv.h>
 #include <wx/string.h>
 
+namespace dstar {
+
 // Turns the bytes of command-line arguments into text as their user typed them: by
 // the character set of the user's locale, or by UTF-8 where the locale names none
 // (the C locale that cron and systemd give their jobs) or where the bytes are not
@@ -42,5 +44,7 @@ private:
                                                // Windows: every argument, from UTF-16)
     wxMBConv* previousFileNameConverter;
 };
+
+} // namespace dstar
 
 #endif

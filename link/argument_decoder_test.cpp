@@ -4,6 +4,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 namespace {
 
 // The low 8 bits of each character, which is what reaches the wire.
@@ -92,3 +94,5 @@ TEST(ArgumentDecoder, FileNameJoinedToItsOptionGoesBackToItsBytes)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -5,6 +5,8 @@
 
 #include "link/windows_text.h"
 
+namespace dstar {
+
 namespace {
 
 std::vector<wxString> wideArguments()
@@ -46,3 +48,5 @@ bool ArgumentDecoder::decodeArgument(char** argv, int index, wxString& text)
 void ArgumentDecoder::useForFileName(const wxString&)
 {
 }
+
+} // namespace dstar

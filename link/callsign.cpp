@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace dstar {
+
 namespace {
 constexpr size_t REPEATER_WIDTH = 8;
 }
@@ -29,3 +31,5 @@ void fillCallsignField(uint8_t* field, size_t width, const wxString& text)
     for (size_t i = 0; i < count; ++i)
         field[i] = static_cast<uint8_t>(text[i].GetValue() & 0xFF);
 }
+
+} // namespace dstar

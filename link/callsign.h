@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+namespace dstar {
+
 // The repeater callsign as the programs take it from their first argument: every
 // "_" becomes a space, then the text is filled with spaces or cut to 8 characters,
 // then put in upper case.
@@ -24,5 +26,7 @@ void fillCallsignField(std::array<uint8_t, N>& field, const wxString& text)
 {
     fillCallsignField(field.data(), N, text);
 }
+
+} // namespace dstar
 
 #endif

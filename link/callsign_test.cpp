@@ -4,6 +4,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 namespace {
 
 TEST(Callsign, NormalisesTheRepeaterArgument)
@@ -44,3 +46,5 @@ TEST(Callsign, FieldsHoldTheLow8BitsOfEachCharacterSpaceFilled)
 }
 
 } // namespace
+
+} // namespace dstar

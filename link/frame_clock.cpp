@@ -4,6 +4,8 @@
 #include <ctime>
 #include <thread>
 
+namespace dstar {
+
 void FrameClock::start()
 {
     startTime = Clock::now();
@@ -42,3 +44,5 @@ void FrameClock::idle() const
     std::this_thread::sleep_until(wake);
 #endif
 }
+
+} // namespace dstar

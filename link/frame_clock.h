@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace dstar {
+
 constexpr long FRAME_PERIOD_MS = 20;
 constexpr int64_t FRAME_PERIOD_NS = int64_t(FRAME_PERIOD_MS) * 1000000;
 constexpr unsigned long IDLE_SLEEP_MS = 10; // the longest pause between two passes
@@ -32,5 +34,7 @@ private:
     Clock::time_point startTime;
     int64_t lastElapsedNs = 0;
 };
+
+} // namespace dstar
 
 #endif

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
+namespace dstar {
+
 namespace {
 
 constexpr int64_t MS = 1000000;
@@ -60,3 +62,5 @@ TEST(FrameClock, SteadyClockIsTheMonotonicClock)
 #endif
 
 } // namespace
+
+} // namespace dstar

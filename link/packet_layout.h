@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace dstar {
+
 constexpr uint8_t PACKET_MAGIC[4] = {'D', 'S', 'V', 'T'};
 constexpr uint8_t PACKET_FIXED[4] = {0x00, 0x15, 0x09, 0x20};
 constexpr uint8_t PACKET_KIND_HEADER = 0x10;
@@ -87,5 +89,7 @@ inline void writePacketPrefix(uint8_t* buffer, uint8_t kind, const uint8_t (&ban
     buffer[STREAM_ID_OFFSET + 1] = static_cast<uint8_t>(streamId);
     buffer[SEQUENCE_OFFSET] = sequence;
 }
+
+} // namespace dstar
 
 #endif

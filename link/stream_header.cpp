@@ -4,6 +4,8 @@
 
 #include "link/udp_endpoint.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr uint16_t REVERSED_POLYNOMIAL = 0x8408;
@@ -102,3 +104,5 @@ bool sendHeader(UdpEndpoint& endpoint, const StreamHeader& header)
     }
     return true;
 }
+
+} // namespace dstar

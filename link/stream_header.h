@@ -8,6 +8,8 @@
 
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 class UdpEndpoint;
 
 // The D-STAR radio header that opens every stream, with where it is sent. The
@@ -53,5 +55,7 @@ std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t leng
 // an open endpoint. False as soon as one copy could not be sent (the endpoint has
 // logged why); the second copy is not tried after a failed first.
 bool sendHeader(UdpEndpoint& endpoint, const StreamHeader& header);
+
+} // namespace dstar
 
 #endif

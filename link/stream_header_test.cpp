@@ -8,6 +8,8 @@
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
 
+namespace dstar {
+
 namespace {
 
 // The routing of a text message from N0CALL B, with stream identifier 0x1234.
@@ -149,3 +151,5 @@ TEST(SendHeader, StopsAtAFailedFirstCopy)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -5,6 +5,8 @@
 #include <random>
 #include <unistd.h>
 
+namespace dstar {
+
 namespace {
 
 // One round of splitmix64: spreads every input bit over the whole result.
@@ -42,3 +44,5 @@ uint16_t drawStreamId()
     }
     return static_cast<uint16_t>(static_cast<unsigned>(std::rand()) % 65535u + 1u);
 }
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+namespace dstar {
+
 namespace {
 
 TEST(StreamId, SeedDiffersBetweenProcessesStartedTogether)
@@ -57,3 +59,5 @@ TEST(StreamId, StaysWithinOneTo65535)
 }
 
 } // namespace
+
+} // namespace dstar

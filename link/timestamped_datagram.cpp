@@ -10,6 +10,8 @@
 #include <sys/time.h>
 #endif
 
+namespace dstar {
+
 namespace {
 int64_t realtimeNowNs()
 {
@@ -176,3 +178,5 @@ bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& se
     stampedByKernel = arrival.stampedByKernel;
     return true;
 }
+
+} // namespace dstar

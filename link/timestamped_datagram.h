@@ -10,6 +10,8 @@
 #include <netinet/in.h>
 #endif
 
+namespace dstar {
+
 // Reading datagrams with the kernel's time of arrival and its count of datagrams
 // dropped, for the programs and tests that stand in for the gateway. The socket
 // must have arrival times on (enableArrivalTimes); it stays the caller's. Every
@@ -64,5 +66,7 @@ DatagramRead readDatagram(int socketHandle, uint8_t* buffer, size_t capacity, Da
 // waiting or reading failed.
 bool takeDatagram(int socketHandle, std::vector<uint8_t>& bytes, sockaddr_in& sender, int64_t& receivedNs,
                   bool& stampedByKernel);
+
+} // namespace dstar
 
 #endif

@@ -10,6 +10,8 @@
 
 #include "testing/program_run.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr int64_t MS = 1000000; // nanoseconds
@@ -161,3 +163,5 @@ TEST(TimestampedDatagram, TakesTheLargestDatagramAndAnEmptyOneWhole)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -15,6 +15,8 @@
 
 #include <wx/log.h>
 
+namespace dstar {
+
 namespace {
 
 #ifdef _WIN32
@@ -161,3 +163,5 @@ void UdpEndpoint::close()
         closeSocket(socketHandle);
     socketHandle = -1;
 }
+
+} // namespace dstar

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+namespace dstar {
+
 // Where every stream goes: the gateway on this host.
 constexpr char GATEWAY_HOST[] = "127.0.0.1";
 constexpr unsigned GATEWAY_PORT = 40000;
@@ -49,5 +51,7 @@ private:
 // the library does not offer (0) makes their start-up fail.
 void requestWinsockVersionForTests(uint16_t version);
 #endif
+
+} // namespace dstar
 
 #endif

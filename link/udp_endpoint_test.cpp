@@ -13,6 +13,8 @@
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
 
+namespace dstar {
+
 namespace {
 
 Bytes memoryBytes(uint32_t address)
@@ -162,3 +164,5 @@ TEST(UdpEndpointLookup, AnUnknownNameIsLoggedAndGivesNoAddress)
 }
 
 } // namespace
+
+} // namespace dstar

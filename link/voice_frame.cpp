@@ -4,6 +4,8 @@
 
 #include "link/udp_endpoint.h"
 
+namespace dstar {
+
 VoiceFrame::VoiceFrame()
     : sequence(0), streamId(0), band1(0x00), band2(0x02), band3(0x01), payload{}, destAddress(0), destPort(0)
 {
@@ -46,3 +48,5 @@ void makeEndOfStream(VoiceFrame& frame, unsigned lastFrameNumber)
     frame.payload = END_PATTERN;
     frame.sequence = static_cast<uint8_t>(number | END_OF_STREAM_FLAG);
 }
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 // AMBE voice bytes of a silent frame.
 constexpr std::array<uint8_t, VOICE_LENGTH> VOICE_SILENCE = {0x9E, 0x8D, 0x32, 0x88, 0x26,
                                                              0x1A, 0x3F, 0x61, 0xE8};
@@ -58,5 +60,7 @@ bool sendVoiceFrame(UdpEndpoint& endpoint, const VoiceFrame& frame);
 // lastFrameNumber (0 to 31): END_PATTERN as payload, and the next number in the
 // superframe count (0 after 20 and above) with END_OF_STREAM_FLAG set.
 void makeEndOfStream(VoiceFrame& frame, unsigned lastFrameNumber);
+
+} // namespace dstar
 
 #endif

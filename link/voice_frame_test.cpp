@@ -4,6 +4,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 namespace {
 
 Bytes packetOf(const VoiceFrame& frame)
@@ -97,3 +99,5 @@ TEST(EndOfStream, TakesTheNumberAfterTheLastFrame)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+namespace dstar {
+
 std::vector<std::wstring> wideCommandLine()
 {
     std::vector<std::wstring> arguments;
@@ -33,3 +35,5 @@ std::wstring wideFromUtf8(const std::string& text)
         ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], length);
     return wide;
 }
+
+} // namespace dstar

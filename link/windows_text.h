@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+namespace dstar {
+
 // Every argument of this process, the program's name first, as UTF-16.
 std::vector<std::wstring> wideCommandLine();
 std::string utf8FromWide(const std::wstring& text);
 std::wstring wideFromUtf8(const std::string& text);
+
+} // namespace dstar
 
 #endif

@@ -20,6 +20,8 @@
 #include "testing/program_under_test.h"
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
@@ -279,3 +281,5 @@ TEST(SchedulingExamples, TheTimerFallsAtMinute59OfEveryHour)
 }
 
 } // namespace
+
+} // namespace dstar

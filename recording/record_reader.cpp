@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace dstar {
+
 namespace {
 
 size_t lengthFieldOf(const uint8_t* bytes)
@@ -84,3 +86,5 @@ bool readRecordingHead(const uint8_t* bytes, size_t available, uint32_t& recordC
         recordCount = recordCount << 8 | bytes[RECORDING_MAGIC_LENGTH + i];
     return true;
 }
+
+} // namespace dstar

@@ -12,6 +12,8 @@
 
 #include "recording/recording_layout.h"
 
+namespace dstar {
+
 // The kind of a record; RECORD_NONE when no record could be read.
 enum RecordType { RECORD_NONE = 0, RECORD_HEADER = 1, RECORD_DATA = 2 };
 
@@ -54,5 +56,7 @@ RecordRead readRecordFrom(const uint8_t* bytes, size_t available);
 // Whether bytes begin with a recording's head: the magic and the record count,
 // which it gives (big-endian; reading does not rely on it).
 bool readRecordingHead(const uint8_t* bytes, size_t available, uint32_t& recordCount);
+
+} // namespace dstar
 
 #endif

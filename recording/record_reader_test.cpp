@@ -7,6 +7,8 @@
 #include "testing/bytes.h"
 #include "testing/recording_builder.h"
 
+namespace dstar {
+
 namespace {
 
 // The records of a recording without its head, as the builder writes them.
@@ -195,3 +197,5 @@ TEST(RecordReader, ReadsTheHeadOfARecording)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -20,6 +20,8 @@
 
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 constexpr uint8_t RECORDING_MAGIC[6] = {'D', 'V', 'T', 'O', 'O', 'L'};
 constexpr size_t RECORDING_MAGIC_LENGTH = sizeof RECORDING_MAGIC;
 constexpr size_t RECORD_COUNT_LENGTH = 4;
@@ -47,5 +49,7 @@ constexpr size_t PAYLOAD_MY_OFFSET = MY_OFFSET - RECORD_PREFIX_LENGTH;
 constexpr size_t PAYLOAD_SUFFIX_OFFSET = SUFFIX_OFFSET - RECORD_PREFIX_LENGTH;
 constexpr size_t PAYLOAD_CHECK_OFFSET = CHECKSUM_OFFSET - RECORD_PREFIX_LENGTH;
 constexpr uint8_t CHECK_VALUE_NONE = 0xFF; // both check bytes: the header has no check value
+
+} // namespace dstar
 
 #endif

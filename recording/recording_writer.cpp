@@ -2,6 +2,8 @@
 
 #include "recording/recording_layout.h"
 
+namespace dstar {
+
 void appendRecordingHead(std::vector<uint8_t>& recording, uint32_t recordCount)
 {
     recording.insert(recording.end(), RECORDING_MAGIC, RECORDING_MAGIC + RECORDING_MAGIC_LENGTH);
@@ -15,3 +17,5 @@ void appendRecord(std::vector<uint8_t>& recording, const uint8_t* body, size_t l
     recording.push_back(uint8_t(length >> 8));
     recording.insert(recording.end(), body, body + length);
 }
+
+} // namespace dstar

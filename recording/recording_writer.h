@@ -9,11 +9,15 @@
 #include <cstdint>
 #include <vector>
 
+namespace dstar {
+
 // Appends the head: the magic and the record count (big-endian).
 void appendRecordingHead(std::vector<uint8_t>& recording, uint32_t recordCount);
 
 // Appends one record: its length (little-endian) and its body, a link packet or
 // anything up to 65535 bytes.
 void appendRecord(std::vector<uint8_t>& recording, const uint8_t* body, size_t length);
+
+} // namespace dstar
 
 #endif

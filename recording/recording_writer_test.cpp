@@ -7,6 +7,8 @@
 #include "recording/record_reader.h"
 #include "testing/bytes.h"
 
+namespace dstar {
+
 namespace {
 
 TEST(RecordingWriter, WritesTheHeadAndRecordsThatReadBack)
@@ -45,3 +47,5 @@ TEST(RecordingWriter, WritesTheHeadAndRecordsThatReadBack)
 }
 
 } // namespace
+
+} // namespace dstar

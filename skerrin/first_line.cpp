@@ -5,6 +5,8 @@
 
 #include <wx/convauto.h>
 
+namespace dstar {
+
 namespace {
 
 uint8_t byteAt(const std::string& bytes, size_t offset)
@@ -119,3 +121,5 @@ wxString FirstLine::text() const
     const wxString decoded(held.data(), wxConvAuto(), length);
     return decoded.substr(0, decoded.find_first_of(wxS("\r\n")));
 }
+
+} // namespace dstar

@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+namespace dstar {
+
 // The first line of a message file, gathered from the file's bytes as they are
 // read: add them until it needs no more (its line end came, or BOUND bytes), or
 // until the file ends. The encoding is the library's detection on those bytes:
@@ -38,5 +40,7 @@ private:
     size_t scanned;    // the bytes looked at for a line end
     size_t lineLength; // the bytes of the line and its line end, once known
 };
+
+} // namespace dstar
 
 #endif

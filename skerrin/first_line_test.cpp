@@ -8,6 +8,8 @@
 
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 // The code of each character, in hex: what a failure shows.
@@ -167,3 +169,5 @@ TEST(FirstLine, CutsALineLongerThanTheBoundOnAWholeCharacter)
 }
 
 } // namespace
+
+} // namespace dstar

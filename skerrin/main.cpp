@@ -20,6 +20,8 @@
 #include "skerrin/text_sender.h"
 #include "slow_data/slow_data_layout.h"
 
+using namespace dstar;
+
 namespace {
 
 const char USAGE[] = "invalid command line usage: skerrin <repeater> -text <text>|-file <filename>";

@@ -6,6 +6,8 @@
 
 #include "skerrin/first_line.h"
 
+namespace dstar {
+
 bool readMessageFile(const wxString& fileName, wxString& line)
 {
     if (fileName.IsEmpty())
@@ -29,3 +31,5 @@ bool readMessageFile(const wxString& fileName, wxString& line)
     line = firstLine.text();
     return true;
 }
+
+} // namespace dstar

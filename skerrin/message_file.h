@@ -3,6 +3,8 @@
 
 #include <wx/string.h>
 
+namespace dstar {
+
 // The message of a -file: the first line of a text file (FirstLine), read no
 // further than that line needs, so that a large file or an endless pipe costs no
 // more than a short file. False when the file cannot be read: an empty name, a
@@ -10,5 +12,7 @@
 // The library's own messages about it are held back: the caller reports the
 // failure in its own words.
 bool readMessageFile(const wxString& fileName, wxString& line);
+
+} // namespace dstar
 
 #endif

@@ -25,6 +25,8 @@
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 namespace {
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
@@ -478,3 +480,5 @@ TEST_F(SkerrinTest, SendsTheSameStreamForALargeFileAsForASmallOne)
 }
 
 } // namespace
+
+} // namespace dstar

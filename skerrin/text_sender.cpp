@@ -9,6 +9,8 @@
 #include "link/voice_frame.h"
 #include "slow_data/slow_data_encoder.h"
 
+namespace dstar {
+
 namespace {
 constexpr char YOUR_CALL[] = "CQCQCQ  ";
 constexpr char MY_SUFFIX[] = "INFO";
@@ -70,3 +72,5 @@ bool TextSender::run()
         clock.idle();
     }
 }
+
+} // namespace dstar

@@ -5,6 +5,8 @@
 
 #include "link/udp_endpoint.h"
 
+namespace dstar {
+
 // Sends one text message to a repeater through the gateway as one superframe: the
 // radio header twice, 21 silent voice frames on the 20 ms grid whose slow data
 // carries the message, and the end-of-stream frame. run is called once.
@@ -24,5 +26,7 @@ private:
     wxString callsign;
     wxString message;
 };
+
+} // namespace dstar
 
 #endif

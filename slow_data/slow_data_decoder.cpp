@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace dstar {
+
 SlowDataDecoder::SlowDataDecoder() : pending(), pendingFrame(-1), partsSeen(0)
 {
     text.fill(' ');
@@ -53,3 +55,5 @@ std::string SlowDataDecoder::message() const
 {
     return std::string(text.begin(), text.end());
 }
+
+} // namespace dstar

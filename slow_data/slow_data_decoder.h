@@ -9,6 +9,8 @@
 
 #include "slow_data/slow_data_layout.h"
 
+namespace dstar {
+
 // Puts together the slow data of one stream's frames. Each frame's three bytes
 // are descrambled; after a sync frame (number 0), frames 1 and 2, 3 and 4, and so
 // on, form six-byte blocks whose first byte names their kind. Blocks 0x40 to 0x43
@@ -38,5 +40,7 @@ private:
     unsigned partsSeen; // a bit per message part
     std::map<uint8_t, size_t> others;
 };
+
+} // namespace dstar
 
 #endif

@@ -7,6 +7,8 @@
 
 #include "slow_data/slow_data_encoder.h"
 
+namespace dstar {
+
 namespace {
 
 // A frame's number and its slow-data bytes as sent.
@@ -120,3 +122,5 @@ TEST(SlowDataDecoder, PutsTheMessageTogetherFromItsFourPartsAndCountsOtherBlocks
 }
 
 } // namespace
+
+} // namespace dstar

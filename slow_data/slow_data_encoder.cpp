@@ -4,6 +4,8 @@
 
 #include "link/voice_frame.h"
 
+namespace dstar {
+
 namespace {
 constexpr size_t BYTES_PER_FRAME = SLOW_DATA_LENGTH;
 } // namespace
@@ -54,3 +56,5 @@ void SlowDataEncoder::nextTextBytes(uint8_t* destination)
     if (textPosition >= TEXT_BUFFER_LENGTH)
         textPosition = 0;
 }
+
+} // namespace dstar

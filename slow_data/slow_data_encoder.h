@@ -9,6 +9,8 @@
 
 #include "slow_data/slow_data_layout.h"
 
+namespace dstar {
+
 // Builds the slow-data text message of a superframe (four blocks 0x40 to 0x43 of
 // five characters each, then filler). slowDataOfFrame gives the three bytes that
 // frame n of a superframe carries, as sent; sync and nextTextBytes hand out the
@@ -32,5 +34,7 @@ private:
     std::array<uint8_t, TEXT_BUFFER_LENGTH> textBuffer;
     size_t textPosition;
 };
+
+} // namespace dstar
 
 #endif

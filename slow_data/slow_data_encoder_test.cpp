@@ -6,6 +6,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 namespace {
 
 // All 60 bytes the encoder hands out after setText, three at a time.
@@ -125,3 +127,5 @@ TEST(SlowDataEncoder, HandsOutFillerBeforeAnyText)
 }
 
 } // namespace
+
+} // namespace dstar

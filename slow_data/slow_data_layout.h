@@ -17,6 +17,8 @@
 
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 // Slow-data bytes of the first frame (number 0) of every superframe.
 constexpr std::array<uint8_t, SLOW_DATA_LENGTH> SLOW_DATA_SYNC = {0x55, 0x2D, 0x16};
 // The D-STAR slow-data pattern that scrambles the slow-data bytes of every other frame.
@@ -39,5 +41,7 @@ constexpr size_t MESSAGE_PART_LENGTH = 5;
 constexpr size_t MESSAGE_PART_COUNT = MESSAGE_LENGTH / MESSAGE_PART_LENGTH;
 // The 20 frames after the sync frame carry 60 bytes of text buffer.
 constexpr size_t TEXT_BUFFER_LENGTH = 60;
+
+} // namespace dstar
 
 #endif

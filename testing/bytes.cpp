@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace dstar {
+
 std::string hexText(const Bytes& bytes)
 {
     std::string text;
@@ -17,3 +19,5 @@ Bytes textBytes(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
 }
+
+} // namespace dstar

@@ -17,6 +17,8 @@
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 namespace {
 
 // A step back stalls a stream paced on the time of day by the whole step (5 s, an
@@ -110,3 +112,5 @@ TEST_F(ClockStepTest, AStepOfTheTimeOfDayMidStreamChangesNothingInTheStream)
 }
 
 } // namespace
+
+} // namespace dstar

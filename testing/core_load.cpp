@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sched.h>
 
+namespace dstar {
+
 namespace {
 
 size_t usableCores()
@@ -33,3 +35,5 @@ CoreLoad::~CoreLoad()
     for (std::thread& spinner : spinners)
         spinner.join();
 }
+
+} // namespace dstar

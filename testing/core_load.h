@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace dstar {
+
 // Keeps every core this process may run on busy while it lives: one thread per
 // core, spinning, at the test's own priority. The threads stop at destruction.
 class CoreLoad {
@@ -20,5 +22,7 @@ private:
     std::atomic<bool> stopping;
     std::vector<std::thread> spinners;
 };
+
+} // namespace dstar
 
 #endif

@@ -11,6 +11,8 @@
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
 
+namespace dstar {
+
 namespace {
 
 // A small generator of its own per thread, so that the threads share nothing.
@@ -145,3 +147,5 @@ void DatagramFlood::send(unsigned thread)
     for (const int handle : handles)
         ::close(handle);
 }
+
+} // namespace dstar

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace dstar {
+
 // A hostile neighbour of the gateway port: threads that send, from many source
 // ports of 127.0.0.1, junk, link packets cut short, voice packets of streams
 // that never began and headers with ever new stream identifiers, at a steady
@@ -48,5 +50,7 @@ private:
     std::atomic<size_t> sentCount;
     std::vector<std::thread> senders;
 };
+
+} // namespace dstar
 
 #endif

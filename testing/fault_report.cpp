@@ -3,6 +3,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace dstar {
+
 namespace {
 
 void expectNoFault(int endSignal, const std::string& standardError, const std::string& name)
@@ -33,3 +35,5 @@ void expectNoFaultReport(const ProgramRun& run, const std::string& name)
 {
     expectNoFault(run.endSignal(), run.standardError(), name);
 }
+
+} // namespace dstar

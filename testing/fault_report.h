@@ -10,8 +10,12 @@
 
 #include "testing/program_run.h"
 
+namespace dstar {
+
 void expectNoFaultReport(const RunResult& result, const std::string& name = "");
 // After wait.
 void expectNoFaultReport(const ProgramRun& run, const std::string& name = "");
+
+} // namespace dstar
 
 #endif

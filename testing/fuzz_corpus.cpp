@@ -5,6 +5,8 @@
 
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 Bytes contentOf(const std::string& path)
@@ -42,3 +44,5 @@ size_t replayCorpusAndFindings(const std::string& corpus, const std::string& fin
     }
     return replayed;
 }
+
+} // namespace dstar

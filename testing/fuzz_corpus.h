@@ -8,6 +8,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 // What the tests of each fuzzer check of its folders: the corpus in the repository
 // holds exactly what the seeds write, and every seed and every finding kept runs
 // through the fuzzer's driver once more.
@@ -22,5 +24,7 @@ void expectCorpusIsTheSeeds(const std::string& folder, const std::map<std::strin
 // many ran. A fault shows as an abort, or as a sanitizer's report.
 size_t replayCorpusAndFindings(const std::string& corpus, const std::string& findings,
                                void (*driver)(const uint8_t* data, size_t size));
+
+} // namespace dstar
 
 #endif

@@ -14,6 +14,8 @@
 
 #include "link/timestamped_datagram.h"
 
+namespace dstar {
+
 namespace {
 
 #ifdef _WIN32
@@ -142,3 +144,5 @@ std::vector<Datagram> GatewayReceiver::takeQueued()
         datagrams.push_back(datagram);
     return datagrams;
 }
+
+} // namespace dstar

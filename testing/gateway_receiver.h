@@ -7,6 +7,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 // One datagram as the receiver got it, with the kernel's time of arrival
 // (CLOCK_REALTIME, nanoseconds), or the time it was read where the platform
 // stamps none (stampedByKernel false: no use for checks of pacing).
@@ -43,5 +45,7 @@ private:
     int socketHandle;
     std::string error;
 };
+
+} // namespace dstar
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "link/udp_endpoint.h"
 
+namespace dstar {
+
 void GatewayTest::SetUp()
 {
     receiver = std::make_unique<GatewayReceiver>(GATEWAY_PORT);
@@ -15,3 +17,5 @@ void GatewayTest::expectRefused(const RunResult& result, const std::string& stan
     EXPECT_EQ(result.standardError, standardError) << name;
     EXPECT_EQ(receiver->takeQueued().size(), 0u) << name << ": something was sent";
 }
+
+} // namespace dstar

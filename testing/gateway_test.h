@@ -8,6 +8,8 @@
 #include "testing/gateway_receiver.h"
 #include "testing/program_run.h"
 
+namespace dstar {
+
 // How long the receiver waits for a datagram that is due: far beyond any frame period.
 constexpr int WAIT_MS = 3000;
 
@@ -22,5 +24,7 @@ protected:
 
     std::unique_ptr<GatewayReceiver> receiver;
 };
+
+} // namespace dstar
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <wx/log.h>
 
+namespace dstar {
+
 LogCapture::LogCapture() : target(new wxLogStream(&stream)), previous(wxLog::SetActiveTarget(target))
 {
     wxLog::EnableLogging(true);
@@ -30,3 +32,5 @@ size_t occurrences(const std::string& text, const std::string& needle)
         ++found;
     return found;
 }
+
+} // namespace dstar

@@ -9,6 +9,8 @@
 class wxLog;
 class wxLogStream;
 
+namespace dstar {
+
 // Collects everything logged through wxWidgets while it lives, in place of the
 // default log target; the previous target comes back at destruction, and what was
 // collected is not printed.
@@ -30,5 +32,7 @@ private:
 
 // How often needle stands in text.
 size_t occurrences(const std::string& text, const std::string& needle);
+
+} // namespace dstar
 
 #endif

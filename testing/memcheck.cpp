@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace dstar {
+
 bool memcheckAvailable(std::string& why)
 {
 #ifdef VALGRIND_PATH
@@ -44,3 +46,5 @@ RunResult runUnderMemcheck(const std::string& path, const ProgramOptions& option
     return {NOT_STARTED, "", "memcheck is not available in this build", 0};
 #endif
 }
+
+} // namespace dstar

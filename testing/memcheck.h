@@ -5,6 +5,8 @@
 
 #include "testing/program_run.h"
 
+namespace dstar {
+
 // Runs a built program under valgrind's memcheck. An error in the program's use of
 // memory, or a block definitely lost at its exit, ends it with MEMCHECK_ERROR and
 // leaves memcheck's report in its standard error; when all is well, memcheck says
@@ -19,5 +21,7 @@ constexpr int MEMCHECK_ERROR = 99;
 bool memcheckAvailable(std::string& why);
 
 RunResult runUnderMemcheck(const std::string& path, const ProgramOptions& options);
+
+} // namespace dstar
 
 #endif

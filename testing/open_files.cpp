@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <io.h>
 
+namespace dstar {
+
 size_t openFileCount()
 {
     size_t count = 0;
@@ -20,10 +22,13 @@ OpenFileLimit::OpenFileLimit(size_t)
 OpenFileLimit::~OpenFileLimit()
 {
 }
+} // namespace dstar
 #else
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace dstar {
 
 size_t openFileCount()
 {
@@ -56,4 +61,5 @@ OpenFileLimit::~OpenFileLimit()
 {
     ::setrlimit(RLIMIT_NOFILE, &previous);
 }
+} // namespace dstar
 #endif

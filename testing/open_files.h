@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #endif
 
+namespace dstar {
+
 // How many file descriptors this process holds open now (from /proc/self/fd; on
 // Windows, the C runtime's descriptors).
 size_t openFileCount();
@@ -25,5 +27,7 @@ private:
     rlimit previous;
 #endif
 };
+
+} // namespace dstar
 
 #endif

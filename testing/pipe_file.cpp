@@ -7,6 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace dstar {
+
 PipeFile::PipeFile(const std::string& path) : pipePath(path), handle(-1)
 {
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
@@ -47,3 +49,5 @@ void PipeFile::close()
         ::close(handle);
     handle = -1;
 }
+
+} // namespace dstar

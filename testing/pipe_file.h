@@ -5,6 +5,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 // A named pipe in place of an input file, so that a test decides when the program
 // gets each part of its input, and can act on it while it waits there.
 class PipeFile {
@@ -26,5 +28,7 @@ private:
     std::string pipePath;
     int handle;
 };
+
+} // namespace dstar
 
 #endif

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+namespace dstar {
+
 long residentPeakKiB(pid_t process)
 {
     std::ifstream status("/proc/" + std::to_string(process) + "/status");
@@ -17,3 +19,5 @@ long residentPeakKiB(pid_t process)
     }
     return 0;
 }
+
+} // namespace dstar

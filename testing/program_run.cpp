@@ -16,6 +16,8 @@
 
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 int64_t steadyNs()
@@ -244,3 +246,5 @@ void sleepUntilRealtime(int64_t ns)
     std::this_thread::sleep_until(std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ns))));
 }
+
+} // namespace dstar

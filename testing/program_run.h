@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace dstar {
+
 // How to start a built program.
 struct ProgramOptions {
     std::vector<std::string> arguments; // after the program's path, byte for byte
@@ -103,5 +105,7 @@ bool canIsolateNetwork();
 int64_t realtimeNs();
 // Sleeps until CLOCK_REALTIME reads ns.
 void sleepUntilRealtime(int64_t ns);
+
+} // namespace dstar
 
 #endif

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace dstar {
+
 std::string programUnderTest(const std::string& builtPath)
 {
     const char* folder = std::getenv("TEST_PROGRAM_FOLDER");
@@ -72,3 +74,5 @@ ProgramOptions optionsOf(const std::vector<std::string>& arguments, const Enviro
     options.environment = environment;
     return options;
 }
+
+} // namespace dstar

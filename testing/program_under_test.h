@@ -9,6 +9,8 @@
 #include "testing/program_run.h"
 #include "testing/test_locales.h"
 
+namespace dstar {
+
 // The program a test runs: the one built at builtPath or, when the environment
 // variable TEST_PROGRAM_FOLDER names a folder by its absolute path (an unpacked
 // package, say), the program of the same name there. A folder of Windows
@@ -40,5 +42,7 @@ extern const char FAKETIME_CANNOT_REACH_WINE[];
 // How the tests start a program: in a UTF-8 locale unless a test says otherwise.
 ProgramOptions optionsOf(const std::vector<std::string>& arguments,
                          const Environment& environment = UTF8_LOCALE);
+
+} // namespace dstar
 
 #endif

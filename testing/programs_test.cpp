@@ -28,6 +28,8 @@
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 namespace {
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
@@ -416,3 +418,5 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -3,6 +3,8 @@
 #include "link/stream_header.h"
 #include "recording/recording_writer.h"
 
+namespace dstar {
+
 namespace {
 
 void appendText(Bytes& bytes, const std::string& text)
@@ -106,3 +108,5 @@ RecordingBuilder& RecordingBuilder::cut(size_t count)
     content.resize(count < content.size() ? content.size() - count : 0);
     return *this;
 }
+
+} // namespace dstar

@@ -7,6 +7,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 // The radio header of a recording: flags, callsigns and suffix as text of exactly
 // their field widths. By default a text message from N0CALL B.
 struct RadioHeader {
@@ -66,5 +68,7 @@ private:
 
 // The 15 bytes of a record body before its payload, with the skipped bytes above.
 Bytes recordPrefix(uint8_t type, uint8_t sequence);
+
+} // namespace dstar
 
 #endif

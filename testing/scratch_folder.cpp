@@ -8,6 +8,8 @@
 #include <random>
 #include <system_error>
 
+namespace dstar {
+
 namespace {
 
 #ifdef _WIN32
@@ -74,3 +76,5 @@ std::string ScratchFolder::write(const std::string& name, const Bytes& content) 
 {
     return write(name, std::string(content.begin(), content.end()));
 }
+
+} // namespace dstar

@@ -6,6 +6,8 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 // A folder of its own under /tmp for the files a test hands to a program; removed
 // with everything in it at destruction.
 class ScratchFolder {
@@ -27,5 +29,7 @@ std::string readFile(const std::string& path);
 
 // The names of the entries of a folder, sorted; empty when it cannot be read.
 std::vector<std::string> filesIn(const std::string& folder);
+
+} // namespace dstar
 
 #endif

@@ -11,6 +11,8 @@
 #include "testing/program_run.h"
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 namespace {
 
 const std::string SETUP = std::string(SCRIPTS_FOLDER) + "/setup";
@@ -140,3 +142,5 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
 }
 
 } // namespace
+
+} // namespace dstar

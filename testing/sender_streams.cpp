@@ -4,6 +4,8 @@
 
 #include "testing/stream_checks.h"
 
+namespace dstar {
+
 std::map<uint16_t, std::vector<Datagram>> streamsBySender(const std::vector<Datagram>& datagrams)
 {
     std::map<uint16_t, std::vector<Datagram>> bySender;
@@ -29,3 +31,5 @@ std::set<uint16_t> expectStreamsOfTheirOwn(const std::vector<Datagram>& datagram
     EXPECT_EQ(ids.size(), streams) << "programs started together shared a stream identifier";
     return ids;
 }
+
+} // namespace dstar

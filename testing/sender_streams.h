@@ -11,6 +11,8 @@
 
 #include "testing/gateway_receiver.h"
 
+namespace dstar {
+
 // One stream per sender, each in order of arrival.
 std::map<uint16_t, std::vector<Datagram>> streamsBySender(const std::vector<Datagram>& datagrams);
 
@@ -19,5 +21,7 @@ std::map<uint16_t, std::vector<Datagram>> streamsBySender(const std::vector<Data
 // their identifiers.
 std::set<uint16_t> expectStreamsOfTheirOwn(const std::vector<Datagram>& datagrams, size_t streams,
                                            size_t datagramsEach);
+
+} // namespace dstar
 
 #endif

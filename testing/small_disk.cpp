@@ -9,6 +9,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+namespace dstar {
+
 namespace {
 
 bool writeProcFile(const std::string& path, const std::string& text)
@@ -70,3 +72,5 @@ SmallDisk::~SmallDisk()
     if (!folder.empty())
         ::rmdir(folder.c_str());
 }
+
+} // namespace dstar

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace dstar {
+
 // A disk that fills: a tmpfs of a few KiB mounted on a folder of its own, in a
 // mount namespace that the test process takes for itself (the host's mounts are
 // untouched, and the programs the test starts see it too). Needs the right to
@@ -25,5 +27,7 @@ private:
     bool isMounted;
     std::string failure;
 };
+
+} // namespace dstar
 
 #endif

@@ -5,6 +5,8 @@
 
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 namespace {
 constexpr size_t HEADER_COPIES = 2;
 
@@ -114,3 +116,5 @@ void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<D
         EXPECT_EQ(hexText(bytes), hexText(expected)) << name << ": datagram " << i;
     }
 }
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 
 #include "testing/gateway_receiver.h"
 
+namespace dstar {
+
 constexpr int64_t MS = 1000000; // nanoseconds
 
 // The stream identifier of a link packet (bytes 12 and 13), 0 for a packet too short.
@@ -47,5 +49,7 @@ int64_t justAfterASlotNs(const std::vector<Datagram>& stream, int64_t notBeforeN
 // were at least leastOverdue of them.
 void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
                              size_t leastOverdue, const std::string& name = "");
+
+} // namespace dstar
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "testing/scratch_folder.h"
 
+namespace dstar {
+
 const Environment UTF8_LOCALE = {{"LC_ALL", "C.UTF-8"}};
 const Environment C_LOCALE = {{"LC_ALL", "C"}};
 
@@ -18,3 +20,5 @@ bool buildLocale(const ScratchFolder& folder, const std::string& locale, const s
     environment = {{"LOCPATH", folder.path}, {"LC_ALL", name}};
     return true;
 }
+
+} // namespace dstar

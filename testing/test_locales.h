@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace dstar {
+
 class ScratchFolder;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -19,5 +21,7 @@ extern const Environment C_LOCALE;
 // cannot build it.
 bool buildLocale(const ScratchFolder& folder, const std::string& locale, const std::string& charmap,
                  Environment& environment);
+
+} // namespace dstar
 
 #endif

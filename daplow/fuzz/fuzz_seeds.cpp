@@ -5,6 +5,8 @@
 #include "daplow/fuzz/recording_fuzz.h"
 #include "testing/recording_builder.h"
 
+namespace dstar {
+
 namespace {
 
 // Recordings as one input: each after the one before, cut by the separator.
@@ -72,3 +74,5 @@ std::vector<FuzzSeed> fuzzSeeds()
          together({played, RecordingBuilder::raw({'D', 'V'}), RecordingBuilder(2).header().frames(5, 1)})},
     };
 }
+
+} // namespace dstar

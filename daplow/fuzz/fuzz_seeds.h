@@ -10,11 +10,15 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 struct FuzzSeed {
     std::string name; // a file name of the corpus folder
     Bytes input;
 };
 
 std::vector<FuzzSeed> fuzzSeeds();
+
+} // namespace dstar
 
 #endif

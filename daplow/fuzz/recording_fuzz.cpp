@@ -16,6 +16,8 @@
 #include "daplow/recording_sequence.h"
 #include "recording/record_reader.h"
 
+namespace dstar {
+
 namespace {
 
 // The smallest record a reader takes: its length field and a body without payload.
@@ -214,3 +216,5 @@ void fuzzRecordings(const uint8_t* data, size_t size)
         fail("the sequence ended elsewhere than at the first later file that does not open");
     sequence.close();
 }
+
+} // namespace dstar

@@ -14,10 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace dstar {
+
 constexpr char FILE_SEPARATOR[] = "\n--next--\n";
 constexpr size_t FILE_SEPARATOR_LENGTH = sizeof FILE_SEPARATOR - 1;
 constexpr size_t MAX_FILES = 4;
 
 void fuzzRecordings(const uint8_t* data, size_t size);
+
+} // namespace dstar
 
 #endif

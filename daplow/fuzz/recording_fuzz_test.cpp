@@ -9,6 +9,8 @@
 #include "testing/bytes.h"
 #include "testing/fuzz_corpus.h"
 
+namespace dstar {
+
 namespace {
 
 TEST(RecordingFuzz, CorpusInTheRepositoryIsWhatTheSeedsWrite)
@@ -26,3 +28,5 @@ TEST(RecordingFuzz, ReplaysTheCorpusAndEveryFinding)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -8,6 +8,8 @@
 
 #include "daplow/fuzz/recording_fuzz.h"
 
+using namespace dstar;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer library;

@@ -14,6 +14,8 @@
 #include "link/voice_frame.h"
 #include "recording/record_reader.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr size_t DATAGRAM_HEAD = 5;
@@ -266,3 +268,5 @@ void fuzzDatagrams(const uint8_t* data, size_t size)
           "the table counts other datagrams than it was given");
     driver.end();
 }
+
+} // namespace dstar

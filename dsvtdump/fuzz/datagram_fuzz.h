@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace dstar {
+
 constexpr size_t FUZZ_SENDERS = 8;
 constexpr size_t FUZZ_OPEN_STREAMS = 4;
 constexpr int64_t FUZZ_GAP_UNIT_NS = 100000;
@@ -31,5 +33,7 @@ void appendFuzzDatagram(std::vector<uint8_t>& input, unsigned sender, unsigned g
                         const std::vector<uint8_t>& datagram);
 
 void fuzzDatagrams(const uint8_t* data, size_t size);
+
+} // namespace dstar
 
 #endif

@@ -8,6 +8,8 @@
 #include "testing/bytes.h"
 #include "testing/fuzz_corpus.h"
 
+namespace dstar {
+
 namespace {
 
 TEST(DatagramFuzz, CorpusInTheRepositoryIsWhatTheSeedsWrite)
@@ -37,3 +39,5 @@ TEST(DatagramFuzz, TheSeedsCutIntoTheDatagramsTheyWereMadeOf)
 }
 
 } // namespace
+
+} // namespace dstar

@@ -5,6 +5,8 @@
 
 #include "dsvtdump/fuzz/datagram_fuzz.h"
 
+using namespace dstar;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzDatagrams(data, size);

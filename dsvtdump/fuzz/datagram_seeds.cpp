@@ -4,6 +4,8 @@
 #include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
 
+namespace dstar {
+
 namespace {
 
 constexpr unsigned FRAME_GAP = 200;     // 20 ms in the input's units
@@ -130,3 +132,5 @@ std::vector<DatagramSeed> datagramSeeds()
         {"other-slow-data", otherSlowData()},
     };
 }
+
+} // namespace dstar

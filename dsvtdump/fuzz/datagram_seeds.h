@@ -12,11 +12,15 @@
 
 #include "testing/bytes.h"
 
+namespace dstar {
+
 struct DatagramSeed {
     std::string name; // a file name of the corpus folder
     Bytes input;
 };
 
 std::vector<DatagramSeed> datagramSeeds();
+
+} // namespace dstar
 
 #endif

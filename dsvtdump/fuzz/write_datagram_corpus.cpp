@@ -5,6 +5,8 @@
 
 #include "dsvtdump/fuzz/datagram_seeds.h"
 
+using namespace dstar;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
