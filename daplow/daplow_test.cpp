@@ -291,6 +291,8 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"a mistyped option in the repeater's place", {"--hlep", good}, UTF8_LOCALE, USAGE_LINE},
         {"an unknown option in the repeater's place", {"-x", good}, UTF8_LOCALE, USAGE_LINE},
         {"a hyphen alone in the repeater's place", {"-", good}, UTF8_LOCALE, USAGE_LINE},
+        {"an empty repeater", {"", good}, UTF8_LOCALE, USAGE_LINE},
+        {"a repeater of underscores", {"-text", "HI", "__", good}, UTF8_LOCALE, USAGE_LINE},
         {"an option in the repeater's place, the repeater after it",
          {"-v", "N0CALL_B", good},
          UTF8_LOCALE,

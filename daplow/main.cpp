@@ -84,6 +84,8 @@ int main(int argc, char** argv)
                           " is not valid text in this locale's character set or in UTF-8");
         arguments.Add(text);
     }
+    if (namesNoRepeater(arguments[repeaterArgument - 1]))
+        return refuse(USAGE);
     std::unique_ptr<TextOverlay> textOverlay;
     if (withText)
         textOverlay = std::make_unique<TextOverlay>(arguments[1]);
