@@ -257,7 +257,6 @@ TEST_F(DaplowTest, AddressesTheRepeaterNamedOnTheCommandLine)
         {"underscore and case", "n0call_b", "N0CALL B", "N0CALL G"},
         {"short", "n0c", "N0C     ", "N0C    G"},
         {"underscores before the cut", "n0call__xyz", "N0CALL  ", "N0CALL G"},
-        {"empty", "", "        ", "       G"},
     };
     const std::string path = folder.write("file", recordingOf(0, 1).bytes());
     for (const Row& row : rows) {

@@ -204,6 +204,53 @@ TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
     EXPECT_GE(dump.durationNs(), 1000000000); // it waited out the second
 }
 
+// The bytes of text that a terminal would act on: any below 0x20 but the line
+// feed, and DEL.
+std::string controlBytesIn(const std::string& text)
+{
+    std::string found;
+    for (const char byte : text) {
+        if ((uint8_t(byte) < 0x20 && byte != '\n') || uint8_t(byte) == 0x7F)
+            found += hexText({uint8_t(byte)}) + " ";
+    }
+    return found;
+}
+
+TEST(Dsvtdump, ShowsControlBytesFromTheNetworkAsEscapesAndNeverStopsAtANul)
+{
+    {
+        ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1"}));
+        ASSERT_TRUE(waitUntilListening());
+        const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL", "-text", "\x1b]0;pwned\a\x1b[2J"}));
+        expectNoFaultReport(sent);
+        ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
+        ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+        expectNoFaultReport(dump);
+        EXPECT_EQ(controlBytesIn(dump.standardOutput()), "") << dump.standardOutput();
+        EXPECT_NE(dump.standardOutput().find("  text: \"\\x1b]0;pwned\\x07\\x1b[2J"), std::string::npos)
+            << dump.standardOutput();
+    }
+    // A header record of 15 bytes: the rest of the header, callsigns and all, is
+    // zero-filled, as daplow plays it.
+    const ScratchFolder folder;
+    Bytes shortHeader = RecordingBuilder(2).header().frames(0, 0).bytes();
+    const std::string path =
+        folder.write("short.dvtool",
+                     RecordingBuilder(2)
+                         .lengthAndBody(15,
+                                        Bytes(shortHeader.begin() + RECORDING_HEAD_LENGTH + 2,
+                                              shortHeader.begin() + RECORDING_HEAD_LENGTH + 2 + 15))
+                         .frames(0, 0)
+                         .bytes());
+    const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", path}));
+    expectNoFaultReport(result);
+    EXPECT_EQ(controlBytesIn(result.standardOutput), "") << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("my \\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00/"), std::string::npos)
+        << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("  records: 2 in the head"), std::string::npos)
+        << result.standardOutput;
+}
+
 TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
 {
     const ScratchFolder folder;

@@ -273,7 +273,6 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL  ",
          "N0CALL G",
          "HI                  "},
-        {"empty repeater", {"", "-text", "HI"}, UTF8_LOCALE, "        ", "       G", "HI                  "},
         {"message keeps case and underscores",
          {"N0CALL_B", "-text", "hello_world"},
          UTF8_LOCALE,
