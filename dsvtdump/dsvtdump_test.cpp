@@ -15,7 +15,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
 #include "recording/record_reader.h"
 #include "testing/datagram_flood.h"
@@ -27,6 +26,7 @@
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/small_disk.h"
+#include "testing/test_streams.h"
 
 namespace dstar {
 

@@ -15,8 +15,8 @@
 #include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
 #include "testing/fault_report.h"
+#include "testing/gateway_fixture.h"
 #include "testing/gateway_receiver.h"
-#include "testing/gateway_test.h"
 #include "testing/log_capture.h"
 #include "testing/pipe_file.h"
 #include "testing/program_run.h"
@@ -36,7 +36,7 @@ constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
 const std::string USAGE_LINE =
     "skerrin: invalid command line usage: skerrin <repeater> -text <text>|-file <filename>, exiting\n";
 
-class SkerrinTest : public GatewayTest {
+class SkerrinTest : public GatewayFixture {
 protected:
     // Runs the program to its end, and checks that it reported no fault.
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
