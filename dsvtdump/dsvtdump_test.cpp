@@ -22,11 +22,11 @@
 #include "testing/gateway_receiver.h"
 #include "testing/process_memory.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/small_disk.h"
 #include "testing/test_streams.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 

@@ -20,10 +20,10 @@
 #include "testing/log_capture.h"
 #include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
