@@ -15,7 +15,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
 #include "recording/record_reader.h"
 #include "testing/datagram_flood.h"
@@ -23,10 +22,11 @@
 #include "testing/gateway_receiver.h"
 #include "testing/process_memory.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/small_disk.h"
+#include "testing/test_streams.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 

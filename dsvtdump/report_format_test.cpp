@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
+#include "testing/test_streams.h"
 
 namespace dstar {
 

@@ -15,15 +15,15 @@
 #include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
 #include "testing/fault_report.h"
+#include "testing/gateway_fixture.h"
 #include "testing/gateway_receiver.h"
-#include "testing/gateway_test.h"
 #include "testing/log_capture.h"
 #include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -45,7 +45,7 @@ std::string utf16le(const std::string& ascii)
     return units;
 }
 
-class SkerrinTest : public GatewayTest {
+class SkerrinTest : public GatewayFixture {
 protected:
     // Runs the program to its end, and checks that it reported no fault.
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)

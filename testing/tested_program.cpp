@@ -1,4 +1,4 @@
-#include "testing/program_under_test.h"
+#include "testing/tested_program.h"
 
 #include <algorithm>
 #include <cstdlib>

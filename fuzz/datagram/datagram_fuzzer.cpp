@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsvtdump/fuzz/datagram_fuzz.h"
+#include "fuzz/datagram/datagram_fuzz.h"
 
 using namespace dstar;
 

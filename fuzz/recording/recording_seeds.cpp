@@ -1,8 +1,8 @@
-#include "daplow/fuzz/fuzz_seeds.h"
+#include "fuzz/recording/recording_seeds.h"
 
 #include <initializer_list>
 
-#include "daplow/fuzz/recording_fuzz.h"
+#include "fuzz/recording/recording_fuzz.h"
 #include "testing/recording_builder.h"
 
 namespace dstar {
@@ -30,7 +30,7 @@ Bytes withPayload(Bytes prefix, size_t size)
 
 } // namespace
 
-std::vector<FuzzSeed> fuzzSeeds()
+std::vector<RecordingSeed> recordingSeeds()
 {
     const RecordingBuilder played = RecordingBuilder(6).header().frames(0, 5);
     RadioHeader routed;

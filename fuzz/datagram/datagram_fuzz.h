@@ -1,5 +1,5 @@
-#ifndef DSVTDUMP_FUZZ_DATAGRAM_FUZZ_H
-#define DSVTDUMP_FUZZ_DATAGRAM_FUZZ_H
+#ifndef FUZZ_DATAGRAM_DATAGRAM_FUZZ_H
+#define FUZZ_DATAGRAM_DATAGRAM_FUZZ_H
 
 // Drives what dsvtdump's listener does with datagrams over arbitrary bytes, as a
 // fuzzer hands them out: the input is cut into datagrams, each with a sender and

@@ -1,4 +1,4 @@
-#include "dsvtdump/test_streams.h"
+#include "testing/test_streams.h"
 
 #include <algorithm>
 

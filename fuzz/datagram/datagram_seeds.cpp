@@ -1,8 +1,8 @@
-#include "dsvtdump/fuzz/datagram_seeds.h"
+#include "fuzz/datagram/datagram_seeds.h"
 
-#include "dsvtdump/fuzz/datagram_fuzz.h"
-#include "dsvtdump/test_streams.h"
+#include "fuzz/datagram/datagram_fuzz.h"
 #include "link/packet_layout.h"
+#include "testing/test_streams.h"
 
 namespace dstar {
 

@@ -1,4 +1,4 @@
-#include "dsvtdump/fuzz/datagram_fuzz.h"
+#include "fuzz/datagram/datagram_fuzz.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "daplow/fuzz/recording_fuzz.h"
+#include "fuzz/recording/recording_fuzz.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#ifndef DAPLOW_FUZZ_FUZZ_SEEDS_H
-#define DAPLOW_FUZZ_FUZZ_SEEDS_H
+#ifndef FUZZ_RECORDING_RECORDING_SEEDS_H
+#define FUZZ_RECORDING_RECORDING_SEEDS_H
 
 // The seed inputs of the recording fuzzer, written by the tests' recording builder:
 // one per kind of file the reader and the sequence tell apart. The corpus folder in
-// the repository holds exactly these (write_fuzz_corpus makes it again).
+// the repository holds exactly these (write_recording_corpus makes it again).
 
 #include <string>
 #include <vector>
@@ -12,12 +12,12 @@
 
 namespace dstar {
 
-struct FuzzSeed {
+struct RecordingSeed {
     std::string name; // a file name of the corpus folder
     Bytes input;
 };
 
-std::vector<FuzzSeed> fuzzSeeds();
+std::vector<RecordingSeed> recordingSeeds();
 
 } // namespace dstar
 

@@ -1,5 +1,5 @@
-#ifndef DSVTDUMP_TEST_STREAMS_H
-#define DSVTDUMP_TEST_STREAMS_H
+#ifndef TESTING_TEST_STREAMS_H
+#define TESTING_TEST_STREAMS_H
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <wx/init.h>
 
-#include "daplow/fuzz/recording_fuzz.h"
+#include "fuzz/recording/recording_fuzz.h"
 
 using namespace dstar;
 

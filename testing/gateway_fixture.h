@@ -1,5 +1,5 @@
-#ifndef TESTING_GATEWAY_TEST_H
-#define TESTING_GATEWAY_TEST_H
+#ifndef TESTING_GATEWAY_FIXTURE_H
+#define TESTING_GATEWAY_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,7 +15,7 @@ constexpr int WAIT_MS = 3000;
 
 // A test that watches what a program sends: binds the gateway's port first, and
 // fails with a clear message when something else holds it.
-class GatewayTest : public ::testing::Test {
+class GatewayFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     // Checks that a program that has ended refused to run: exit status 1, exactly

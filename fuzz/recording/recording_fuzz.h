@@ -1,5 +1,5 @@
-#ifndef DAPLOW_FUZZ_RECORDING_FUZZ_H
-#define DAPLOW_FUZZ_RECORDING_FUZZ_H
+#ifndef FUZZ_RECORDING_RECORDING_FUZZ_H
+#define FUZZ_RECORDING_RECORDING_FUZZ_H
 
 // Drives the recording reader and the recording sequence over arbitrary bytes, as
 // a fuzzer hands them out. The input is cut at each FILE_SEPARATOR into at most

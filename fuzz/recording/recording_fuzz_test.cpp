@@ -1,11 +1,11 @@
-#include "daplow/fuzz/recording_fuzz.h"
+#include "fuzz/recording/recording_fuzz.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "daplow/fuzz/fuzz_seeds.h"
+#include "fuzz/recording/recording_seeds.h"
 #include "testing/bytes.h"
 #include "testing/fuzz_corpus.h"
 
@@ -16,15 +16,15 @@ namespace {
 TEST(RecordingFuzz, CorpusInTheRepositoryIsWhatTheSeedsWrite)
 {
     std::map<std::string, Bytes> seeds;
-    for (const FuzzSeed& seed : fuzzSeeds())
+    for (const RecordingSeed& seed : recordingSeeds())
         seeds[seed.name] = seed.input;
-    expectCorpusIsTheSeeds(FUZZ_CORPUS, seeds, "write_fuzz_corpus");
+    expectCorpusIsTheSeeds(FUZZ_CORPUS, seeds, "write_recording_corpus");
 }
 
 // Every seed, and every input that once made the fuzzer find a fault, once more.
 TEST(RecordingFuzz, ReplaysTheCorpusAndEveryFinding)
 {
-    EXPECT_GE(replayCorpusAndFindings(FUZZ_CORPUS, FUZZ_FINDINGS, fuzzRecordings), fuzzSeeds().size());
+    EXPECT_GE(replayCorpusAndFindings(FUZZ_CORPUS, FUZZ_FINDINGS, fuzzRecordings), recordingSeeds().size());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#ifndef DSVTDUMP_FUZZ_DATAGRAM_SEEDS_H
-#define DSVTDUMP_FUZZ_DATAGRAM_SEEDS_H
+#ifndef FUZZ_DATAGRAM_DATAGRAM_SEEDS_H
+#define FUZZ_DATAGRAM_DATAGRAM_SEEDS_H
 
 // The seed inputs of the datagram fuzzer, made from the tests' stream builders
 // and the slow-data encoder: real streams, junk, cut packets, streams mixed

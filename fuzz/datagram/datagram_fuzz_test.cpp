@@ -1,10 +1,10 @@
-#include "dsvtdump/fuzz/datagram_fuzz.h"
+#include "fuzz/datagram/datagram_fuzz.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 
-#include "dsvtdump/fuzz/datagram_seeds.h"
+#include "fuzz/datagram/datagram_seeds.h"
 #include "testing/bytes.h"
 #include "testing/fuzz_corpus.h"
 

@@ -1,17 +1,17 @@
-#include "testing/gateway_test.h"
+#include "testing/gateway_fixture.h"
 
 #include "link/udp_endpoint.h"
 
 namespace dstar {
 
-void GatewayTest::SetUp()
+void GatewayFixture::SetUp()
 {
     receiver = std::make_unique<GatewayReceiver>(GATEWAY_PORT);
     ASSERT_TRUE(receiver->isBound()) << receiver->bindError();
 }
 
-void GatewayTest::expectRefused(const RunResult& result, const std::string& standardError,
-                                const std::string& name)
+void GatewayFixture::expectRefused(const RunResult& result, const std::string& standardError,
+                                   const std::string& name)
 {
     EXPECT_EQ(result.exitStatus, 1) << name;
     EXPECT_EQ(result.standardError, standardError) << name;

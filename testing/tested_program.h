@@ -1,5 +1,5 @@
-#ifndef TESTING_PROGRAM_UNDER_TEST_H
-#define TESTING_PROGRAM_UNDER_TEST_H
+#ifndef TESTING_TESTED_PROGRAM_H
+#define TESTING_TESTED_PROGRAM_H
 
 // Which program a test runs, and the options it is started with.
 
