@@ -44,7 +44,7 @@ StreamHeader::StreamHeader()
     rpt2Call.fill(' ');
 }
 
-uint16_t headerChecksum(const uint8_t* bytes, size_t length)
+uint16_t crc16X25(const uint8_t* bytes, size_t length)
 {
     uint16_t value = 0xFFFF;
     for (size_t i = 0; i < length; ++i)

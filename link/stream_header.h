@@ -38,9 +38,16 @@ public:
     uint32_t destPort;    // only the low 16 bits are used
 };
 
-// CRC-16/X-25 of the radio header's flags, callsigns and suffix (the bytes a header
-// packet carries at offsets 15 to 53). Any length may be given for other data.
-uint16_t headerChecksum(const uint8_t* bytes, size_t length = CHECKED_HEADER_LENGTH);
+// CRC-16/X-25 of length bytes: the radio header's check value, and the check of
+// the D-PRS sentence in the slow data.
+uint16_t crc16X25(const uint8_t* bytes, size_t length);
+
+// The check value of the radio header's flags, callsigns and suffix (the bytes a
+// header packet carries at offsets 15 to 53): their CRC-16/X-25.
+inline uint16_t headerChecksum(const uint8_t* bytes, size_t length = CHECKED_HEADER_LENGTH)
+{
+    return crc16X25(bytes, length);
+}
 
 // Writes the 56-byte header packet into buffer (at least HEADER_PACKET_LENGTH bytes)
 // and returns its length.
