@@ -99,7 +99,7 @@ std::vector<Bytes> payloadsOf(const Bytes& recording)
         if (record.type == RECORD_NONE)
             break;
         if (record.type == RECORD_DATA)
-            payloads.emplace_back(record.payload, record.payload + record.payloadLength);
+            payloads.emplace_back(record.body, record.body + record.bodyLength);
     }
     return payloads;
 }
@@ -226,7 +226,7 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
          "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): length out of range (length "
          "300, outside 15 to 270)\n"},
         {"a recording with a record that is not a link packet",
-         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndBody(27, Bytes(27, 'X')).bytes()),
+         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndPacket(27, Bytes(27, 'X')).bytes()),
          0,
          "  records: 3 in the head, 1 found; reading stops at record 2 (offset 68): bad signature (found 58 58 58 "
          "58 (\"XXXX\") where \"DSVT\" belongs)\n"},
