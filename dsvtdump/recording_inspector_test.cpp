@@ -103,6 +103,7 @@ TEST(RecordingInspector, ReportsTheStreamTheRecordsMake)
     const std::unique_ptr<RecordingInspection> inspection = inspectRecording(file);
     ASSERT_TRUE(inspection->isRecording);
     EXPECT_TRUE(inspection->beginsWithHeader);
+    EXPECT_FALSE(inspection->headerAccepted) << "daplow refuses a header whose checksum is bad";
     const StreamFacts& facts = inspection->report->facts();
     ASSERT_NE(facts.header, nullptr);
     EXPECT_EQ(std::string(facts.header->myCall.begin(), facts.header->myCall.end()), "N0CALL C");
@@ -132,6 +133,9 @@ TEST(RecordingInspector, TellsWhatIsNotARecording)
         inspectRecording(RecordingBuilder(1).frames(0, 1).bytes());
     EXPECT_TRUE(voiceFirst->isRecording);
     EXPECT_FALSE(voiceFirst->beginsWithHeader);
+    EXPECT_TRUE(inspectRecording(RecordingBuilder(1).header(RadioHeader(), CheckValue::NONE).bytes())
+                    ->headerAccepted)
+        << "a header without a checksum is played";
 }
 
 } // namespace
