@@ -102,8 +102,8 @@ TEST(RecordingReader, ReadsRecordsUntilTheFirstOneItCannotRead)
              .record(0x11, 3, payloadOf(3))
              .record(0xFF, 4, payloadOf(4)),
          "H D01 D02 D03 D04 N"},
-        {"sequence bytes keep all but the end-of-stream flag", RecordingBuilder().data(0x54).data(0xFF).data(0x80),
-         "D14 DBF D80 N"},
+        {"sequence bytes keep all but the end-of-stream flag",
+         RecordingBuilder().data(0x54).data(0xFF).data(0x80), "D14 DBF D80 N"},
         {"empty payload", RecordingBuilder().record(0x20, 0x05, empty).data(0x06), "D05 D06 N"},
         {"long payload is read whole", RecordingBuilder().data(0x05, Bytes(16, 0x33)).data(0x06),
          "D05 D06 N"},
@@ -243,7 +243,8 @@ TEST(RecordingReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
         ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
         ASSERT_NE(reader.readHeader(), nullptr) << row.name;
         reader.close();
-        ASSERT_TRUE(reader.open(folder.write("file", RecordingBuilder().record(0x10, 0x80, row.payload).bytes())));
+        ASSERT_TRUE(
+            reader.open(folder.write("file", RecordingBuilder().record(0x10, 0x80, row.payload).bytes())));
         ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
         EXPECT_EQ(reader.readHeader() != nullptr, row.accepted) << row.name;
         EXPECT_EQ(log.count("Header checksum failure from DVTOOL"), row.accepted ? 0u : 1u) << row.name;

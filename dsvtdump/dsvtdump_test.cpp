@@ -234,7 +234,8 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
          folder.write("voice.dvtool", RecordingBuilder(2).frames(0, 2).bytes()), 0,
          "  the first record is not a header: daplow refuses it as the first file\n"},
         {"a header whose checksum is bad",
-         folder.write("bad.dvtool", RecordingBuilder(2).header(RadioHeader(), CheckValue::SWAPPED).frames(0, 1).bytes()),
+         folder.write("bad.dvtool",
+                      RecordingBuilder(2).header(RadioHeader(), CheckValue::SWAPPED).frames(0, 1).bytes()),
          0, "  the header's checksum is bad: daplow refuses it as the first file\n"},
         {"not a recording", folder.write("text.txt", "HELLO\n"), 1,
          "dsvtdump: \"" + folder.path + "/text.txt\" is not a DVTOOL recording, exiting\n"},
@@ -273,7 +274,8 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
          folder.write("two.dvtool", RecordingBuilder(4).header().frames(0, 1).header().frames(1, 1).bytes()),
          "second header", nullptr},
         {"a header whose checksum is bad",
-         folder.write("bad.dvtool", RecordingBuilder(2).header(RadioHeader(), CheckValue::ZERO).frames(0, 1).bytes()),
+         folder.write("bad.dvtool",
+                      RecordingBuilder(2).header(RadioHeader(), CheckValue::ZERO).frames(0, 1).bytes()),
          "end of file", nullptr, false},
         {"no header", folder.write("voice.dvtool", RecordingBuilder(1).frames(0, 1).bytes()), "end of file",
          nullptr, false},
@@ -306,11 +308,13 @@ TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
     const std::string huge = folder.write("huge.dvtool", records);
     ASSERT_EQ(::truncate(huge.c_str(), off_t(1) << 30), 0) << "a sparse file of 1 GiB";
     // What follows the records is zeros: a length of 0 stops the reading there.
-    const std::string stop = "  records: 0 in the head, 21 found; reading stops at record 22 (offset 648): length "
-                             "out of range (length 0, outside 15 to 270)\n";
+    const std::string stop =
+        "  records: 0 in the head, 21 found; reading stops at record 22 (offset 648): length "
+        "out of range (length 0, outside 15 to 270)\n";
     ProgramOptions endless;
     endless.hostTool = true;
-    endless.arguments = {"-c", "cat " + small + " /dev/zero | exec " + shellCommandOf(DSVTDUMP) + " -r /dev/stdin"};
+    endless.arguments = {"-c",
+                         "cat " + small + " /dev/zero | exec " + shellCommandOf(DSVTDUMP) + " -r /dev/stdin"};
     struct Case {
         std::string name;
         std::string program;
@@ -330,7 +334,8 @@ TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
         expectNoFaultReport(run, row.name);
         const std::string& shown = run.standardOutput();
         ASSERT_GE(shown.size(), row.lastLine.size()) << row.name << ": " << shown;
-        EXPECT_EQ(shown.substr(shown.size() - row.lastLine.size()), row.lastLine) << row.name << ":\n" << shown;
+        EXPECT_EQ(shown.substr(shown.size() - row.lastLine.size()), row.lastLine) << row.name << ":\n"
+                                                                                  << shown;
         EXPECT_NE(shown.find(", 21 found"), std::string::npos) << row.name;
         const long peakKiB = run.resourceUsage().ru_maxrss;
         std::printf("%s: peak resident %ld KiB\n", row.name.c_str(), peakKiB);

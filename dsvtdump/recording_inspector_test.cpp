@@ -39,8 +39,8 @@ TEST(RecordingInspector, SaysWhereAndWhyReadingStops)
          RecordingStop::CUT_SHORT, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
         {"a length of 14", RecordingBuilder(3).header().lengthAndPacket(14, Bytes(14, 0)).frames(0, 1), 3, 1,
          RecordingStop::LENGTH_OUT_OF_RANGE, 2, HEAD + HEADER_RECORD, 0},
-        {"a length of 271", RecordingBuilder(3).header().frames(0, 1).lengthAndPacket(271, Bytes(271, 0)), 3, 2,
-         RecordingStop::LENGTH_OUT_OF_RANGE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
+        {"a length of 271", RecordingBuilder(3).header().frames(0, 1).lengthAndPacket(271, Bytes(271, 0)), 3,
+         2, RecordingStop::LENGTH_OUT_OF_RANGE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
         {"a body that is not a link packet",
          RecordingBuilder(3).header().lengthAndPacket(27, notPacket).frames(0, 1), 3, 1,
          RecordingStop::BAD_SIGNATURE, 2, HEAD + HEADER_RECORD, 0},
@@ -133,8 +133,8 @@ TEST(RecordingInspector, TellsWhatIsNotARecording)
         inspectRecording(RecordingBuilder(1).frames(0, 1).bytes());
     EXPECT_TRUE(voiceFirst->isRecording);
     EXPECT_FALSE(voiceFirst->beginsWithHeader);
-    EXPECT_TRUE(inspectRecording(RecordingBuilder(1).header(RadioHeader(), CheckValue::NONE).bytes())
-                    ->headerAccepted)
+    EXPECT_TRUE(
+        inspectRecording(RecordingBuilder(1).header(RadioHeader(), CheckValue::NONE).bytes())->headerAccepted)
         << "a header without a checksum is played";
 }
 

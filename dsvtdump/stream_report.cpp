@@ -26,7 +26,8 @@ bool StreamReport::add(const uint8_t* bytes, size_t length, int64_t receivedNs)
     return true;
 }
 
-void StreamReport::addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdict checksum, int64_t receivedNs)
+void StreamReport::addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdict checksum,
+                             int64_t receivedNs)
 {
     noteArrival(receivedNs);
     if (!known.header) {

@@ -100,8 +100,9 @@ TEST(RecordReader, GivesTheValueThatStoppedReading)
         {"a length of 14", recordsOf(RecordingBuilder().lengthAndPacket(14, Bytes(14, 0))),
          RecordingStop::LENGTH_OUT_OF_RANGE, 16, 14, ""},
         {"a length of 300 and nothing", {0x2C, 0x01}, RecordingStop::LENGTH_OUT_OF_RANGE, 2, 300, ""},
-        {"a body that is not a link packet", recordsOf(RecordingBuilder().lengthAndPacket(27, Bytes(27, 'X'))),
-         RecordingStop::BAD_SIGNATURE, 29, 27, "58 58 58 58"},
+        {"a body that is not a link packet",
+         recordsOf(RecordingBuilder().lengthAndPacket(27, Bytes(27, 'X'))), RecordingStop::BAD_SIGNATURE, 29,
+         27, "58 58 58 58"},
         {"a signature of other bytes",
          recordsOf(RecordingBuilder().lengthAndPacket(
              15, {0x00, 0xFF, 'S', 'V', 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),
@@ -127,8 +128,7 @@ TEST(RecordReader, GivesTheSequenceByteAndPayloadAsRecorded)
     const RecordRead record = readRecordFrom(bytes.data(), bytes.size());
     ASSERT_EQ(record.type, RECORD_DATA);
     EXPECT_EQ(record.sequence, 0x54);
-    EXPECT_EQ(hexText(Bytes(record.body, record.body + record.bodyLength)),
-              hexText(payloadOf(0x54)));
+    EXPECT_EQ(hexText(Bytes(record.body, record.body + record.bodyLength)), hexText(payloadOf(0x54)));
 }
 
 // What a reader of a file reads of a record: the steps that recordBytesNeeded

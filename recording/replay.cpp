@@ -16,7 +16,9 @@ void takeBody(const RecordRead& record, std::array<uint8_t, N>& bytes)
 
 } // namespace
 
-Replay::Replay() : played(0), firstStreamId(0), ended(false), endedBy(RecordingStop::END_OF_FILE) { }
+Replay::Replay() : played(0), firstStreamId(0), ended(false), endedBy(RecordingStop::END_OF_FILE)
+{
+}
 
 PlayedRecord Replay::play(const RecordRead& record)
 {

@@ -44,7 +44,8 @@ TEST(Replay, PlaysAHeaderOnlyFirstAndEndsTheFileAtAnother)
     const std::vector<Case> cases = {
         {"header and frames", RecordingBuilder().header().frames(0, 2), "H F00 F01 " + END},
         {"frames alone", RecordingBuilder().frames(0, 2), "F00 F01 " + END},
-        {"a later header ends the file", RecordingBuilder().header().data(0).header().data(1), "H F00 " + SECOND},
+        {"a later header ends the file", RecordingBuilder().header().data(0).header().data(1),
+         "H F00 " + SECOND},
         {"two headers", RecordingBuilder().header().header().data(0), "H " + SECOND},
         {"a header after a first frame", RecordingBuilder().data(7).header().data(8), "F07 " + SECOND},
         {"a record cut short", RecordingBuilder().header().frames(0, 2).cut(1), "H F00 " + CUT},
@@ -90,7 +91,8 @@ TEST(Replay, FillsWhatAShortBodyLacksWithZero)
     const std::vector<Case> cases = {
         {"12 bytes", twelve, twelve},
         {"longer: the first 12", longer, twelve},
-        {"5 bytes: the rest 0", Bytes(twelve.begin(), twelve.begin() + 5),
+        {"5 bytes: the rest 0",
+         Bytes(twelve.begin(), twelve.begin() + 5),
          {0x01, 0x02, 0x03, 0x04, 0x05, 0, 0, 0, 0, 0, 0, 0}},
         {"empty: all 0", {}, Bytes(12, 0x00)},
     };
