@@ -99,7 +99,7 @@ std::vector<Bytes> payloadsOf(const Bytes& recording)
         if (record.type == RECORD_NONE)
             break;
         if (record.type == RECORD_DATA)
-            payloads.emplace_back(record.payload, record.payload + record.payloadLength);
+            payloads.emplace_back(record.body, record.body + record.bodyLength);
     }
     return payloads;
 }
@@ -237,7 +237,7 @@ TEST(Dsvtdump, ShowsControlBytesFromTheNetworkAsEscapesAndNeverStopsAtANul)
     const std::string path =
         folder.write("short.dvtool",
                      RecordingBuilder(2)
-                         .lengthAndBody(15,
+                         .lengthAndPacket(15,
                                         Bytes(shortHeader.begin() + RECORDING_HEAD_LENGTH + 2,
                                               shortHeader.begin() + RECORDING_HEAD_LENGTH + 2 + 15))
                          .frames(0, 0)
@@ -273,10 +273,17 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
          "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): length out of range (length "
          "300, outside 15 to 270)\n"},
         {"a recording with a record that is not a link packet",
-         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndBody(27, Bytes(27, 'X')).bytes()),
+         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndPacket(27, Bytes(27, 'X')).bytes()),
          0,
          "  records: 3 in the head, 1 found; reading stops at record 2 (offset 68): bad signature (found 58 58 58 "
          "58 (\"XXXX\") where \"DSVT\" belongs)\n"},
+        {"a first record that is not a header",
+         folder.write("voice.dvtool", RecordingBuilder(2).frames(0, 2).bytes()), 0,
+         "  the first record is not a header: daplow refuses it as the first file\n"},
+        {"a header whose checksum is bad",
+         folder.write("bad.dvtool",
+                      RecordingBuilder(2).header(RadioHeader(), CheckValue::SWAPPED).frames(0, 1).bytes()),
+         0, "  the header's checksum is bad: daplow refuses it as the first file\n"},
         {"not a recording", folder.write("text.txt", "HELLO\n"), 1,
          "dsvtdump: \"" + folder.path + "/text.txt\" is not a DVTOOL recording, exiting\n"},
         {"a folder", folder.path, 1, "dsvtdump: unable to read the file \"" + folder.path + "\", exiting\n"},
@@ -302,6 +309,7 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
         std::string path;
         std::string reason;
         nlohmann::json value;
+        bool headerAccepted = true;
     };
     const std::vector<Case> cases = {
         {"a whole recording", folder.write("whole.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes()),
@@ -312,6 +320,12 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
         {"a second header",
          folder.write("two.dvtool", RecordingBuilder(4).header().frames(0, 1).header().frames(1, 1).bytes()),
          "second header", nullptr},
+        {"a header whose checksum is bad",
+         folder.write("bad.dvtool",
+                      RecordingBuilder(2).header(RadioHeader(), CheckValue::ZERO).frames(0, 1).bytes()),
+         "end of file", nullptr, false},
+        {"no header", folder.write("voice.dvtool", RecordingBuilder(1).frames(0, 1).bytes()), "end of file",
+         nullptr, false},
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", row.path, "-j"}));
@@ -322,6 +336,61 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
         EXPECT_EQ(inspection["stop"]["reason"], row.reason) << row.name;
         ASSERT_TRUE(inspection["stop"].contains("value")) << row.name;
         EXPECT_EQ(inspection["stop"]["value"], row.value) << row.name;
+        EXPECT_EQ(inspection["header_accepted"], row.headerAccepted) << row.name;
+    }
+}
+
+TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
+{
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' own memory would be measured";
+#endif
+    // The peak counts the copy of this test that fork made before exec, so it
+    // can only over-state the program's own. Were the input read whole, the
+    // file alone would take 1 GiB, and the pipe would grow without end.
+    constexpr long PEAK_BOUND_KIB = 16 * 1024;
+    const ScratchFolder folder;
+    const Bytes records = RecordingBuilder(0).header().frames(0, 20).bytes();
+    const std::string small = folder.write("small.dvtool", records);
+    const std::string huge = folder.write("huge.dvtool", records);
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(1) << 30), 0) << "a sparse file of 1 GiB";
+    // What follows the records is zeros: a length of 0 stops the reading there.
+    const std::string stop =
+        "  records: 0 in the head, 21 found; reading stops at record 22 (offset 648): length "
+        "out of range (length 0, outside 15 to 270)\n";
+    ProgramOptions endless;
+    endless.hostTool = true;
+    endless.arguments = {"-c",
+                         "cat " + small + " /dev/zero | exec " + shellCommandOf(DSVTDUMP) + " -r /dev/stdin"};
+    struct Case {
+        std::string name;
+        std::string program;
+        ProgramOptions options;
+        std::string lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"the records alone", DSVTDUMP, optionsOf({"-r", small}),
+         "  records: 0 in the head, 21 found, read to the end of the file\n"},
+        {"a sparse file of 1 GiB", DSVTDUMP, optionsOf({"-r", huge}), stop},
+        {"an endless pipe", "/bin/sh", endless, stop},
+    };
+    long smallKiB = 0;
+    for (const Case& row : cases) {
+        ProgramRun run(row.program, row.options);
+        EXPECT_EQ(run.wait(), 0) << row.name << ": " << run.standardError();
+        expectNoFaultReport(run, row.name);
+        const std::string& shown = run.standardOutput();
+        ASSERT_GE(shown.size(), row.lastLine.size()) << row.name << ": " << shown;
+        EXPECT_EQ(shown.substr(shown.size() - row.lastLine.size()), row.lastLine) << row.name << ":\n"
+                                                                                  << shown;
+        EXPECT_NE(shown.find(", 21 found"), std::string::npos) << row.name;
+        const long peakKiB = run.resourceUsage().ru_maxrss;
+        std::printf("%s: peak resident %ld KiB\n", row.name.c_str(), peakKiB);
+        EXPECT_LT(peakKiB, PEAK_BOUND_KIB) << row.name;
+        if (smallKiB == 0)
+            smallKiB = peakKiB;
+        else
+            EXPECT_LT(peakKiB - smallKiB, 2 * 1024) << row.name << ": from " << smallKiB << " KiB";
     }
 }
 

@@ -148,35 +148,37 @@ void onInterruptCall(void (*handler)(int))
 }
 #endif
 
-// The bytes of a regular file or a pipe; false for anything else, or when reading fails.
-bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
-{
-    const int handle = openForReading(fileName);
-    if (handle < 0)
-        return false;
-    bool readable = isFileOrPipe(handle);
-    uint8_t buffer[65536];
-    while (readable) {
-        const ssize_t length = ::read(handle, buffer, sizeof buffer);
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length <= 0) {
-            readable = length == 0;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + length);
-    }
-    ::close(handle);
-    return readable;
-}
-
-// Shows what the recording holds; 1 when it cannot be read or is not a recording.
+// Shows what the recording holds, read a record at a time; 1 when it is not a
+// regular file or a pipe, cannot be read, or is not a recording.
 int inspect(const std::string& fileName, bool json)
 {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(fileName, bytes))
-        return refuse("unable to read the file \"" + fileName + "\"");
-    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(bytes);
+    const std::string unreadable = "unable to read the file \"" + fileName + "\"";
+    const int handle = openForReading(fileName);
+    if (handle < 0)
+        return refuse(unreadable);
+    if (!isFileOrPipe(handle)) {
+        ::close(handle);
+        return refuse(unreadable);
+    }
+    bool readFailed = false;
+    const auto readUpTo = [handle, &readFailed](uint8_t* buffer, size_t length) {
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t count = ::read(handle, buffer + done, length - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                readFailed = count < 0;
+                break;
+            }
+            done += size_t(count);
+        }
+        return done;
+    };
+    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(readUpTo);
+    ::close(handle);
+    if (readFailed)
+        return refuse(unreadable);
     if (!inspection->isRecording)
         return refuse("\"" + fileName + "\" is not a DVTOOL recording");
     const std::string text =

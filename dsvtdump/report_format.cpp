@@ -231,6 +231,8 @@ std::string inspectionText(const RecordingInspection& inspection, const std::str
             (inspection.stopValue.empty() ? "" : " (" + terminalText(inspection.stopValue) + ")") + "\n";
     if (!inspection.beginsWithHeader)
         text += "  the first record is not a header: daplow refuses it as the first file\n";
+    else if (!inspection.headerAccepted)
+        text += "  the header's checksum is bad: daplow refuses it as the first file\n";
     return text;
 }
 
@@ -248,6 +250,7 @@ std::string inspectionJson(const RecordingInspection& inspection, const std::str
     object.number("records_in_head", inspection.headCount)
         .number("records_found", inspection.recordsFound)
         .boolean("begins_with_header", inspection.beginsWithHeader)
+        .boolean("header_accepted", inspection.beginsWithHeader && inspection.headerAccepted)
         .object("stop", stop);
     return object.line();
 }

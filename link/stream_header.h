@@ -12,6 +12,12 @@ namespace dstar {
 
 class UdpEndpoint;
 
+enum class ChecksumVerdict {
+    OK,   // the header's checksum matches its bytes
+    BAD,  // it does not
+    NONE, // FF FF: the header carries no checksum
+};
+
 // The D-STAR radio header that opens every stream, with where it is sent. The
 // callsign and suffix fields are fixed-width bytes (space-filled, no terminator);
 // the checksum is not held but computed whenever a packet is written. Not copied:
@@ -49,13 +55,23 @@ inline uint16_t headerChecksum(const uint8_t* bytes, size_t length = CHECKED_HEA
     return crc16X25(bytes, length);
 }
 
+// The fields are the HEADER_FIELDS_LENGTH bytes of a radio header as a header
+// packet lays them out from FLAGS_OFFSET (and a recording's header record after
+// its prefix): flags, callsigns, suffix, then the two checksum bytes.
+
+// Whether the checksum that ends the fields matches them, or is none (FF FF).
+ChecksumVerdict checksumVerdictOf(const uint8_t* fields);
+
+// Sets the flags, callsigns and suffix of header from the fields; leaves the rest.
+void readHeaderFields(const uint8_t* fields, StreamHeader& header);
+
 // Writes the 56-byte header packet into buffer (at least HEADER_PACKET_LENGTH bytes)
 // and returns its length.
 size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer);
 
 // The header a 56-byte header packet carries, with its stream identifier and band
 // bytes; null when bytes are not a header packet. The checksum is not checked:
-// compare headerChecksum of bytes + FLAGS_OFFSET with bytes 54 and 55.
+// checksumVerdictOf(bytes + FLAGS_OFFSET) says whether it matches.
 std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t length);
 
 // Sends the header packet twice, back to back, to the header's destination through

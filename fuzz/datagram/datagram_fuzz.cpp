@@ -91,9 +91,9 @@ void checkCapture(const std::vector<uint8_t>& file, const Expected& expected)
         check(read.type == (record == 0 ? RECORD_HEADER : RECORD_DATA),
               "a capture's record is of another kind");
         check(read.sequence == packet[SEQUENCE_OFFSET], "a capture's record has another sequence byte");
-        check(read.payloadLength == packet.size() - VOICE_OFFSET &&
-                  std::equal(packet.begin() + VOICE_OFFSET, packet.end(), read.payload),
-              "a capture's record has another payload");
+        check(read.bodyLength == packet.size() - VOICE_OFFSET &&
+                  std::equal(packet.begin() + VOICE_OFFSET, packet.end(), read.body),
+              "a capture's record has another body");
         offset += read.size;
     }
     const RecordRead end = readRecordFrom(file.data() + offset, file.size() - offset);

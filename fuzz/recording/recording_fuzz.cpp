@@ -15,6 +15,7 @@
 #include "daplow/recording_reader.h"
 #include "daplow/recording_sequence.h"
 #include "recording/record_reader.h"
+#include "recording/replay.h"
 
 namespace dstar {
 
@@ -106,22 +107,35 @@ struct FileReading {
     RecordType firstRecord = RECORD_NONE;
     bool firstHeaderAccepted = false;
     // The frames of the data records after the header the file may begin with, up
-    // to the first record of another kind: what a sequence plays of the file.
+    // to where its play ends: what a sequence plays of the file.
     std::vector<std::string> leadingFrames;
 };
 
-// The records of a file as the reader of records from bytes finds them, read
-// from memory: what the file reader must find too, one exact read at a time.
-size_t recordsInMemory(const Piece& piece)
+// What is played of a file's records as the reader of records from bytes finds
+// them in memory: what the file reader must find too, one exact read at a time.
+// Each frame is checked against its record: the body's first 12 bytes, 0 past
+// its end, and the sequence byte without its end-of-stream flag.
+std::vector<std::string> playedInMemory(const Piece& piece, size_t& records)
 {
+    std::vector<std::string> frames;
+    records = 0;
     uint32_t count = 0;
     if (!readRecordingHead(piece.data, piece.size, count))
-        return 0;
-    size_t records = 0;
+        return frames;
+    Replay replay;
     for (size_t offset = RECORDING_HEAD_LENGTH;; ++records) {
         const RecordRead record = readRecordFrom(piece.data + offset, piece.size - offset);
-        if (record.type == RECORD_NONE)
-            return records;
+        const PlayedRecord played = replay.play(record);
+        if (played.kind == PlayedKind::NOTHING)
+            return frames;
+        if (played.kind == PlayedKind::FRAME) {
+            std::string expected(1, char(record.sequence & ~END_OF_STREAM_FLAG));
+            for (size_t i = 0; i < PAYLOAD_LENGTH; ++i)
+                expected += i < record.bodyLength ? char(record.body[i]) : '\0';
+            if (frameBytes(*played.frame) != expected)
+                fail("a played frame is not its record's body and sequence byte");
+            frames.push_back(expected);
+        }
         offset += record.size;
     }
 }
@@ -135,7 +149,6 @@ FileReading readWhole(const wxString& name, const Piece& piece)
     if (!reading.opened)
         return reading;
     size_t records = 0;
-    bool leading = true;
     for (RecordType type = reader.readRecord(); type != RECORD_NONE; type = reader.readRecord()) {
         ++records;
         if (RECORDING_HEAD_LENGTH + records * SMALLEST_RECORD > size)
@@ -143,22 +156,20 @@ FileReading readWhole(const wxString& name, const Piece& piece)
         if (records == 1)
             reading.firstRecord = type;
         if (type == RECORD_HEADER) {
-            const bool accepted = reader.readHeader() != nullptr;
-            if (records == 1)
-                reading.firstHeaderAccepted = accepted;
-            else
-                leading = false;
+            if (records != 1)
+                fail("the reader gave a header after the first record");
+            reading.firstHeaderAccepted = reader.readHeader() != nullptr;
             continue;
         }
         const std::unique_ptr<VoiceFrame> frame = reader.readFrame();
         if (!frame)
             fail("a data record gave no frame");
-        if (leading)
-            reading.leadingFrames.push_back(frameBytes(*frame));
+        reading.leadingFrames.push_back(frameBytes(*frame));
     }
     reader.close();
-    if (records != recordsInMemory(piece))
-        fail("the file reader and the reader of records from bytes disagree on the records");
+    size_t inMemory = 0;
+    if (playedInMemory(piece, inMemory) != reading.leadingFrames || records != inMemory)
+        fail("the file reader and the reader of records from bytes disagree on what is played");
     return reading;
 }
 

@@ -6,8 +6,9 @@
 // MAX_FILES recordings (the last one takes the rest); each is read to its end with
 // a reader of its own, then all are played with a sequence in the order given.
 // Aborts with a line on standard error when the reader claims more records than
-// the bytes can hold or than the reader of records from bytes finds in them, or
-// when the sequence does not play exactly what the readers
+// the bytes can hold, plays other records or frames than the reader of records
+// from bytes finds in them (a frame being its record's body and sequence byte),
+// or when the sequence does not play exactly what the readers
 // found: whether the first file opens, its header, every frame in order, and
 // where the stream ends. Needs the library initialised; logs nothing.
 

@@ -47,20 +47,20 @@ std::vector<RecordingSeed> recordingSeeds()
         {"second-header", RecordingBuilder(5).header().frames(0, 2).header().frames(2, 1).bytes()},
         {"record-cut-short", RecordingBuilder(3).header().frames(0, 2).cut(5).bytes()},
         {"lengths-at-the-bounds",
-         RecordingBuilder(3).header().lengthAndBody(15, prefix).record(0x20, 1, Bytes(255, 0x5A)).bytes()},
+         RecordingBuilder(3).header().lengthAndPacket(15, prefix).record(0x20, 1, Bytes(255, 0x5A)).bytes()},
         // Lengths just out of range, each with the whole body it claims: a reader that
         // took them would read it all.
         {"length-below-the-smallest",
          RecordingBuilder(3)
              .header()
-             .lengthAndBody(14, Bytes(prefix.begin(), prefix.end() - 1))
+             .lengthAndPacket(14, Bytes(prefix.begin(), prefix.end() - 1))
              .data(1)
              .bytes()},
         {"length-above-the-largest",
-         RecordingBuilder(3).header().lengthAndBody(271, withPayload(prefix, 256)).data(1).bytes()},
+         RecordingBuilder(3).header().lengthAndPacket(271, withPayload(prefix, 256)).data(1).bytes()},
         {"short-payloads",
          RecordingBuilder(3).record(0x10, 0, Bytes(20, 0x41)).record(0x20, 1, Bytes(3, 0x42)).bytes()},
-        {"bad-signature", RecordingBuilder(3).header().data(0).lengthAndBody(27, Bytes(27, 0x44)).bytes()},
+        {"bad-signature", RecordingBuilder(3).header().data(0).lengthAndPacket(27, Bytes(27, 0x44)).bytes()},
         {"head-only", RecordingBuilder(0).bytes()},
         {"wrong-magic", RecordingBuilder::raw({'D', 'V', 'T', 'O', 'O', 'X', 0, 0, 0, 1}).header().bytes()},
         {"several-recordings",
