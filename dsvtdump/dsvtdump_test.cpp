@@ -238,8 +238,8 @@ TEST(Dsvtdump, ShowsControlBytesFromTheNetworkAsEscapesAndNeverStopsAtANul)
         folder.write("short.dvtool",
                      RecordingBuilder(2)
                          .lengthAndPacket(15,
-                                        Bytes(shortHeader.begin() + RECORDING_HEAD_LENGTH + 2,
-                                              shortHeader.begin() + RECORDING_HEAD_LENGTH + 2 + 15))
+                                          Bytes(shortHeader.begin() + RECORDING_HEAD_LENGTH + 2,
+                                                shortHeader.begin() + RECORDING_HEAD_LENGTH + 2 + 15))
                          .frames(0, 0)
                          .bytes());
     const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", path}));
