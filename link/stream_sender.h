@@ -35,11 +35,12 @@ public:
     // the gateway listens on this host.
     explicit StreamSender(const wxString& repeater, unsigned gatewayPort = GATEWAY_PORT);
 
-    // Sends the stream: frames are asked for one a slot until the source has none
-    // left, or frameLimit have been sent (the end frame then leaves in the pass of the
-    // last). True when every datagram was sent. False when no socket could be opened
-    // or the header was refused (nothing is sent), or when some datagram could not be
-    // sent: the stream still ran to its end, and each failure has been logged.
+    // Sends the stream: a frame is asked for in each slot until the source has none
+    // left, or until frameLimit (1 or more) have been sent, and then the end frame
+    // leaves in the pass of the last. True when every datagram was sent. False when
+    // no socket could be opened or the header was refused (nothing is sent), or when
+    // some datagram could not be sent: the stream still ran to its end, and each
+    // failure has been logged.
     bool run(const HeaderSource& headerSource, const FrameSource& frameSource,
              unsigned long frameLimit = NO_FRAME_LIMIT);
 
