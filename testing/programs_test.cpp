@@ -142,8 +142,8 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
         run.stop();
-        // Resumed just after a slot fell due, so that a second pass would come at
-        // least 10 ms after the first and the burst can be told from it.
+        // Resumed just after a slot fell due, so that a second pass would come 19 ms
+        // after the first and the burst (within 10 ms) can be told from it.
         const int64_t resumedNs = justAfterASlotNs(stream, realtimeNs() + row.stallMs * MS);
         sleepUntilRealtime(resumedNs);
         run.resume();
