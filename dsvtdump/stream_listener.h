@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dsvtdump/stream_table.h"
-#include "link/timestamped_datagram.h"
+#include "link/socket_platform.h"
 
 namespace dstar {
 
@@ -53,6 +53,7 @@ public:
     ListenCounts counts() const;
 
 private:
+    SocketLibrary library;
     int socketHandle;
     int bufferBytes;
     StreamTable table;
