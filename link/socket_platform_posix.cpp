@@ -1,33 +1,17 @@
 #include "link/socket_platform.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <linux/sock_diag.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "link/socket_system.h"
+
 namespace dstar {
-
-namespace {
-
-sockaddr_in ipv4Address(uint32_t address, uint16_t port)
-{
-    sockaddr_in socketAddress;
-    std::memset(&socketAddress, 0, sizeof socketAddress);
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(port);
-    socketAddress.sin_addr.s_addr = address;
-    return socketAddress;
-}
-
-} // namespace
 
 SocketLibrary::SocketLibrary() : isStarted(true)
 {
@@ -78,24 +62,9 @@ bool allowAddressReuse(int handle)
     return ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0;
 }
 
-bool bindIpv4(int handle, uint32_t address, uint16_t port)
-{
-    const sockaddr_in local = ipv4Address(address, port);
-    return ::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-}
-
-uint16_t boundPort(int handle)
-{
-    sockaddr_in address;
-    socklen_t length = sizeof address;
-    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) < 0)
-        return 0;
-    return ntohs(address.sin_port);
-}
-
 long sendDatagram(int handle, const uint8_t* bytes, size_t length, uint32_t address, uint16_t port)
 {
-    const sockaddr_in destination = ipv4Address(address, port);
+    const sockaddr_in destination = ipv4SocketAddress(address, port);
     return long(::sendto(handle, bytes, length, 0, reinterpret_cast<const sockaddr*>(&destination),
                          sizeof destination));
 }
@@ -105,30 +74,6 @@ int waitForDatagram(int handle, int timeoutMs)
     pollfd waiting = {handle, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, timeoutMs);
     return ready < 0 ? -1 : ready > 0 ? 1 : 0;
-}
-
-uint32_t dottedAddress(const std::string& text)
-{
-    return ::inet_addr(text.c_str());
-}
-
-bool parseIpv4(const std::string& text, uint32_t& address)
-{
-    in_addr parsed;
-    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1)
-        return false;
-    address = parsed.s_addr;
-    return true;
-}
-
-uint32_t resolveHost(const std::string& name)
-{
-    const hostent* entry = ::gethostbyname(name.c_str());
-    if (entry == nullptr || entry->h_addr_list[0] == nullptr)
-        return ADDRESS_NONE;
-    uint32_t resolved;
-    std::memcpy(&resolved, entry->h_addr_list[0], sizeof resolved);
-    return resolved;
 }
 
 int64_t realtimeNowNs()

@@ -1,9 +1,8 @@
 #include "link/socket_platform.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <cstring>
+
+#include "link/socket_system.h"
 
 namespace dstar {
 
@@ -16,16 +15,6 @@ WORD requestedWinsockVersion = WINSOCK_VERSION_2_2;
 #else
 constexpr WORD requestedWinsockVersion = WINSOCK_VERSION_2_2;
 #endif
-
-sockaddr_in ipv4Address(uint32_t address, uint16_t port)
-{
-    sockaddr_in socketAddress;
-    std::memset(&socketAddress, 0, sizeof socketAddress);
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(port);
-    socketAddress.sin_addr.s_addr = address;
-    return socketAddress;
-}
 
 SOCKET socketOf(int handle)
 {
@@ -114,24 +103,9 @@ bool allowAddressReuse(int handle)
                         sizeof reuse) == 0;
 }
 
-bool bindIpv4(int handle, uint32_t address, uint16_t port)
-{
-    const sockaddr_in local = ipv4Address(address, port);
-    return ::bind(socketOf(handle), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-}
-
-uint16_t boundPort(int handle)
-{
-    sockaddr_in address;
-    int length = sizeof address;
-    if (::getsockname(socketOf(handle), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
-    return ntohs(address.sin_port);
-}
-
 long sendDatagram(int handle, const uint8_t* bytes, size_t length, uint32_t address, uint16_t port)
 {
-    const sockaddr_in destination = ipv4Address(address, port);
+    const sockaddr_in destination = ipv4SocketAddress(address, port);
     return ::sendto(socketOf(handle), reinterpret_cast<const char*>(bytes), int(length), 0,
                     reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
 }
@@ -141,30 +115,6 @@ int waitForDatagram(int handle, int timeoutMs)
     WSAPOLLFD waiting = {socketOf(handle), POLLRDNORM, 0};
     const int ready = ::WSAPoll(&waiting, 1, timeoutMs);
     return ready < 0 ? -1 : ready > 0 ? 1 : 0;
-}
-
-uint32_t dottedAddress(const std::string& text)
-{
-    return ::inet_addr(text.c_str());
-}
-
-bool parseIpv4(const std::string& text, uint32_t& address)
-{
-    in_addr parsed;
-    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1)
-        return false;
-    address = parsed.s_addr;
-    return true;
-}
-
-uint32_t resolveHost(const std::string& name)
-{
-    const hostent* entry = ::gethostbyname(name.c_str());
-    if (entry == nullptr || entry->h_addr_list[0] == nullptr)
-        return ADDRESS_NONE;
-    uint32_t resolved;
-    std::memcpy(&resolved, entry->h_addr_list[0], sizeof resolved);
-    return resolved;
 }
 
 int64_t realtimeNowNs()
