@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "benchmarks/machine.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 

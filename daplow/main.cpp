@@ -76,6 +76,8 @@ int main(int argc, char** argv)
     wxArrayString arguments;
     for (const wxString& text : texts)
         arguments.Add(text);
+    if (namesNoRepeater(arguments[repeaterArgument - 1]))
+        return front.refuse(USAGE);
     std::unique_ptr<TextOverlay> textOverlay;
     if (withText)
         textOverlay = std::make_unique<TextOverlay>(arguments[1]);

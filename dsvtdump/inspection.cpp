@@ -13,38 +13,35 @@
 
 namespace dstar {
 
-namespace {
-
-// The bytes of a regular file or a pipe; false for anything else, or when reading fails.
-bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
-{
-    const int handle = openForReading(fileName);
-    if (handle < 0)
-        return false;
-    bool readable = isFileOrPipe(handle);
-    uint8_t buffer[65536];
-    while (readable) {
-        const ssize_t length = ::read(handle, buffer, sizeof buffer);
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length <= 0) {
-            readable = length == 0;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + length);
-    }
-    ::close(handle);
-    return readable;
-}
-
-} // namespace
-
 int inspectRecordingFile(const std::string& fileName, bool json, ProgramFront& front)
 {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(fileName, bytes))
-        return front.refuse("unable to read the file \"" + fileName + "\"");
-    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(bytes);
+    const std::string unreadable = "unable to read the file \"" + fileName + "\"";
+    const int handle = openForReading(fileName);
+    if (handle < 0)
+        return front.refuse(unreadable);
+    if (!isFileOrPipe(handle)) {
+        ::close(handle);
+        return front.refuse(unreadable);
+    }
+    bool readFailed = false;
+    const auto readUpTo = [handle, &readFailed](uint8_t* buffer, size_t length) {
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t count = ::read(handle, buffer + done, length - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                readFailed = count < 0;
+                break;
+            }
+            done += size_t(count);
+        }
+        return done;
+    };
+    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(readUpTo);
+    ::close(handle);
+    if (readFailed)
+        return front.refuse(unreadable);
     if (!inspection->isRecording)
         return front.refuse("\"" + fileName + "\" is not a DVTOOL recording");
     const std::string text =

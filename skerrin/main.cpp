@@ -94,8 +94,9 @@ int main(int argc, char** argv)
         return 1;
     }
     // A repeater that begins with "-" (after "--", or "-" alone) is a mistyped
-    // option, never a callsign.
-    if (parser.GetParamCount() < 1 || parser.GetParam(0).StartsWith("-"))
+    // option, never a callsign; nor is one of blanks.
+    if (parser.GetParamCount() < 1 || parser.GetParam(0).StartsWith("-") ||
+        namesNoRepeater(parser.GetParam(0)))
         return front.refuse(USAGE);
 
     wxString text;
@@ -108,8 +109,9 @@ int main(int argc, char** argv)
     const wxString callsign = normaliseRepeater(parser.GetParam(0));
     if (fileFound) {
         decoder.useForFileName(fileName);
-        if (!readMessageFile(fileName, text))
-            return front.refuse("unable to open the file");
+        wxString fileReason;
+        if (!readMessageFile(fileName, text, fileReason))
+            return front.refuse(std::string(fileReason.mb_str()));
     }
 
     wxString message = text;
