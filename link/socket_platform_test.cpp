@@ -1,12 +1,9 @@
-#include "link/timestamped_datagram.h"
+#include "link/socket_platform.h"
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 #include "testing/program_run.h"
 
@@ -19,34 +16,49 @@ constexpr int64_t MS = 1000000; // nanoseconds
 // A UDP socket on 127.0.0.1 at a port the system chose, closed at destruction.
 class LoopbackSocket {
 public:
-    LoopbackSocket() : handle(::socket(AF_INET, SOCK_DGRAM, 0)), address()
+    LoopbackSocket() : handle(openUdpSocket()), port(0)
     {
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bound = handle >= 0 &&
-            ::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        parseIpv4("127.0.0.1", address);
+        bound = handle >= 0 && bindIpv4(handle, address, 0) && (port = boundPort(handle)) != 0;
     }
     ~LoopbackSocket()
     {
         if (handle >= 0)
-            ::close(handle);
+            closeSocket(handle);
     }
     LoopbackSocket(const LoopbackSocket&) = delete;
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
 
     bool sendTo(const LoopbackSocket& other, const std::string& text) const
     {
-        return ::sendto(handle, text.data(), text.size(), 0,
-                        reinterpret_cast<const sockaddr*>(&other.address),
-                        sizeof other.address) == ssize_t(text.size());
+        return sendDatagram(handle, reinterpret_cast<const uint8_t*>(text.data()), text.size(), other.address,
+                            other.port) == long(text.size());
     }
 
+    SocketLibrary library;
     int handle;
     bool bound;
-    sockaddr_in address;
+    uint32_t address = 0; // network byte order
+    uint16_t port;
 };
+
+// One datagram read without waiting, whole.
+struct Taken {
+    bool taken = false;
+    std::string text;
+    DatagramArrival arrival;
+};
+
+Taken takeOne(const LoopbackSocket& receiver)
+{
+    std::vector<uint8_t> buffer(LARGEST_DATAGRAM + 1);
+    Taken one;
+    int error = 0;
+    one.taken = readDatagram(receiver.handle, buffer.data(), buffer.size(), one.arrival, error) ==
+        DatagramRead::TAKEN;
+    one.text.assign(buffer.begin(), buffer.begin() + one.arrival.length);
+    return one;
+}
 
 // The arrival of a datagram read 50 ms after it came is the kernel's, taken
 // while it was sent: in nanoseconds or, where only SO_TIMESTAMP is to be had
@@ -63,17 +75,15 @@ TEST(TimestampedDatagram, GivesTheKernelsArrivalTimeNotTheTimeOfReading)
     const int64_t afterNs = realtimeNs();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    std::vector<uint8_t> bytes;
-    sockaddr_in from;
-    int64_t receivedNs = 0;
-    bool stampedByKernel = false;
-    ASSERT_TRUE(takeDatagram(receiver.handle, bytes, from, receivedNs, stampedByKernel));
-    EXPECT_TRUE(stampedByKernel);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "DSVT");
-    EXPECT_EQ(from.sin_port, sender.address.sin_port);
-    EXPECT_GE(receivedNs, beforeNs - 1000);
-    EXPECT_LE(receivedNs, afterNs);
-    EXPECT_LT(receivedNs, realtimeNs() - 40 * MS);
+    const Taken one = takeOne(receiver);
+    ASSERT_TRUE(one.taken);
+    EXPECT_TRUE(one.arrival.stampedByKernel);
+    EXPECT_EQ(one.text, "DSVT");
+    EXPECT_EQ(one.arrival.senderPort, sender.port);
+    EXPECT_EQ(one.arrival.senderAddress, 0x7F000001u) << "in host byte order";
+    EXPECT_GE(one.arrival.receivedNs, beforeNs - 1000);
+    EXPECT_LE(one.arrival.receivedNs, afterNs);
+    EXPECT_LT(one.arrival.receivedNs, realtimeNs() - 40 * MS);
 }
 
 TEST(TimestampedDatagram, WithoutArrivalTimesGivesTheTimeOfReadingAndSaysSo)
@@ -84,15 +94,12 @@ TEST(TimestampedDatagram, WithoutArrivalTimesGivesTheTimeOfReadingAndSaysSo)
     ASSERT_TRUE(sender.sendTo(receiver, "DSVT"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    std::vector<uint8_t> bytes;
-    sockaddr_in from;
-    int64_t receivedNs = 0;
-    bool stampedByKernel = true;
     const int64_t beforeReadingNs = realtimeNs();
-    ASSERT_TRUE(takeDatagram(receiver.handle, bytes, from, receivedNs, stampedByKernel));
-    EXPECT_FALSE(stampedByKernel);
-    EXPECT_GE(receivedNs, beforeReadingNs);
-    EXPECT_LE(receivedNs, realtimeNs());
+    const Taken one = takeOne(receiver);
+    ASSERT_TRUE(one.taken);
+    EXPECT_FALSE(one.arrival.stampedByKernel);
+    EXPECT_GE(one.arrival.receivedNs, beforeReadingNs);
+    EXPECT_LE(one.arrival.receivedNs, realtimeNs());
 }
 
 TEST(TimestampedDatagram, TakesNothingWhenNoneWaits)
@@ -100,11 +107,7 @@ TEST(TimestampedDatagram, TakesNothingWhenNoneWaits)
     LoopbackSocket receiver;
     ASSERT_TRUE(receiver.bound);
     ASSERT_TRUE(enableArrivalTimes(receiver.handle));
-    std::vector<uint8_t> bytes;
-    sockaddr_in from;
-    int64_t receivedNs = 0;
-    bool stampedByKernel = false;
-    EXPECT_FALSE(takeDatagram(receiver.handle, bytes, from, receivedNs, stampedByKernel));
+    EXPECT_FALSE(takeOne(receiver).taken);
 }
 
 // A queue far too small for what is sent: the kernel drops the rest and says
