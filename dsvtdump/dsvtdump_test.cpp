@@ -345,6 +345,8 @@ TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
 #ifdef SANITIZED_BUILD
     GTEST_SKIP() << "the sanitizers' own memory would be measured";
 #endif
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << WINE_MEMORY_IS_WINES_OWN;
     // The peak counts the copy of this test that fork made before exec, so it
     // can only over-state the program's own. Were the input read whole, the
     // file alone would take 1 GiB, and the pipe would grow without end.

@@ -47,6 +47,8 @@ const char WINE_MAKES_THE_SOCKETS[] =
     "descriptor limit";
 const char WINE_READS_NO_NAMED_PIPE[] =
     "skipped for a Windows program: Wine does not read a named pipe as a file";
+const char WINE_MEMORY_IS_WINES_OWN[] =
+    "skipped for a Windows program: its resident memory is mostly Wine's own, and Wine opens no /dev/stdin";
 const char MEMCHECK_CANNOT_RUN_WINE[] =
     "skipped for Windows programs: valgrind cannot check a program under Wine";
 const char PRELOAD_CANNOT_REACH_WINE[] =

@@ -31,13 +31,15 @@ bool reachesTheProgramAsGiven(const std::string& program, const std::vector<std:
 // descriptor limit; Wine does not read a Linux named pipe as a file; valgrind
 // cannot check a program that Wine runs; neither libfaketime nor a library that
 // makes reads fail can reach a program that Wine runs; Wine's server opens the
-// program's files outside a mount namespace of the test's.
+// program's files outside a mount namespace of the test's; a Windows program's
+// resident memory is mostly Wine's own.
 extern const char WINE_MAKES_THE_SOCKETS[];
 extern const char PRELOAD_CANNOT_REACH_WINE[];
 extern const char WINE_SEES_NO_SMALL_DISK[];
 extern const char WINE_READS_NO_NAMED_PIPE[];
 extern const char MEMCHECK_CANNOT_RUN_WINE[];
 extern const char FAKETIME_CANNOT_REACH_WINE[];
+extern const char WINE_MEMORY_IS_WINES_OWN[];
 
 // How the tests start a program: in a UTF-8 locale unless a test says otherwise.
 ProgramOptions optionsOf(const std::vector<std::string>& arguments,
