@@ -46,6 +46,7 @@ const char HELP[] = "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ..
 
 int main(int argc, char** argv)
 {
+    ProgramFront front("daplow"); // first: it checks standard output at exit, the help's too
     // An option can stand only before the repeater: every later argument names a file.
     const char* first = argc > 1 ? argv[1] : "";
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
@@ -57,7 +58,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ProgramFront front("daplow");
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
     if (!front.startWxWidgets())
         return 1;

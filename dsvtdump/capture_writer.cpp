@@ -16,6 +16,11 @@ std::string failure(const std::string& name, int cause)
     return "unable to write the file \"" + name + "\": " + std::strerror(cause);
 }
 
+std::string removalFailure(const std::string& name, int cause)
+{
+    return "unable to remove the file \"" + name + "\": " + std::strerror(cause);
+}
+
 } // namespace
 
 std::vector<uint8_t> recordingOf(const std::vector<std::vector<uint8_t>>& packets)
@@ -60,32 +65,74 @@ void StreamCapture::addRecord(const uint8_t* packet, size_t length)
 }
 
 CaptureWriter::CaptureWriter(const std::string& fileName, bool inMemory)
-    : baseName(fileName), toMemory(inMemory), made(0)
+    : baseName(fileName), toMemory(inMemory), named(0)
 {
+}
+
+bool CaptureWriter::usable(std::string& error) const
+{
+    if (toMemory || (!baseName.empty() && !isFolder(baseName)))
+        return true;
+    // Opened as a later write would open it, for the system's own words; neither
+    // an empty name nor a folder is ever made a file.
+    std::FILE* file = openUtf8File(baseName, "ab");
+    if (file != nullptr) {
+        std::fclose(file);
+        return true;
+    }
+    error = failure(baseName, errno);
+    return false;
+}
+
+void CaptureWriter::name(StreamCapture& capture)
+{
+    if (capture.frameCount > 0 && capture.file.empty())
+        capture.file = captureFileName(baseName, ++named);
 }
 
 bool CaptureWriter::write(StreamCapture& capture, std::string& error)
 {
     if (capture.frameCount == 0)
         return true;
-    const bool create = capture.file.empty();
+    name(capture);
+    const bool create = !capture.made;
     if (create) {
-        capture.file = captureFileName(baseName, ++made);
         std::vector<uint8_t> head;
         appendRecordingHead(head, 0); // the count once the stream has ended
         capture.waiting.insert(capture.waiting.begin(), head.begin(), head.end());
     }
     if (!append(capture.file, capture.waiting, create, error))
         return false;
+    capture.made = true;
     capture.waiting.clear();
     return true;
+}
+
+bool CaptureWriter::discard(StreamCapture& capture, std::string& error)
+{
+    capture.waiting.clear();
+    const bool made = capture.made;
+    capture.made = false;
+    return !made || discard(capture.file, error);
+}
+
+bool CaptureWriter::discard(const std::string& fileName, std::string& error)
+{
+    if (toMemory) {
+        memory.erase(fileName);
+        return true;
+    }
+    if (removeUtf8File(fileName) || errno == ENOENT)
+        return true;
+    error = removalFailure(fileName, errno);
+    return false;
 }
 
 bool CaptureWriter::finish(StreamCapture& capture, std::string& error)
 {
     if (!write(capture, error))
         return false;
-    return capture.file.empty() || writeCount(capture.file, capture.recordCount, error);
+    return !capture.made || writeCount(capture.file, capture.recordCount, error);
 }
 
 bool CaptureWriter::append(const std::string& name, const std::vector<uint8_t>& bytes, bool create,

@@ -38,7 +38,7 @@ public:
     size_t frames() const { return frameCount; }
     uint32_t records() const { return recordCount; }
     bool full() const { return waiting.size() > CAPTURE_CHUNK_BYTES; }
-    // The file it goes to, once the writer has made it.
+    // The file it goes to, once the writer has named it (empty before).
     const std::string& fileName() const { return file; }
 
 private:
@@ -49,13 +49,14 @@ private:
     uint32_t recordCount = 0;
     size_t frameCount = 0;
     std::string file;
+    bool made = false; // the file exists, with its head
 };
 
 // Writes captured streams as DVTOOL recordings as they go, to files named after
-// the name given to -w (captureFileName), numbered in the order they are made;
-// or to memory, for the fuzzer and tests. A stream gets a file once it has its
-// header and a frame: one that never got a frame gets none. Failures name the
-// file and the system's reason.
+// the name given to -w (captureFileName), numbered in the order the streams got
+// their header and a first frame (name); or to memory, for the fuzzer and tests.
+// A stream that never got a frame gets no file. Failures name the file and the
+// system's reason.
 class CaptureWriter {
 public:
     // inMemory: the recordings go to files() instead of the disk.
@@ -63,13 +64,26 @@ public:
     CaptureWriter(const CaptureWriter&) = delete;
     CaptureWriter& operator=(const CaptureWriter&) = delete;
 
+    // False with error (as a failed write says it) when no file of that name can
+    // ever be written: an empty name, or a folder's.
+    bool usable(std::string& error) const;
+
+    // Gives capture the next file name once it has its header and a frame;
+    // nothing before, or once it has one.
+    void name(StreamCapture& capture);
     // Writes what capture holds unwritten (making its file first); nothing until
     // it has a frame. False with error saying why.
     bool write(StreamCapture& capture, std::string& error);
     // Writes the rest, and the record count into the head.
     bool finish(StreamCapture& capture, std::string& error);
 
-    unsigned long filesMade() const { return made; }
+    // Removes what was written of capture, whose stream is not to be reported; it
+    // must not be written again. False with error saying why.
+    bool discard(StreamCapture& capture, std::string& error);
+    // Removes the file of a finished capture. False with error saying why.
+    bool discard(const std::string& fileName, std::string& error);
+
+    unsigned long filesMade() const { return named; } // named so far
     // In memory: every recording written, by file name.
     const std::map<std::string, std::vector<uint8_t>>& files() const { return memory; }
 
@@ -79,7 +93,7 @@ private:
 
     std::string baseName;
     bool toMemory;
-    unsigned long made;
+    unsigned long named;
     std::map<std::string, std::vector<uint8_t>> memory;
 };
 

@@ -46,7 +46,9 @@ int inspectRecordingFile(const std::string& fileName, bool json, ProgramFront& f
         return front.refuse("\"" + fileName + "\" is not a DVTOOL recording");
     const std::string text =
         json ? inspectionJson(*inspection, fileName) + "\n" : inspectionText(*inspection, fileName);
-    std::fputs(text.c_str(), stdout);
+    std::string reason;
+    if (!front.writeOutput(text, true, reason))
+        return front.refuse(reason);
     return 0;
 }
 

@@ -42,10 +42,13 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
     onInterrupt(noteInterrupt);
 
     std::unique_ptr<CaptureWriter> writer;
-    if (options.capturing)
-        writer.reset(new CaptureWriter(options.captureFile));
-    StreamListener listener(writer.get());
     std::string error;
+    if (options.capturing) {
+        writer.reset(new CaptureWriter(options.captureFile));
+        if (!writer->usable(error))
+            return front.refuse(error);
+    }
+    StreamListener listener(writer.get());
     if (!listener.open(options.address, options.port, error))
         return front.refuse(error);
     if (options.verbose && !options.json)
@@ -55,44 +58,81 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
 
     const unsigned long count = options.count;
     unsigned long shown = 0;
-    const auto show = [&](const std::vector<FinishedStream>& finished) {
-        for (const FinishedStream& stream : finished) {
-            if (count != 0 && shown == count)
-                break;
-            const std::string text = options.json ? reportJson(stream, options.capturing) + "\n"
-                                                  : reportText(stream, options.capturing);
-            std::fputs(text.c_str(), stdout);
+    bool failed = false;       // error says why
+    bool outputFailed = false; // standard output cannot be written: nothing more goes there
+    const auto fail = [&](const std::string& reason) {
+        if (!failed)
+            error = reason;
+        failed = true;
+    };
+    const auto write = [&](const std::string& text, bool flush) {
+        std::string reason;
+        if (outputFailed || front.writeOutput(text, flush, reason))
+            return;
+        outputFailed = true;
+        fail(reason);
+    };
+    // Streams past the count are not shown, and their recordings are removed, so
+    // that every file written is one a report names.
+    const auto show = [&](std::vector<FinishedStream>& finished) {
+        for (FinishedStream& stream : finished) {
+            std::string reason;
+            if (count != 0 && shown == count) {
+                if (!stream.captureFile.empty() && !writer->discard(stream.captureFile, reason))
+                    fail(reason);
+                continue;
+            }
+            write(options.json ? reportJson(stream, options.capturing) + "\n"
+                               : reportText(stream, options.capturing),
+                  false);
             ++shown;
         }
         // Once for all that ended together: a flood of short streams is not a
         // flood of writes.
-        std::fflush(stdout);
+        if (!finished.empty())
+            write("", true);
     };
     // Takes what has arrived, waiting at most timeoutMs, and shows what has ended.
     const auto take = [&](int timeoutMs) {
         std::vector<FinishedStream> finished;
         std::vector<std::vector<uint8_t>> strays;
-        const bool taken = listener.poll(timeoutMs, finished, strays, error);
+        std::string reason;
+        if (!listener.poll(timeoutMs, finished, strays, reason))
+            fail(reason);
         for (const auto& stray : strays)
-            std::printf("not a link packet (%zu bytes): %s\n", stray.size(), hexOf(stray).c_str());
+            write("not a link packet (" + std::to_string(stray.size()) + " bytes): " + hexOf(stray) + "\n",
+                  false);
         show(finished);
-        return taken;
+        if (!strays.empty())
+            write("", true);
     };
-    bool failed = false;
     while (!interrupted && !failed && (count == 0 || shown < count))
-        failed = !take(POLL_MS);
+        take(POLL_MS);
     if (interrupted && !failed) {
         // What had arrived by the interrupt, then every stream still open.
-        failed = !take(0);
+        take(0);
         std::vector<FinishedStream> finished;
-        failed = failed || !listener.finishAll(finished, error);
+        std::string reason;
+        if (!failed && !listener.finishAll(finished, reason))
+            fail(reason);
         show(finished);
+    } else if (!failed) {
+        // The count was reached: the streams still open are not reported.
+        std::string reason;
+        if (!listener.discardAll(reason))
+            fail(reason);
+    }
+    if (failed) {
+        // Every capture begun ends with its frames and record count written.
+        std::vector<FinishedStream> finished;
+        std::string ignored;
+        listener.finishAll(finished, ignored);
     }
     // What was received and lost, as a capture tool says it at its end.
     const ListenCounts counts = listener.counts();
     if (!options.json && counts.strays > 0)
-        std::printf("%zu datagrams were not link packets\n", counts.strays);
-    std::fflush(stdout);
+        write(std::to_string(counts.strays) + " datagrams were not link packets\n", false);
+    write("", true);
     std::fputs(listenSummary(counts, StreamTable::MAX_OPEN_STREAMS).c_str(), stderr);
     if (failed)
         return front.refuse(error);

@@ -6,8 +6,8 @@
 //   dsvtdump -r FILE [-j]
 //   dsvtdump --help | --version
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <getopt.h>
 #include <string>
 #include <vector>
@@ -47,14 +47,19 @@ const option LONG_OPTIONS[] = {
     {"version", no_argument, nullptr, VERSION_OPTION},
     {nullptr, 0, nullptr, 0},
 };
-// A whole number from low to high; false for anything else.
+// A whole number from low to high, in decimal digits alone; false for anything
+// else (a sign, a space, nothing).
 bool parseNumber(const char* text, unsigned long low, unsigned long high, unsigned long& value)
 {
-    char* end = nullptr;
-    const unsigned long number = std::strtoul(text, &end, 10);
-    if (*text == '\0' || *text == '-' || *end != '\0' || number < low || number > high)
+    uint64_t number = 0; // at most high * 10 + 9, beyond a 32-bit long
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || number > high)
+            return false;
+        number = number * 10 + uint64_t(*digit - '0');
+    }
+    if (*text == '\0' || number < low || number > high)
         return false;
-    value = number;
+    value = static_cast<unsigned long>(number);
     return true;
 }
 
@@ -63,6 +68,8 @@ bool parseNumber(const char* text, unsigned long low, unsigned long high, unsign
 int main(int argc, char** argv)
 {
     ProgramFront front("dsvtdump");
+    // A closed pipe or a full file size limit is a write that fails, and is said.
+    ignoreOutputSignals();
     std::vector<std::string> words = utf8Arguments(argc, argv);
     std::vector<char*> wordPointers;
     for (std::string& word : words)

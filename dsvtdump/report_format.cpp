@@ -215,6 +215,9 @@ std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams)
     if (counts.endedAtLimit > 0)
         text += "dsvtdump: " + std::to_string(counts.endedAtLimit) +
             " streams ended early: " + std::to_string(maxOpenStreams) + " were open\n";
+    if (counts.straysNotShown > 0)
+        text += "dsvtdump: " + std::to_string(counts.straysNotShown) +
+            " datagrams that were not link packets were not shown: more came at once than -v holds\n";
     return text;
 }
 

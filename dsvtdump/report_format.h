@@ -28,11 +28,13 @@ struct ListenCounts {
     size_t failedReads = 0;  // reads of the socket that failed and were tried again
     size_t strays = 0;       // datagrams that were not link packets
     size_t endedAtLimit = 0; // streams ended to make room for a new one
+    size_t straysNotShown = 0; // with -v: not kept, more having come at once than it holds
 };
 
 // What listening saw, for standard error at its end, as a capture tool says it:
 // "dsvtdump: N datagrams received, M dropped by the kernel", with the failed
-// reads when there were any, and a line of the streams ended early when any were.
+// reads when there were any, a line of the streams ended early when any were, and
+// one of the datagrams -v did not show when there were any.
 std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams);
 
 // The report of a recording that was inspected (isRecording true), with its

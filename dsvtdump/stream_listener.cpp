@@ -13,7 +13,7 @@ constexpr size_t DATAGRAMS_PER_ROUND = 4096;
 } // namespace
 
 StreamListener::StreamListener(CaptureWriter* capture)
-    : socketHandle(NO_SOCKET), bufferBytes(0), table(capture), keepingStrays(false), failedReads(0),
+    : socketHandle(NO_SOCKET), bufferBytes(0), table(capture), keepingStrays(false), failedReads(0), straysNotKept(0),
       buffer(LARGEST_DATAGRAM + 1)
 {
 }
@@ -62,6 +62,7 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
     }
     DatagramArrival arrival;
     int cause = 0;
+    size_t strayBytes = 0;
     for (size_t taken = 0; taken < DATAGRAMS_PER_ROUND; ++taken) {
         const DatagramRead read = readDatagram(socketHandle, buffer.data(), buffer.size(), arrival, cause);
         if (read == DatagramRead::FAILED) {
@@ -74,16 +75,22 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
             break;
         const DatagramSender sender = {arrival.senderAddress, arrival.senderPort};
         const size_t straysBefore = table.strays();
-        if (!table.add(buffer.data(), arrival.length, sender, arrival.receivedNs, arrival.kernelDrops,
-                       finished, error))
+        if (!table.add(buffer.data(), arrival.length, sender, arrival.receivedNs, monotonicNowNs(),
+                       arrival.kernelDrops, finished, error))
             return false;
-        if (keepingStrays && table.strays() > straysBefore)
-            strays.emplace_back(buffer.begin(), buffer.begin() + arrival.length);
+        if (keepingStrays && table.strays() > straysBefore) {
+            if (strayBytes + arrival.length <= STRAYS_HELD_BYTES) {
+                strays.emplace_back(buffer.begin(), buffer.begin() + arrival.length);
+                strayBytes += arrival.length;
+            } else {
+                ++straysNotKept;
+            }
+        }
     }
     uint32_t dropped = 0;
     if (droppedSoFar(socketHandle, dropped))
         table.noteKernelDrops(dropped);
-    return table.endSilent(realtimeNowNs(), finished, error);
+    return table.endSilent(monotonicNowNs(), finished, error);
 }
 
 bool StreamListener::finishAll(std::vector<FinishedStream>& finished, std::string& error)
@@ -102,6 +109,7 @@ ListenCounts StreamListener::counts() const
     counts.failedReads = failedReads;
     counts.strays = table.strays();
     counts.endedAtLimit = table.endedAtLimit();
+    counts.straysNotShown = straysNotKept;
     return counts;
 }
 

@@ -28,8 +28,11 @@ public:
 
     // Binds address (dotted IPv4) and port; false with error saying why.
     bool open(const std::string& address, uint16_t port, std::string& error);
-    // Keeps a copy of each datagram that is not a link packet, for poll to hand out.
+    // Keeps a copy of each datagram that is not a link packet, for poll to hand
+    // out, as long as those of one poll come to at most STRAYS_HELD_BYTES; the
+    // others are counted (ListenCounts::straysNotShown).
     void keepStrays() { keepingStrays = true; }
+    static constexpr size_t STRAYS_HELD_BYTES = 1 << 20;
     // The receive queue the kernel granted, in bytes (0 when unknown).
     int receiveBuffer() const { return bufferBytes; }
 
@@ -39,8 +42,11 @@ public:
     // waiting failed other than by a signal, or writing a capture failed.
     bool poll(int timeoutMs, std::vector<FinishedStream>& finished, std::vector<std::vector<uint8_t>>& strays,
               std::string& error);
-    // Ends every stream still open, in the order they began.
+    // Ends every stream still open, in the order they began (see
+    // StreamTable::finishAll, also after a failed write).
     bool finishAll(std::vector<FinishedStream>& finished, std::string& error);
+    // Forgets every stream still open and what was written of its capture.
+    bool discardAll(std::string& error) { return table.discardAll(error); }
 
     ListenCounts counts() const;
 
@@ -51,6 +57,7 @@ private:
     StreamTable table;
     bool keepingStrays;
     size_t failedReads;
+    size_t straysNotKept;
     std::vector<uint8_t> buffer; // one datagram, the largest whole
 };
 

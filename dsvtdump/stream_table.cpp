@@ -38,7 +38,7 @@ StreamTable::StreamTable(CaptureWriter* capture, size_t maxOpenStreams)
 }
 
 bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender& sender, int64_t receivedNs,
-                      uint32_t kernelDrops, std::vector<FinishedStream>& finished, std::string& error)
+                      int64_t heardNs, uint32_t kernelDrops, std::vector<FinishedStream>& finished, std::string& error)
 {
     if (failed)
         return failWith(failure, error);
@@ -73,7 +73,7 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
         open = streams.insert(streams.end(), std::move(stream));
         byKey.emplace(key, open);
     }
-    open->lastNs = receivedNs;
+    open->lastNs = heardNs;
 
     StreamReport& report = *open->stream.report;
     const bool isHeader = bytes[KIND_OFFSET] == PACKET_KIND_HEADER;
@@ -85,8 +85,10 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
         StreamCapture& capture = *open->capture;
         if (isHeader)
             capture.addHeader(bytes, length);
-        else if (report.facts().frames > framesBefore)
+        else if (report.facts().frames > framesBefore) {
             capture.addFrame(bytes, length);
+            writer->name(capture); // numbered in the order the captures began
+        }
         if (capture.full() && !writer->write(capture, error))
             return failWith(error, error);
     }
@@ -112,8 +114,18 @@ bool StreamTable::endSilent(int64_t nowNs, std::vector<FinishedStream>& finished
 
 bool StreamTable::finishAll(std::vector<FinishedStream>& finished, std::string& error)
 {
-    if (failed)
+    if (failed) {
+        // What can still be written of the others is written; the failure stays
+        // the first one.
+        for (OpenStream& open : streams) {
+            std::string ignored;
+            if (open.capture)
+                writer->finish(*open.capture, ignored);
+        }
+        byKey.clear();
+        streams.clear();
         return failWith(failure, error);
+    }
     std::vector<Streams::iterator> order;
     for (auto open = streams.begin(); open != streams.end(); ++open)
         order.push_back(open);
@@ -125,6 +137,21 @@ bool StreamTable::finishAll(std::vector<FinishedStream>& finished, std::string& 
             return false;
     }
     return true;
+}
+
+bool StreamTable::discardAll(std::string& error)
+{
+    bool removed = true;
+    for (OpenStream& open : streams) {
+        std::string reason;
+        if (open.capture && !writer->discard(*open.capture, reason) && removed) {
+            removed = false;
+            error = reason;
+        }
+    }
+    byKey.clear();
+    streams.clear();
+    return removed;
 }
 
 bool StreamTable::finish(Streams::iterator open, StreamEnd end, std::vector<FinishedStream>& finished,

@@ -56,19 +56,27 @@ public:
     StreamTable(const StreamTable&) = delete;
     StreamTable& operator=(const StreamTable&) = delete;
 
-    // Takes one datagram that arrived at receivedNs (CLOCK_REALTIME), the kernel's
-    // drop count as of then, and adds the streams it ends to finished. False when
-    // writing a capture failed (error says why) or one had failed before.
+    // Takes one datagram that arrived at receivedNs (CLOCK_REALTIME, for its
+    // report's timing) and was taken at heardNs (on the clock that endSilent is
+    // given, the monotonic one when listening), the kernel's drop count as of
+    // then, and adds the streams it ends to finished. False when writing a
+    // capture failed (error says why) or one had failed before.
     bool add(const uint8_t* bytes, size_t length, const DatagramSender& sender, int64_t receivedNs,
-             uint32_t kernelDrops, std::vector<FinishedStream>& finished, std::string& error);
+             int64_t heardNs, uint32_t kernelDrops, std::vector<FinishedStream>& finished, std::string& error);
     // The kernel's drop count as read from the socket itself, which may have
     // risen since the datagrams still queued were stamped with theirs. The count
     // the table keeps only rises (as the kernel's, modulo 2^32).
     void noteKernelDrops(uint32_t kernelDrops);
     // Ends the streams that have been silent for more than SILENCE_NS at nowNs.
     bool endSilent(int64_t nowNs, std::vector<FinishedStream>& finished, std::string& error);
-    // Ends every stream still open, in the order they began.
+    // Ends every stream still open, in the order they began. After a failed
+    // write it still ends what it can of their captures (their rest and record
+    // counts written), hands out none of them and gives false with the failure.
     bool finishAll(std::vector<FinishedStream>& finished, std::string& error);
+    // Forgets every stream still open, removing what was written of their
+    // captures: they are not to be reported. False with error when a file could
+    // not be removed.
+    bool discardAll(std::string& error);
 
     size_t openStreams() const { return streams.size(); }
     size_t datagrams() const { return datagramCount; }

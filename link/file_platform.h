@@ -14,6 +14,11 @@ namespace dstar {
 // std::fopen by a UTF-8 name; null when it fails (errno says why).
 std::FILE* openUtf8File(const std::string& name, const char* mode);
 
+// std::remove by a UTF-8 name; false when it fails (errno says why).
+bool removeUtf8File(const std::string& name);
+// Whether the name is that of a folder.
+bool isFolder(const std::string& name);
+
 // A descriptor for reading the file in binary, not inherited by programs this
 // one starts; -1 when it cannot be opened. The caller closes it (::close).
 int openForReading(const std::string& name);

@@ -10,6 +10,17 @@ std::FILE* openUtf8File(const std::string& name, const char* mode)
     return std::fopen(name.c_str(), mode);
 }
 
+bool removeUtf8File(const std::string& name)
+{
+    return std::remove(name.c_str()) == 0;
+}
+
+bool isFolder(const std::string& name)
+{
+    struct stat status;
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 int openForReading(const std::string& name)
 {
     return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

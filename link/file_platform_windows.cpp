@@ -13,6 +13,17 @@ std::FILE* openUtf8File(const std::string& name, const char* mode)
     return ::_wfopen(wideFromUtf8(name).c_str(), wideFromUtf8(mode).c_str());
 }
 
+bool removeUtf8File(const std::string& name)
+{
+    return ::_wremove(wideFromUtf8(name).c_str()) == 0;
+}
+
+bool isFolder(const std::string& name)
+{
+    struct _stat64 status;
+    return ::_wstat64(wideFromUtf8(name).c_str(), &status) == 0 && (status.st_mode & _S_IFDIR);
+}
+
 int openForReading(const std::string& name)
 {
     return ::_wopen(wideFromUtf8(name).c_str(), _O_RDONLY | _O_BINARY);

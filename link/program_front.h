@@ -12,8 +12,13 @@ namespace dstar {
 
 // What the three programs' mains share: the one line of a refusal ("PROGRAM:
 // REASON, exiting" on standard error, exit status 1), the start and end of
-// wxWidgets, and the arguments decoded into text. One per program, made at the
-// top of main; the program name must outlive it.
+// wxWidgets, the arguments decoded into text, and standard output checked. One
+// per program, made at the top of main; the program name must outlive it.
+//
+// Once it is made, standard output is flushed and closed as the program exits;
+// when that or an earlier write to it failed, and the program has not refused for
+// it already, the refusal "unable to write to standard output: REASON" follows
+// and the exit status is 1, whatever main returned.
 class ProgramFront {
 public:
     explicit ProgramFront(const char* program);
@@ -31,6 +36,11 @@ public:
     // Writes the refusal, ends wxWidgets if it was started, and gives 1, the
     // exit status of a refusal.
     int refuse(const std::string& reason);
+
+    // Writes text to standard output; with flush, flushes it too. False with
+    // reason ("unable to write to standard output: REASON") when either failed:
+    // the caller refuses with it.
+    bool writeOutput(const std::string& text, bool flush, std::string& reason);
 
     // The arguments of argv from first on as text, into arguments. False when one
     // is text in no character set the decoder reads, with reason saying which

@@ -14,9 +14,20 @@ namespace dstar {
 // command line that Windows hands over, elsewhere argv's bytes as they stand.
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 
-// From now on an interrupt (Ctrl-C, SIGINT) or a request to end (SIGTERM) calls
-// handler, which may only set a flag, instead of ending the program.
+// From now on an interrupt (Ctrl-C, SIGINT), a request to end (SIGTERM) or a hang-up
+// (SIGHUP, where there is one) calls handler, which may only set a flag, instead of
+// ending the program.
 void onInterrupt(void (*handler)(int));
+
+// From now on a write to a closed pipe (SIGPIPE) or beyond the file size limit
+// (SIGXFSZ) fails with its error (EPIPE, EFBIG) instead of ending the program, so
+// that the program can say so and end its files. Nothing where they do not exist.
+void ignoreOutputSignals();
+
+// Puts a descriptor that cannot be written on each of standard input, output and
+// error that the program was started without, so that no file or socket it opens
+// takes their place, and a write to one that was closed fails. Nothing on Windows.
+void guardStandardStreams();
 
 } // namespace dstar
 

@@ -20,4 +20,12 @@ void onInterrupt(void (*handler)(int))
     std::signal(SIGTERM, handler);
 }
 
+void ignoreOutputSignals()
+{
+}
+
+void guardStandardStreams()
+{
+}
+
 } // namespace dstar

@@ -2,6 +2,7 @@
 // rest is in socket_platform_posix.cpp and socket_platform_windows.cpp.
 #include "link/socket_platform.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "link/socket_system.h"
@@ -55,6 +56,13 @@ uint16_t boundPort(int handle)
     if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) < 0)
         return 0;
     return ntohs(address.sin_port);
+}
+
+int64_t monotonicNowNs()
+{
+    return int64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 } // namespace dstar

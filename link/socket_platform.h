@@ -89,6 +89,9 @@ uint32_t resolveHost(const std::string& name);
 // CLOCK_REALTIME (the time of day) in nanoseconds since 1970, in 64 bits; 0 when
 // the clock cannot be read.
 int64_t realtimeNowNs();
+// The monotonic clock (steady_clock) in nanoseconds: for intervals that a step of
+// the time of day must not change.
+int64_t monotonicNowNs();
 
 // Reading datagrams with the kernel's time of arrival and its count of datagrams
 // dropped, for the programs and tests that stand in for the gateway. Windows

@@ -60,6 +60,7 @@ bool asksFor(int argc, char** argv, const char* name, const char* shortName)
 
 int main(int argc, char** argv)
 {
+    ProgramFront front("skerrin"); // first: it checks standard output at exit, the help's too
     if (asksFor(argc, argv, "--help", "-h")) {
         std::fputs(HELP, stdout);
         return 0;
@@ -69,7 +70,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ProgramFront front("skerrin");
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
     if (!front.startWxWidgets())
         return 1;

@@ -106,7 +106,7 @@ void DatagramFlood::send(unsigned thread)
     // Identifiers of new headers: each thread counts through a range of its own.
     uint16_t nextId = uint16_t(thread * (65536 / settings.threads));
     std::vector<unsigned> kinds;
-    for (unsigned kind = JUNK; kind <= NEW_HEADER; kind <<= 1) {
+    for (unsigned kind = JUNK; kind <= LARGE_JUNK; kind <<= 1) {
         if (settings.kinds & kind)
             kinds.push_back(kind);
     }
@@ -126,6 +126,9 @@ void DatagramFlood::send(unsigned thread)
             datagram.resize(1 + noise.next() % 80);
             for (uint8_t& byte : datagram)
                 byte = uint8_t(noise.next());
+            break;
+        case LARGE_JUNK:
+            datagram.assign(65507, uint8_t(noise.next() | 0x80)); // never "DSVT"
             break;
         case CUT:
             datagram = noise.next() % 2 ? floodHeader(uint16_t(noise.next()))

@@ -24,6 +24,7 @@ public:
         STRAY_VOICE = 4, // a voice packet of a stream whose header never came
         NEW_HEADER = 8,  // a whole header packet of a new stream identifier
         ALL = 15,
+        LARGE_JUNK = 16, // 65,507 bytes (the largest datagram) that are not a link packet; not in ALL
     };
     struct Settings {
         uint16_t port = GATEWAY_PORT;
