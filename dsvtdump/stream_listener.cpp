@@ -13,7 +13,7 @@ constexpr size_t DATAGRAMS_PER_ROUND = 4096;
 } // namespace
 
 StreamListener::StreamListener(CaptureWriter* capture)
-    : socketHandle(NO_SOCKET), bufferBytes(0), table(capture), keepingStrays(false), failedReads(0), straysNotKept(0),
+    : socketHandle(NO_SOCKET), bufferBytes(0), table(capture), keepingStrays(false), failedReads(0), strayBytesHeld(STRAYS_HELD_BYTES), straysNotKept(0),
       buffer(LARGEST_DATAGRAM + 1)
 {
 }
@@ -79,7 +79,7 @@ bool StreamListener::poll(int timeoutMs, std::vector<FinishedStream>& finished,
                        arrival.kernelDrops, finished, error))
             return false;
         if (keepingStrays && table.strays() > straysBefore) {
-            if (strayBytes + arrival.length <= STRAYS_HELD_BYTES) {
+            if (strayBytes + arrival.length <= strayBytesHeld) {
                 strays.emplace_back(buffer.begin(), buffer.begin() + arrival.length);
                 strayBytes += arrival.length;
             } else {

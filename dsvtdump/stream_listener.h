@@ -29,10 +29,16 @@ public:
     // Binds address (dotted IPv4) and port; false with error saying why.
     bool open(const std::string& address, uint16_t port, std::string& error);
     // Keeps a copy of each datagram that is not a link packet, for poll to hand
-    // out, as long as those of one poll come to at most STRAYS_HELD_BYTES; the
-    // others are counted (ListenCounts::straysNotShown).
-    void keepStrays() { keepingStrays = true; }
+    // out, as long as those of one poll come to at most heldBytes; the others are
+    // counted (ListenCounts::straysNotShown).
     static constexpr size_t STRAYS_HELD_BYTES = 1 << 20;
+    void keepStrays(size_t heldBytes = STRAYS_HELD_BYTES)
+    {
+        keepingStrays = true;
+        strayBytesHeld = heldBytes;
+    }
+    // The port it listens on (host byte order), 0 before open.
+    uint16_t port() const { return socketHandle >= 0 ? boundPort(socketHandle) : 0; }
     // The receive queue the kernel granted, in bytes (0 when unknown).
     int receiveBuffer() const { return bufferBytes; }
 
@@ -57,6 +63,7 @@ private:
     StreamTable table;
     bool keepingStrays;
     size_t failedReads;
+    size_t strayBytesHeld;
     size_t straysNotKept;
     std::vector<uint8_t> buffer; // one datagram, the largest whole
 };

@@ -89,14 +89,6 @@ std::vector<std::string> emulatorWords()
 #endif
 }
 
-std::string quotedForShell(const std::string& word)
-{
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::vector<char*> pointersTo(std::vector<std::string>& words)
 {
     std::vector<char*> pointers;
@@ -209,6 +201,14 @@ RunResult runProgram(const std::string& path, const ProgramOptions& options)
     ProgramRun run(path, options);
     const int exitStatus = run.wait();
     return {exitStatus, run.standardOutput(), run.standardError(), run.durationNs(), run.endSignal()};
+}
+
+std::string quotedForShell(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 std::string shellCommandOf(const std::string& path)

@@ -97,6 +97,8 @@ RunResult runProgram(const std::string& path, const ProgramOptions& options);
 // How a command line of sh starts a built program: the emulator's words, if any,
 // and the path, each quoted for sh.
 std::string shellCommandOf(const std::string& path);
+// A word quoted for a command line of sh.
+std::string quotedForShell(const std::string& word);
 
 // Whether this machine lets a test give a program a network namespace of its own.
 bool canIsolateNetwork();

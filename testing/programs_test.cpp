@@ -25,6 +25,7 @@
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
+#include "testing/shell_run.h"
 #include "testing/stream_checks.h"
 #include "testing/tested_program.h"
 
@@ -415,6 +416,63 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
                 << result.standardOutput;
         EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name << ": something was sent";
     }
+}
+
+TEST(CommandLine, AHelpOrVersionThatCannotBeWrittenIsAFailure)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "a Windows program's standard output passes through Wine, which decides what a failed "
+                        "write of it does";
+    struct Output {
+        const char* name;
+        FailingOutput output;
+        std::string reason;
+    };
+    // The senders leave SIGPIPE as it is: a pipe whose reader has gone ends
+    // them as it ends any program that does not ask otherwise.
+    const std::vector<Output> outputs = {
+        {"a full device", FailingOutput::FULL_DEVICE, "No space left on device"},
+        {"a closed standard output", FailingOutput::CLOSED, "Bad file descriptor"},
+    };
+    struct Row {
+        std::string name;
+        std::string program;
+        std::string programName;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Row> rows = {
+        {"skerrin --help", SKERRIN, "skerrin", {"--help"}},
+        {"skerrin --version", SKERRIN, "skerrin", {"--version"}},
+        {"daplow --help", DAPLOW, "daplow", {"--help"}},
+        {"daplow --version", DAPLOW, "daplow", {"--version"}},
+        {"dsvtdump --help", DSVTDUMP, "dsvtdump", {"--help"}},
+        {"dsvtdump --version", DSVTDUMP, "dsvtdump", {"--version"}},
+    };
+    for (const Row& row : rows) {
+        for (const Output& output : outputs) {
+            const std::string name = row.name + " to " + output.name;
+            ProgramRun run("/bin/sh", shellRunOf(row.program, row.arguments, output.output));
+            run.wait();
+            expectNoFaultReport(run, name);
+            std::string errors = run.standardError();
+            EXPECT_EQ(shellExitStatus(errors), 1) << name << ": " << errors;
+            EXPECT_EQ(errors, row.programName + ": unable to write to standard output: " + output.reason +
+                          ", exiting\n")
+                << name;
+        }
+        // Written whole, it is no failure; nor is a closed standard output to a
+        // program that writes nothing to it.
+        ProgramRun run("/bin/sh", shellRunOf(row.program, row.arguments, FailingOutput::NONE));
+        run.wait();
+        std::string errors = run.standardError();
+        EXPECT_EQ(shellExitStatus(errors), 0) << row.name << ": " << errors;
+        EXPECT_EQ(errors, "") << row.name;
+    }
+    ProgramRun quiet("/bin/sh", shellRunOf(DSVTDUMP, {"-p", "0"}, FailingOutput::CLOSED));
+    quiet.wait();
+    std::string errors = quiet.standardError();
+    EXPECT_EQ(shellExitStatus(errors), 1) << errors;
+    EXPECT_EQ(errors, "dsvtdump: the port must be a number from 1 to 65535, exiting\n");
 }
 
 } // namespace
