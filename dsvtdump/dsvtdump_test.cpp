@@ -1,6 +1,7 @@
 // Runs the built dsvtdump as the gateway on 127.0.0.1 port 40000, with real
 // senders: skerrin, and link packets written by the test.
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
@@ -24,6 +26,7 @@
 #include "testing/program_run.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
+#include "testing/shell_run.h"
 #include "testing/small_disk.h"
 #include "testing/test_streams.h"
 #include "testing/tested_program.h"
@@ -398,6 +401,7 @@ TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
 
 TEST(Dsvtdump, RefusesBadInputWithOneLine)
 {
+    const ScratchFolder folder;
     struct Case {
         std::string name;
         std::vector<std::string> arguments;
@@ -419,6 +423,29 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
          {"-c", "1000000001"},
          "dsvtdump: the count must be a number from 1 to 1000000000, exiting\n"},
         {"a host name", {"-a", "localhost"}, "dsvtdump: \"localhost\" is not an IPv4 address, exiting\n"},
+        {"a port with a sign",
+         {"-p", "+5"},
+         "dsvtdump: the port must be a number from 1 to 65535, exiting\n"},
+        {"a port after a space",
+         {"-p", " 5"},
+         "dsvtdump: the port must be a number from 1 to 65535, exiting\n"},
+        {"a port before a space",
+         {"-p", "5 "},
+         "dsvtdump: the port must be a number from 1 to 65535, exiting\n"},
+        {"a count with a sign",
+         {"-c", "+1"},
+         "dsvtdump: the count must be a number from 1 to 1000000000, exiting\n"},
+        {"a count far too high",
+         {"-c", "99999999999999999999999"},
+         "dsvtdump: the count must be a number from 1 to 1000000000, exiting\n"},
+        // Before it listens, not at the first stream, whose report would be lost.
+        {"an empty name to write to",
+         {"-w", ""},
+         "dsvtdump: unable to write the file \"\": No such file or directory, exiting\n"},
+        {"a folder to write to",
+         {"-w", folder.path},
+         "dsvtdump: unable to write the file \"" + folder.path +
+             "\": " + (isWindowsProgram(DSVTDUMP) ? "Permission denied" : "Is a directory") + ", exiting\n"},
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf(row.arguments));
@@ -718,6 +745,320 @@ TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
     EXPECT_NE(read.standardOutput.find("  records: 22 in the head, 22 found, read to the end of the file\n"),
               std::string::npos)
         << read.standardOutput;
+}
+
+// The packets of a stream of its own identifier: two header copies, frames
+// numbered from 0, and the end frame when ended.
+std::vector<Bytes> packetsOf(uint16_t id, size_t frames, bool ended)
+{
+    std::vector<Bytes> packets = {headerPacket(id), headerPacket(id)};
+    for (size_t n = 0; n < frames; ++n)
+        packets.push_back(framePacket(uint8_t(n % 21), nullptr, id));
+    if (ended)
+        packets.push_back(framePacket(uint8_t(0x40 | (frames % 21)), nullptr, id));
+    return packets;
+}
+
+std::vector<Bytes> joined(const std::vector<std::vector<Bytes>>& streams)
+{
+    std::vector<Bytes> all;
+    for (const std::vector<Bytes>& stream : streams)
+        all.insert(all.end(), stream.begin(), stream.end());
+    return all;
+}
+
+// The line of dsvtdump -r on a capture that is whole: its head counts every record.
+std::string wholeCaptureLine(size_t records)
+{
+    return "  records: " + std::to_string(records) + " in the head, " + std::to_string(records) +
+        " found, read to the end of the file\n";
+}
+
+std::string inspectionOf(const std::string& path)
+{
+    const RunResult read = runProgram(DSVTDUMP, optionsOf({"-r", path}));
+    expectNoFaultReport(read, path);
+    return read.standardOutput + read.standardError;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Dsvtdump, OutputThatCannotBeWrittenIsAFailureInEveryMode)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP()
+            << "a Windows program's standard output passes through Wine, which decides what a failed "
+               "write of it does";
+    const ScratchFolder folder;
+    const std::string recording =
+        folder.write("good.dvtool", RecordingBuilder(4).header().frames(0, 2).bytes());
+    struct Output {
+        const char* name;
+        FailingOutput output;
+        std::string reason;
+    };
+    const std::vector<Output> outputs = {
+        {"a full device", FailingOutput::FULL_DEVICE, "No space left on device"},
+        {"a closed standard output", FailingOutput::CLOSED, "Bad file descriptor"},
+        {"a closed pipe", FailingOutput::CLOSED_PIPE, "Broken pipe"},
+    };
+    struct Mode {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool listens;
+    };
+    const std::vector<Mode> modes = {
+        {"-r", {"-r", recording}, false},          {"-r -j", {"-r", recording, "-j"}, false},
+        {"listening", {"-c", "1"}, true},          {"listening -j", {"-c", "1", "-j"}, true},
+        {"listening -v", {"-c", "1", "-v"}, true},
+    };
+    for (const Mode& mode : modes) {
+        for (const Output& output : outputs) {
+            const std::string name = std::string(mode.name) + " to " + output.name;
+            ProgramRun run("/bin/sh", shellRunOf(DSVTDUMP, mode.arguments, output.output));
+            if (mode.listens) {
+                ASSERT_TRUE(waitUntilListening()) << name;
+                // A stray for -v, then a stream: it stops at the first write; were
+                // the failure lost, it would end after the one stream (-c 1).
+                sendToGateway(joined({{textBytes("stray")}, packetsOf(0x1111, 3, true)}));
+            }
+            run.wait();
+            expectNoFaultReport(run, name);
+            std::string errors = run.standardError();
+            EXPECT_EQ(shellExitStatus(errors), 1) << name << ": " << errors;
+            const std::string failure =
+                "dsvtdump: unable to write to standard output: " + output.reason + ", exiting\n";
+            ASSERT_GE(errors.size(), failure.size()) << name << ": " << errors;
+            EXPECT_EQ(errors.substr(errors.size() - failure.size()), failure) << name << ": " << errors;
+            if (mode.listens) {
+                // What it received is said before the failure, and the failure once.
+                EXPECT_TRUE(contains(errors,
+                                     "dsvtdump: listening on 127.0.0.1 port 40000\n"
+                                     "dsvtdump: 7 datagrams received, 0 dropped by the kernel\n" +
+                                         failure))
+                    << name << ": " << errors;
+            } else {
+                EXPECT_EQ(errors, failure) << name;
+            }
+        }
+    }
+}
+
+TEST(Dsvtdump, AListenerWhoseOutputFailsEndsItsCapturesFirst)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP()
+            << "a Windows program's standard output passes through Wine, which decides what a failed "
+               "write of it does";
+    const ScratchFolder folder;
+    const std::string capture = folder.path + "/capture.dvtool";
+    // With -c 2, were the failure lost, it would end once the open one fell silent.
+    ProgramRun run("/bin/sh", shellRunOf(DSVTDUMP, {"-c", "2", "-w", capture}, FailingOutput::FULL_DEVICE));
+    ASSERT_TRUE(waitUntilListening());
+    // One stream still open when the report of the other fails to be written.
+    sendToGateway(joined({packetsOf(0x1111, 5, false), packetsOf(0x2222, 3, true)}));
+    run.wait();
+    expectNoFaultReport(run);
+    std::string errors = run.standardError();
+    EXPECT_EQ(shellExitStatus(errors), 1) << errors;
+    EXPECT_TRUE(contains(errors,
+                         "dsvtdump: unable to write to standard output: No space left on device, "
+                         "exiting\n"))
+        << errors;
+    EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"capture-2.dvtool", "capture.dvtool"}));
+    EXPECT_TRUE(contains(inspectionOf(capture), "stream 1111 from " + capture + "\n" + "  header:"))
+        << inspectionOf(capture);
+    EXPECT_TRUE(contains(inspectionOf(capture), wholeCaptureLine(6))) << inspectionOf(capture);
+    EXPECT_TRUE(contains(inspectionOf(folder.path + "/capture-2.dvtool"), wholeCaptureLine(4)))
+        << inspectionOf(folder.path + "/capture-2.dvtool");
+}
+
+TEST(Dsvtdump, EveryCaptureBegunIsEndedWholeWhateverEndsListening)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "Wine turns no POSIX signal into one of a Windows program, and sh's pipes and limits "
+                        "do not reach it";
+    struct Case {
+        std::string name;
+        int signal; // sent once the datagrams are sent; 0 for none
+        FailingOutput output;
+        int exitStatus;
+        std::string lastError; // the last line on standard error
+    };
+    const std::vector<Case> cases = {
+        {"SIGINT", SIGINT, FailingOutput::NONE, 0,
+         "dsvtdump: 11 datagrams received, 0 dropped by the kernel\n"},
+        {"SIGTERM", SIGTERM, FailingOutput::NONE, 0,
+         "dsvtdump: 11 datagrams received, 0 dropped by the kernel\n"},
+        {"SIGHUP", SIGHUP, FailingOutput::NONE, 0,
+         "dsvtdump: 11 datagrams received, 0 dropped by the kernel\n"},
+        // SIGPIPE, were it not ignored, would end it at the report of the first.
+        {"a closed pipe", 0, FailingOutput::CLOSED_PIPE, 1,
+         "dsvtdump: unable to write to standard output: Broken pipe, exiting\n"},
+    };
+    for (const Case& row : cases) {
+        const ScratchFolder folder;
+        const std::string capture = folder.path + "/x.dvtool";
+        // A signal goes to the program itself; the pipe is made by sh.
+        std::unique_ptr<ProgramRun> run;
+        if (row.signal != 0)
+            run.reset(new ProgramRun(DSVTDUMP, optionsOf({"-w", capture})));
+        else
+            run.reset(new ProgramRun("/bin/sh", shellRunOf(DSVTDUMP, {"-w", capture}, row.output)));
+        ASSERT_TRUE(waitUntilListening()) << row.name;
+        // The first is still open at the end; the second ends with its end frame.
+        // They wait in the listener's socket when it has not read them yet.
+        sendToGateway(joined({packetsOf(0x1111, 5, false), packetsOf(0x2222, 1, true)}));
+        if (row.signal != 0)
+            ::kill(run->processId(), row.signal);
+        const int status = run->wait();
+        expectNoFaultReport(*run, row.name);
+        std::string errors = run->standardError();
+        if (row.signal == 0)
+            EXPECT_EQ(shellExitStatus(errors), row.exitStatus) << row.name << ": " << errors;
+        else
+            EXPECT_EQ(status, row.exitStatus) << row.name << ": " << errors;
+        ASSERT_GE(errors.size(), row.lastError.size()) << row.name << ": " << errors;
+        EXPECT_EQ(errors.substr(errors.size() - row.lastError.size()), row.lastError) << row.name << ":\n"
+                                                                                      << errors;
+        EXPECT_TRUE(contains(errors, "dsvtdump: 11 datagrams received, 0 dropped by the kernel\n"))
+            << row.name << ": " << errors;
+        EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"x-2.dvtool", "x.dvtool"})) << row.name;
+        EXPECT_TRUE(contains(inspectionOf(capture), wholeCaptureLine(6))) << row.name << ":\n"
+                                                                          << inspectionOf(capture);
+        EXPECT_TRUE(contains(inspectionOf(folder.path + "/x-2.dvtool"), wholeCaptureLine(2))) << row.name;
+        if (row.exitStatus == 0) {
+            EXPECT_TRUE(contains(run->standardOutput(), "  written to " + capture + "\n")) << row.name;
+        }
+    }
+}
+
+TEST(Dsvtdump, AFileSizeLimitIsAFailedWriteThatIsSaid)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "Wine does not pass a file size limit on to a Windows program";
+    const ScratchFolder folder;
+    const std::string capture = folder.path + "/x.dvtool";
+    // The limit is the program's alone: its messages go through a pipe to cat,
+    // which writes them to the runner's file.
+    ProgramOptions options;
+    options.hostTool = true;
+    options.arguments = {"-c",
+                         "{ (ulimit -f 0; exec " + shellCommandOf(DSVTDUMP) + " -w " +
+                             quotedForShell(capture) + ") 2>&1; echo \"exit status $?\"; } | cat"};
+    ProgramRun run("/bin/sh", options);
+    ASSERT_TRUE(waitUntilListening());
+    sendToGateway(packetsOf(0x1111, 3, true));
+    run.wait();
+    expectNoFaultReport(run);
+    std::string said = run.standardOutput();
+    EXPECT_EQ(shellExitStatus(said), 1) << said;
+    EXPECT_TRUE(contains(said,
+                         "dsvtdump: 6 datagrams received, 0 dropped by the kernel\n"
+                         "dsvtdump: unable to write the file \"" +
+                             capture + "\": File too large, exiting\n"))
+        << said;
+}
+
+TEST(Dsvtdump, EveryCaptureFileBelongsToAReportAndIsNumberedAsItsStreamBegan)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments; // besides -w and -j
+        std::vector<Bytes> datagrams;
+        bool interrupt;
+        std::vector<std::string> captures; // the reports' files, in the order shown
+    };
+    const std::vector<Case> cases = {
+        {"a stream still open when the count is reached",
+         {"-c", "1"},
+         joined({packetsOf(0x1111, 5, false), packetsOf(0x2222, 3, true)}),
+         false,
+         {"x-2.dvtool"}},
+        {"three streams ending in the round the count is reached",
+         {"-c", "1"},
+         joined({packetsOf(0x1111, 2, true), packetsOf(0x2222, 2, true), packetsOf(0x3333, 2, true)}),
+         false,
+         {"x.dvtool"}},
+        {"a stream that began first and ended last",
+         {},
+         joined({packetsOf(0x1111, 5, false), packetsOf(0x2222, 3, true)}),
+         true,
+         {"x-2.dvtool", "x.dvtool"}},
+    };
+    for (const Case& row : cases) {
+        const ScratchFolder folder;
+        std::vector<std::string> arguments = {"-j", "-w", folder.path + "/x.dvtool"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        ProgramRun dump(DSVTDUMP, optionsOf(arguments));
+        ASSERT_TRUE(waitUntilListening()) << row.name;
+        sendToGateway(row.datagrams);
+        if (row.interrupt)
+            ::kill(dump.processId(), SIGINT);
+        ASSERT_EQ(dump.wait(), 0) << row.name << ": " << dump.standardError();
+        expectNoFaultReport(dump, row.name);
+        std::vector<std::string> reported;
+        for (const nlohmann::json& stream : jsonLines(dump.standardOutput())) {
+            const std::string file = stream["capture"].get<std::string>();
+            reported.push_back(file.substr(file.rfind('/') + 1));
+            EXPECT_TRUE(contains(inspectionOf(file), wholeCaptureLine(1 + stream["frames"].get<size_t>())))
+                << row.name << ": " << file;
+        }
+        EXPECT_EQ(reported, row.captures) << row.name;
+        std::vector<std::string> sorted = row.captures;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(filesIn(folder.path), sorted) << row.name << ": a file that no report names";
+    }
+}
+
+TEST(Dsvtdump, VerboseHoldsABoundedShareOfAFloodOfTheLargestDatagrams)
+{
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' own memory would be measured";
+#endif
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << WINE_MEMORY_IS_WINES_OWN;
+    // At most 1 MiB of strays a poll, and their text one at a time. Were every
+    // stray of a poll held, as many as 4,096 of 64 KiB would be: 256 MiB.
+    constexpr long GROWTH_BOUND_KIB = 8 * 1024;
+    // sh becomes the program (exec), whose hex of 64 KiB datagrams goes nowhere.
+    ProgramOptions options;
+    options.hostTool = true;
+    options.arguments = {"-c", "exec " + shellCommandOf(DSVTDUMP) + " -v >/dev/null"};
+    ProgramRun dump("/bin/sh", options);
+    ASSERT_TRUE(waitUntilListening());
+    const long listeningKiB = residentPeakKiB(dump.processId());
+    DatagramFlood::Settings flooding;
+    flooding.kinds = DatagramFlood::LARGE_JUNK;
+    flooding.datagramsPerSecond = 0;
+    flooding.count = 6000;
+    DatagramFlood flood(flooding);
+    flood.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last of them read
+    const long peakKiB = residentPeakKiB(dump.processId());
+    ::kill(dump.processId(), SIGINT);
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
+    EXPECT_GT(listeningKiB, 0);
+    EXPECT_LT(peakKiB - listeningKiB, GROWTH_BOUND_KIB) << "from " << listeningKiB << " KiB";
+    const CountLine counts = countLineOf(dump.standardError());
+    ASSERT_TRUE(counts.found) << dump.standardError();
+    EXPECT_GT(counts.received, 0u);
+    unsigned long notShown = 0;
+    const size_t said = dump.standardError().find("dsvtdump: ", dump.standardError().find(" dropped by"));
+    if (said != std::string::npos) {
+        EXPECT_EQ(std::sscanf(dump.standardError().c_str() + said,
+                              "dsvtdump: %lu datagrams that were not link packets were not shown", &notShown),
+                  1)
+            << dump.standardError();
+    }
+    std::printf(
+        "%lu datagrams received, %lu dropped by the kernel, %lu not shown; peak %ld KiB from %ld KiB\n",
+        counts.received, counts.dropped, notShown, peakKiB, listeningKiB);
+    EXPECT_LE(notShown, counts.received);
 }
 
 } // namespace

@@ -38,7 +38,8 @@ StreamTable::StreamTable(CaptureWriter* capture, size_t maxOpenStreams)
 }
 
 bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender& sender, int64_t receivedNs,
-                      int64_t heardNs, uint32_t kernelDrops, std::vector<FinishedStream>& finished, std::string& error)
+                      int64_t heardNs, uint32_t kernelDrops, std::vector<FinishedStream>& finished,
+                      std::string& error)
 {
     if (failed)
         return failWith(failure, error);

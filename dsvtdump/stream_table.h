@@ -62,7 +62,8 @@ public:
     // then, and adds the streams it ends to finished. False when writing a
     // capture failed (error says why) or one had failed before.
     bool add(const uint8_t* bytes, size_t length, const DatagramSender& sender, int64_t receivedNs,
-             int64_t heardNs, uint32_t kernelDrops, std::vector<FinishedStream>& finished, std::string& error);
+             int64_t heardNs, uint32_t kernelDrops, std::vector<FinishedStream>& finished,
+             std::string& error);
     // The kernel's drop count as read from the socket itself, which may have
     // risen since the datagrams still queued were stamped with theirs. The count
     // the table keeps only rises (as the kernel's, modulo 2^32).

@@ -23,7 +23,8 @@ struct Feeder {
     void send(const Bytes& packet, const DatagramSender& sender, int64_t atNs, uint32_t drops = 0)
     {
         std::string error;
-        ASSERT_TRUE(table.add(packet.data(), packet.size(), sender, atNs, atNs, drops, finished, error)) << error;
+        ASSERT_TRUE(table.add(packet.data(), packet.size(), sender, atNs, atNs, drops, finished, error))
+            << error;
     }
     void send(const std::vector<Arrival>& arrivals, const DatagramSender& sender, int64_t offsetNs = 0)
     {

@@ -60,9 +60,9 @@ uint16_t boundPort(int handle)
 
 int64_t monotonicNowNs()
 {
-    return int64_t(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
 }
 
 } // namespace dstar

@@ -1,20 +1,26 @@
 // A step of the time of day in the middle of a stream (NTP setting the clock of a
 // host that has no battery clock, say) changes nothing in the stream of either
-// program. libfaketime moves only the program's time of day, and not its
-// monotonic clock; it reads the offset from a file at every clock reading, so the
-// test steps the clock by rewriting that file while the stream is under way.
+// sender, nor in when dsvtdump ends a stream that went silent. libfaketime moves only the program's time of
+// day, and not its monotonic clock; it reads the offset from a file at every clock reading, so the test steps
+// the clock by rewriting that file while the stream is under way.
 
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "link/socket_platform.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
 #include "testing/program_run.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
+#include "testing/test_streams.h"
 #include "testing/tested_program.h"
 
 namespace dstar {
@@ -29,6 +35,7 @@ constexpr int64_t STALL_LIMIT_NS = 250 * MS;
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 
 class ClockStepTest : public GatewayFixture {
 protected:
@@ -109,6 +116,67 @@ TEST_F(ClockStepTest, AStepOfTheTimeOfDayMidStreamChangesNothingInTheStream)
             expectNoSlotLate(stream, program.slots, STALL_LIMIT_NS, name);
         }
     }
+}
+
+// Whether something holds the UDP port of 127.0.0.1 (a bind there fails).
+bool portIsHeld(uint16_t port)
+{
+    const SocketLibrary library;
+    const int handle = openUdpSocket();
+    const bool held = handle != NO_SOCKET && !bindIpv4(handle, dottedAddress("127.0.0.1"), port);
+    closeSocket(handle);
+    return held;
+}
+
+// Whether the process has exited (a zombie its parent has not yet waited for).
+bool hasExited(pid_t process)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(process) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 4, ") Z ") == 0;
+}
+
+TEST_F(ClockStepTest, DsvtdumpEndsASilentStreamASecondAfterItsLastPacketWhenTheTimeOfDayStepsBack)
+{
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "skipped in the sanitizer build: its runtime must come first among the libraries, so "
+                    "libfaketime cannot be preloaded beside it";
+#endif
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << FAKETIME_CANNOT_REACH_WINE;
+    ASSERT_STRNE(FAKE_CLOCK_LIBRARY, "") << "libfaketime.so.1 is missing: scripts/setup installs it";
+    // The fixture's receiver holds the gateway's port: dsvtdump listens beside it.
+    constexpr uint16_t PORT = 40001;
+    setOffset("+0");
+    ProgramRun dump(DSVTDUMP, optionsOf({"-p", std::to_string(PORT), "-c", "1", "-j"}, fakeClock()));
+    for (int attempt = 0; attempt < 500 && !portIsHeld(PORT); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(portIsHeld(PORT)) << "dsvtdump does not listen";
+    {
+        const SocketLibrary library;
+        const int sender = openUdpSocket();
+        ASSERT_NE(sender, NO_SOCKET);
+        for (const Arrival& arrival : streamOf({0, 1, 2}, false))
+            EXPECT_EQ(sendDatagram(sender, arrival.packet.data(), arrival.packet.size(),
+                                   dottedAddress("127.0.0.1"), PORT),
+                      long(arrival.packet.size()));
+        closeSocket(sender);
+    }
+    setOffset("-3600");
+    // It must end the stream itself; an interrupt would end it too, so none is
+    // sent before 10 s have gone by (on the wall clock, it would wait an hour).
+    bool exited = false;
+    for (int attempt = 0; attempt < 1000 && !(exited = hasExited(dump.processId())); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!exited)
+        ::kill(dump.processId(), SIGINT);
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
+    EXPECT_TRUE(exited) << "the stream was still open 10 s after its last packet";
+    const nlohmann::json stream = nlohmann::json::parse(dump.standardOutput(), nullptr, false);
+    ASSERT_FALSE(stream.is_discarded()) << dump.standardOutput();
+    EXPECT_EQ(stream["frames"], 3);
+    EXPECT_EQ(stream["end_frame"], false);
 }
 
 } // namespace

@@ -421,8 +421,9 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
 TEST(CommandLine, AHelpOrVersionThatCannotBeWrittenIsAFailure)
 {
     if (isWindowsProgram(DSVTDUMP))
-        GTEST_SKIP() << "a Windows program's standard output passes through Wine, which decides what a failed "
-                        "write of it does";
+        GTEST_SKIP()
+            << "a Windows program's standard output passes through Wine, which decides what a failed "
+               "write of it does";
     struct Output {
         const char* name;
         FailingOutput output;
@@ -456,18 +457,19 @@ TEST(CommandLine, AHelpOrVersionThatCannotBeWrittenIsAFailure)
             expectNoFaultReport(run, name);
             std::string errors = run.standardError();
             EXPECT_EQ(shellExitStatus(errors), 1) << name << ": " << errors;
-            EXPECT_EQ(errors, row.programName + ": unable to write to standard output: " + output.reason +
+            EXPECT_EQ(errors,
+                      row.programName + ": unable to write to standard output: " + output.reason +
                           ", exiting\n")
                 << name;
         }
-        // Written whole, it is no failure; nor is a closed standard output to a
-        // program that writes nothing to it.
+        // Written whole, it is no failure.
         ProgramRun run("/bin/sh", shellRunOf(row.program, row.arguments, FailingOutput::NONE));
         run.wait();
         std::string errors = run.standardError();
         EXPECT_EQ(shellExitStatus(errors), 0) << row.name << ": " << errors;
         EXPECT_EQ(errors, "") << row.name;
     }
+    // Nor is a closed standard output to a program that writes nothing to it.
     ProgramRun quiet("/bin/sh", shellRunOf(DSVTDUMP, {"-p", "0"}, FailingOutput::CLOSED));
     quiet.wait();
     std::string errors = quiet.standardError();

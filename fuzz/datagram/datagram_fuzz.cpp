@@ -158,7 +158,8 @@ public:
     {
         std::vector<FinishedStream> finished;
         std::string error;
-        check(table.add(bytes, length, sender, atNs, atNs, drops, finished, error), "the table refused a datagram");
+        check(table.add(bytes, length, sender, atNs, atNs, drops, finished, error),
+              "the table refused a datagram");
         const bool link = isLinkPacket(bytes, length);
         const Key key = link ? Key(senderIndex, packetStreamId(bytes)) : Key();
         bool consumed = false;
