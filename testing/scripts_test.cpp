@@ -1,10 +1,12 @@
 // scripts/setup against stand-ins of dpkg-query, apt-get and sudo put first on
-// its PATH: what it says it installs and why, and where apt-get's output goes.
+// its PATH: what it says it installs and why, and where apt-get's output goes
+// (a log kept only when apt-get fails).
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "testing/fault_report.h"
@@ -119,8 +121,6 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
         ASSERT_TRUE(startsWith(said[1], logIntroduced + folder.path + "/dstar-inject-setup."))
             << row.name << ": " << said[1];
         const std::string log = said[1].substr(logIntroduced.size());
-        EXPECT_NE(readFile(log).find("Get:999 apt's line 999\n"), std::string::npos)
-            << row.name << ": apt-get's output is not in " << log;
         EXPECT_TRUE(startsWith(calls, "-o DPkg::Lock::Timeout=600 update -q\n")) << row.name << ": " << calls;
         if (row.aptStatus == 0) {
             EXPECT_EQ(status, 0) << row.name;
@@ -129,7 +129,11 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
                       std::string::npos)
                 << row.name << ": " << calls;
             EXPECT_EQ(setup.standardError(), "") << row.name;
+            EXPECT_NE(::access(log.c_str(), F_OK), 0)
+                << row.name << ": apt-get's log was left behind in " << log;
         } else {
+            EXPECT_NE(readFile(log).find("Get:999 apt's line 999\n"), std::string::npos)
+                << row.name << ": apt-get's output is not in " << log;
             EXPECT_EQ(status, 1) << row.name;
             EXPECT_EQ(said.size(), 2u) << row.name << "\n" << setup.standardOutput();
             EXPECT_NE(setup.standardError().find("Get:999 apt's line 999\n"), std::string::npos)
