@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include "link/arrival_time_warm_up.h"
+
 namespace dstar {
 
 namespace {
@@ -169,6 +171,8 @@ bool StreamListener::open(const std::string& address, uint16_t port, std::string
         return false;
     }
     socketHandle = handle;
+    // So that the first stream has the kernel's arrival times too.
+    warmUpArrivalTimes();
     return true;
 }
 
