@@ -413,8 +413,8 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
         // Lost on the way to the socket (a backlog of the loopback full), or by a
         // kernel that does not count its drops (as under qemu-user): neither is
         // the listener's to see.
-        std::printf("%zu datagrams were lost before the socket; the stream is not checked\n",
-                    sentInAll - counts.received - counts.dropped);
+        const size_t lost = sentInAll - size_t(counts.received + counts.dropped);
+        std::printf("%zu datagrams were lost before the socket; the stream is not checked\n", lost);
         return;
     }
     if (counts.dropped > 0) {
