@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "benchmarks/machine.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -319,7 +319,7 @@ std::string ProgramBenchmarks::table() const
                       [](const StreamFigures& f) { return milliseconds(f.pacing.maximumNs); })
          << streamRow("frames early", [](const StreamFigures& f) { return std::to_string(f.pacing.early); })
          << streamRow("frames more than 10 ms late",
-                      [](const StreamFigures& f) { return std::to_string(f.pacing.pastIdleSleep); })
+                      [](const StreamFigures& f) { return std::to_string(f.pacing.farLate); })
          << streamRow(
                 "drift: last frame's lateness less the first's",
                 [](const StreamFigures& f) { return milliseconds(f.driftNs); }, false)

@@ -60,8 +60,8 @@ PacingFigures summarisePacing(std::vector<int64_t> latenessNs)
     figures.percentile99Ns = nearestRank(latenessNs, 99);
     figures.maximumNs = latenessNs.back();
     figures.early = size_t(std::lower_bound(latenessNs.begin(), latenessNs.end(), 0) - latenessNs.begin());
-    figures.pastIdleSleep =
-        size_t(latenessNs.end() - std::upper_bound(latenessNs.begin(), latenessNs.end(), IDLE_SLEEP_NS));
+    figures.farLate =
+        size_t(latenessNs.end() - std::upper_bound(latenessNs.begin(), latenessNs.end(), FAR_LATE_NS));
     return figures;
 }
 

@@ -25,13 +25,16 @@ size_t leadingHeaders(const std::vector<Datagram>& stream);
 // copies and the end frame are not data frames. Empty when no header came first.
 std::vector<int64_t> frameLatenessNs(const std::vector<Datagram>& stream);
 
+// A frame later than this is far late: half a frame period.
+constexpr int64_t FAR_LATE_NS = int64_t(10) * 1000000;
+
 struct PacingFigures {
     size_t frames = 0;
     int64_t medianNs = 0;
     int64_t percentile99Ns = 0;
     int64_t maximumNs = 0;
-    size_t early = 0;         // frames with a negative lateness
-    size_t pastIdleSleep = 0; // frames more than one idle sleep (10 ms) late
+    size_t early = 0;   // frames with a negative lateness
+    size_t farLate = 0; // frames more than FAR_LATE_NS late
 };
 
 // Nearest-rank median and 99th percentile, maximum and the counts; all zero for

@@ -103,7 +103,7 @@ TEST(StreamTiming, SummaryTakesNearestRanksOfTheSortedLateness)
         EXPECT_EQ(figures.percentile99Ns, row.expected.percentile99Ns) << row.name;
         EXPECT_EQ(figures.maximumNs, row.expected.maximumNs) << row.name;
         EXPECT_EQ(figures.early, row.expected.early) << row.name;
-        EXPECT_EQ(figures.pastIdleSleep, row.expected.pastIdleSleep) << row.name;
+        EXPECT_EQ(figures.farLate, row.expected.farLate) << row.name;
     }
 }
 

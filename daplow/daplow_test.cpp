@@ -15,16 +15,16 @@
 #include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
 #include "testing/fault_report.h"
+#include "testing/gateway_fixture.h"
 #include "testing/gateway_receiver.h"
-#include "testing/gateway_test.h"
 #include "testing/log_capture.h"
 #include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -75,7 +75,7 @@ std::string numbered(uint8_t first, size_t count)
     return bytes;
 }
 
-class DaplowTest : public GatewayTest {
+class DaplowTest : public GatewayFixture {
 protected:
     // Runs the program to its end, and checks that it reported no fault.
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
@@ -257,7 +257,6 @@ TEST_F(DaplowTest, AddressesTheRepeaterNamedOnTheCommandLine)
         {"underscore and case", "n0call_b", "N0CALL B", "N0CALL G"},
         {"short", "n0c", "N0C     ", "N0C    G"},
         {"underscores before the cut", "n0call__xyz", "N0CALL  ", "N0CALL G"},
-        {"empty", "", "        ", "       G"},
     };
     const std::string path = folder.write("file", recordingOf(0, 1).bytes());
     for (const Row& row : rows) {
@@ -291,6 +290,8 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"a mistyped option in the repeater's place", {"--hlep", good}, UTF8_LOCALE, USAGE_LINE},
         {"an unknown option in the repeater's place", {"-x", good}, UTF8_LOCALE, USAGE_LINE},
         {"a hyphen alone in the repeater's place", {"-", good}, UTF8_LOCALE, USAGE_LINE},
+        {"an empty repeater", {"", good}, UTF8_LOCALE, USAGE_LINE},
+        {"a repeater of underscores", {"-text", "HI", "__", good}, UTF8_LOCALE, USAGE_LINE},
         {"an option in the repeater's place, the repeater after it",
          {"-v", "N0CALL_B", good},
          UTF8_LOCALE,

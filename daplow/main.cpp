@@ -9,14 +9,15 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <wx/arrstr.h>
-#include <wx/init.h>
 
 #include "daplow/recording_sequence.h"
 #include "daplow/voice_sender.h"
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
+#include "link/program_front.h"
 
 using namespace dstar;
 
@@ -41,13 +42,6 @@ const char HELP[] = "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ..
                     "The exit status is 0 when every recording was played and every datagram sent.\n"
                     "More in daplow(1).\n";
 
-int refuse(const std::string& reason)
-{
-    std::fprintf(stderr, "daplow: %s, exiting\n", reason.c_str());
-    wxUninitialize();
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,27 +57,27 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    ProgramFront front("daplow");
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
-    if (!wxInitialize()) {
-        std::fputs("daplow: failed to initialise the wxWidgets library, exiting\n", stderr);
+    if (!front.startWxWidgets())
         return 1;
-    }
     // -text and its value, before the repeater, lay a text message over the replay.
     const bool withText = argc > 2 && std::strcmp(argv[1], "-text") == 0;
     const int repeaterArgument = withText ? 3 : 1;
     // A repeater that begins with "-" is a mistyped option (or -text given twice),
     // never a callsign.
     if (argc < repeaterArgument + 2 || argv[repeaterArgument][0] == '-')
-        return refuse(USAGE);
+        return front.refuse(USAGE);
 
+    std::vector<wxString> texts;
+    std::string reason;
+    if (!front.decodeArguments(decoder, argc, argv, 1, texts, reason))
+        return front.refuse(reason);
     wxArrayString arguments;
-    for (int i = 1; i < argc; ++i) {
-        wxString text;
-        if (!decoder.decodeArgument(argv, i, text))
-            return refuse("argument " + std::to_string(i) +
-                          " is not valid text in this locale's character set or in UTF-8");
+    for (const wxString& text : texts)
         arguments.Add(text);
-    }
+    if (namesNoRepeater(arguments[repeaterArgument - 1]))
+        return front.refuse(USAGE);
     std::unique_ptr<TextOverlay> textOverlay;
     if (withText)
         textOverlay = std::make_unique<TextOverlay>(arguments[1]);
@@ -93,7 +87,7 @@ int main(int argc, char** argv)
 
     RecordingSequence sequence(fileNames, &decoder);
     if (!sequence.open())
-        return refuse("unable to open one of the files");
+        return front.refuse("unable to open one of the files");
 
     bool played = false;
     {
@@ -108,7 +102,7 @@ int main(int argc, char** argv)
                          argv[repeaterArgument + 1 + unopened]);
             played = false;
         }
-        wxUninitialize();
+        front.endWxWidgets();
     }
     return played ? 0 : 1;
 }

@@ -102,17 +102,17 @@ TEST(RecordingReader, ReadsRecordsUntilTheFirstOneItCannotRead)
              .record(0x11, 3, payloadOf(3))
              .record(0xFF, 4, payloadOf(4)),
          "H D01 D02 D03 D04 N"},
-        {"sequence bytes are not masked", RecordingBuilder().data(0x54).data(0xFF).data(0x80),
-         "D54 DFF D80 N"},
+        {"sequence bytes keep all but the end-of-stream flag",
+         RecordingBuilder().data(0x54).data(0xFF).data(0x80), "D14 DBF D80 N"},
         {"empty payload", RecordingBuilder().record(0x20, 0x05, empty).data(0x06), "D05 D06 N"},
         {"long payload is read whole", RecordingBuilder().data(0x05, Bytes(16, 0x33)).data(0x06),
          "D05 D06 N"},
         {"largest payload", RecordingBuilder().data(0x05, Bytes(255, 0x33)).data(0x06), "D05 D06 N"},
         {"payload beyond the buffer", RecordingBuilder().data(0x05).data(0x06, Bytes(256, 0x33)).data(0x07),
          "D05 N"},
-        {"length below the prefix", RecordingBuilder().data(0x05).lengthAndBody(14, recordPrefix(0x20, 6)),
+        {"length below the prefix", RecordingBuilder().data(0x05).lengthAndPacket(14, recordPrefix(0x20, 6)),
          "D05 N"},
-        {"length of 0", RecordingBuilder().data(0x05).lengthAndBody(0, {}).data(0x06), "D05 N"},
+        {"length of 0", RecordingBuilder().data(0x05).lengthAndPacket(0, {}).data(0x06), "D05 N"},
         {"body not a link packet", RecordingBuilder().data(0x05).append({0x1B, 0x00, 'D', 'S', 'V', 't'}),
          "D05 N"},
         {"record cut in its payload", RecordingBuilder().frames(0, 2).cut(1), "D00 N"},
@@ -120,8 +120,8 @@ TEST(RecordingReader, ReadsRecordsUntilTheFirstOneItCannotRead)
         {"record cut in its length", RecordingBuilder().frames(0, 1).append({0x1B}), "D00 N"},
         {"refused header does not end the file",
          RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).data(0x00), "h D00 N"},
-        {"header between frames keeps their numbers", RecordingBuilder().data(0x07).header().data(0x08),
-         "D07 H D08 N"},
+        {"a header after the first record ends the file", RecordingBuilder().data(0x07).header().data(0x08),
+         "D07 N"},
     };
     for (const Row& row : rows) {
         LogCapture log; // refusals are checked elsewhere
@@ -140,7 +140,7 @@ TEST(RecordingReader, LeavesTheFileOpenWhereTheReadingEnds)
         {"end of the file", RecordingBuilder().data(0x00)},
         {"body not a link packet", RecordingBuilder().data(0x00).append({0x1B, 0x00, 'D', 'S', 'V', 't'})},
         {"record cut short", RecordingBuilder().frames(0, 2).cut(3)},
-        {"length out of range", RecordingBuilder().data(0x00).lengthAndBody(300, Bytes(300, 0x00))},
+        {"length out of range", RecordingBuilder().data(0x00).lengthAndPacket(300, Bytes(300, 0x00))},
     };
     const size_t filesBefore = openFileCount();
     for (const Row& row : rows) {
@@ -235,14 +235,16 @@ TEST(RecordingReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
         {"check value missing: read as 00 00", EXAMPLE_HEADER, false},
     };
     for (const Row& row : rows) {
-        // A whole header with the right check value comes first: a short header must
-        // not take what it lacks from there.
-        const RecordingBuilder recording = RecordingBuilder().header().record(0x10, 0x80, row.payload);
+        // The same reader read a whole header with the right check value just
+        // before: a short header must not take what it lacks from there.
         LogCapture log;
         RecordingReader reader;
-        ASSERT_TRUE(reader.open(folder.write("file", recording.bytes())));
+        ASSERT_TRUE(reader.open(folder.write("first", RecordingBuilder().header().bytes())));
         ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
         ASSERT_NE(reader.readHeader(), nullptr) << row.name;
+        reader.close();
+        ASSERT_TRUE(
+            reader.open(folder.write("file", RecordingBuilder().record(0x10, 0x80, row.payload).bytes())));
         ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
         EXPECT_EQ(reader.readHeader() != nullptr, row.accepted) << row.name;
         EXPECT_EQ(log.count("Header checksum failure from DVTOOL"), row.accepted ? 0u : 1u) << row.name;

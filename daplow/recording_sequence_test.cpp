@@ -152,9 +152,9 @@ TEST(RecordingSequence, PlaysTheFramesOfEveryFileInOrder)
          {RecordingBuilder().header().data(0x00).append({0x1B, 0, 'X'}), other},
          "00 10 11 end",
          0},
-        {"sequence bytes as recorded",
+        {"sequence bytes as recorded, the end-of-stream flag cleared",
          {RecordingBuilder().header().data(0x54).data(0xA5), other},
-         "54 A5 10 11 end",
+         "14 A5 10 11 end",
          0},
     };
     for (const Row& row : rows) {

@@ -6,7 +6,8 @@
 #include <wx/string.h>
 
 #include "daplow/text_overlay.h"
-#include "link/udp_endpoint.h"
+#include "link/stream_sender.h"
+#include "link/voice_frame.h"
 
 namespace dstar {
 
@@ -16,8 +17,9 @@ class RecordingSequence;
 // stream: the first recording's header, re-addressed to the repeater, twice; every
 // recorded frame on the 20 ms grid, restamped with this run's stream identifier and
 // its end-of-stream flag cleared, and a text message laid over its slow data when
-// there is an overlay; then an end frame numbered after the last frame.
-// The sequence is not owned and must outlive the sender; run is called once.
+// there is an overlay; then, in the slot after the last, an end frame numbered
+// after it. The sequence is not owned and must outlive the sender; run is called
+// once.
 class VoiceSender {
 public:
     // callsign: the normalised repeater callsign (8 characters); textOverlay: null
@@ -31,9 +33,11 @@ public:
     // failure has been logged.
     bool run();
 
+    // The next recorded frame as it is sent, or null when the sequence is spent.
+    std::unique_ptr<VoiceFrame> nextFrame();
+
 private:
-    UdpEndpoint endpoint;
-    wxString callsign;
+    StreamSender streamSender;
     RecordingSequence& recordingSequence;
     std::unique_ptr<TextOverlay> textOverlay;
 };

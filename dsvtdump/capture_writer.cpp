@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/file_platform.h"
 #include "recording/recording_writer.h"
-#ifdef _WIN32
-#include "link/windows_text.h"
-#endif
 
 namespace dstar {
 
@@ -16,17 +14,6 @@ namespace {
 std::string failure(const std::string& name, int cause)
 {
     return "unable to write the file \"" + name + "\": " + std::strerror(cause);
-}
-
-// Opens a file by its name as given (UTF-8); on Windows through its wide name,
-// so that any name opens.
-std::FILE* openFile(const std::string& name, const char* mode)
-{
-#ifdef _WIN32
-    return ::_wfopen(wideFromUtf8(name).c_str(), wideFromUtf8(mode).c_str());
-#else
-    return std::fopen(name.c_str(), mode);
-#endif
 }
 
 } // namespace
@@ -112,7 +99,7 @@ bool CaptureWriter::append(const std::string& name, const std::vector<uint8_t>& 
         return true;
     }
     // Opened for each piece, so that an open stream holds no descriptor.
-    std::FILE* file = openFile(name, create ? "wb" : "ab");
+    std::FILE* file = openUtf8File(name, create ? "wb" : "ab");
     if (file == nullptr) {
         error = failure(name, errno);
         return false;
@@ -135,7 +122,7 @@ bool CaptureWriter::writeCount(const std::string& name, uint32_t count, std::str
         std::copy(head.begin(), head.end(), file.begin());
         return true;
     }
-    std::FILE* file = openFile(name, "r+b");
+    std::FILE* file = openUtf8File(name, "r+b");
     if (file == nullptr) {
         error = failure(name, errno);
         return false;

@@ -1,9 +1,13 @@
 #include "dsvtdump/capture_writer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "link/file_platform.h"
 #include "testing/bytes.h"
 #include "testing/scratch_folder.h"
 
@@ -141,11 +145,12 @@ TEST(CaptureWriter, GivesAFileOnlyToAStreamWithItsHeaderAndAFrame)
 TEST(CaptureWriter, SaysWhyAFileCannotBeWritten)
 {
     const ScratchFolder folder;
-#ifdef _WIN32
-    const std::string FOLDER_ERROR = "Permission denied"; // Windows opens no folder as a file
-#else
-    const std::string FOLDER_ERROR = "Is a directory";
-#endif
+    // The system's own words for a folder opened as a file ("Is a directory";
+    // Windows says "Permission denied").
+    errno = 0;
+    std::FILE* opened = openUtf8File(folder.path, "wb");
+    ASSERT_EQ(opened, nullptr);
+    const std::string FOLDER_ERROR = std::strerror(errno);
     const Arrivals arrivals = streamWithHeaderAt(0, 2);
     struct Case {
         std::string name;

@@ -15,7 +15,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
 #include "recording/record_reader.h"
 #include "testing/datagram_flood.h"
@@ -23,10 +22,11 @@
 #include "testing/gateway_receiver.h"
 #include "testing/process_memory.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/small_disk.h"
+#include "testing/test_streams.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -99,7 +99,7 @@ std::vector<Bytes> payloadsOf(const Bytes& recording)
         if (record.type == RECORD_NONE)
             break;
         if (record.type == RECORD_DATA)
-            payloads.emplace_back(record.payload, record.payload + record.payloadLength);
+            payloads.emplace_back(record.body, record.body + record.bodyLength);
     }
     return payloads;
 }
@@ -204,6 +204,53 @@ TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
     EXPECT_GE(dump.durationNs(), 1000000000); // it waited out the second
 }
 
+// The bytes of text that a terminal would act on: any below 0x20 but the line
+// feed, and DEL.
+std::string controlBytesIn(const std::string& text)
+{
+    std::string found;
+    for (const char byte : text) {
+        if ((uint8_t(byte) < 0x20 && byte != '\n') || uint8_t(byte) == 0x7F)
+            found += hexText({uint8_t(byte)}) + " ";
+    }
+    return found;
+}
+
+TEST(Dsvtdump, ShowsControlBytesFromTheNetworkAsEscapesAndNeverStopsAtANul)
+{
+    {
+        ProgramRun dump(DSVTDUMP, optionsOf({"-c", "1"}));
+        ASSERT_TRUE(waitUntilListening());
+        const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL", "-text", "\x1b]0;pwned\a\x1b[2J"}));
+        expectNoFaultReport(sent);
+        ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
+        ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+        expectNoFaultReport(dump);
+        EXPECT_EQ(controlBytesIn(dump.standardOutput()), "") << dump.standardOutput();
+        EXPECT_NE(dump.standardOutput().find("  text: \"\\x1b]0;pwned\\x07\\x1b[2J"), std::string::npos)
+            << dump.standardOutput();
+    }
+    // A header record of 15 bytes: the rest of the header, callsigns and all, is
+    // zero-filled, as daplow plays it.
+    const ScratchFolder folder;
+    Bytes shortHeader = RecordingBuilder(2).header().frames(0, 0).bytes();
+    const std::string path =
+        folder.write("short.dvtool",
+                     RecordingBuilder(2)
+                         .lengthAndPacket(15,
+                                          Bytes(shortHeader.begin() + RECORDING_HEAD_LENGTH + 2,
+                                                shortHeader.begin() + RECORDING_HEAD_LENGTH + 2 + 15))
+                         .frames(0, 0)
+                         .bytes());
+    const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", path}));
+    expectNoFaultReport(result);
+    EXPECT_EQ(controlBytesIn(result.standardOutput), "") << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("my \\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00/"), std::string::npos)
+        << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("  records: 2 in the head"), std::string::npos)
+        << result.standardOutput;
+}
+
 TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
 {
     const ScratchFolder folder;
@@ -226,10 +273,17 @@ TEST(Dsvtdump, InspectsARecordingAndSaysWhereReadingStops)
          "  records: 3 in the head, 2 found; reading stops at record 3 (offset 97): length out of range (length "
          "300, outside 15 to 270)\n"},
         {"a recording with a record that is not a link packet",
-         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndBody(27, Bytes(27, 'X')).bytes()),
+         folder.write("odd.dvtool", RecordingBuilder(3).header().lengthAndPacket(27, Bytes(27, 'X')).bytes()),
          0,
          "  records: 3 in the head, 1 found; reading stops at record 2 (offset 68): bad signature (found 58 58 58 "
          "58 (\"XXXX\") where \"DSVT\" belongs)\n"},
+        {"a first record that is not a header",
+         folder.write("voice.dvtool", RecordingBuilder(2).frames(0, 2).bytes()), 0,
+         "  the first record is not a header: daplow refuses it as the first file\n"},
+        {"a header whose checksum is bad",
+         folder.write("bad.dvtool",
+                      RecordingBuilder(2).header(RadioHeader(), CheckValue::SWAPPED).frames(0, 1).bytes()),
+         0, "  the header's checksum is bad: daplow refuses it as the first file\n"},
         {"not a recording", folder.write("text.txt", "HELLO\n"), 1,
          "dsvtdump: \"" + folder.path + "/text.txt\" is not a DVTOOL recording, exiting\n"},
         {"a folder", folder.path, 1, "dsvtdump: unable to read the file \"" + folder.path + "\", exiting\n"},
@@ -255,6 +309,7 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
         std::string path;
         std::string reason;
         nlohmann::json value;
+        bool headerAccepted = true;
     };
     const std::vector<Case> cases = {
         {"a whole recording", folder.write("whole.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes()),
@@ -265,6 +320,12 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
         {"a second header",
          folder.write("two.dvtool", RecordingBuilder(4).header().frames(0, 1).header().frames(1, 1).bytes()),
          "second header", nullptr},
+        {"a header whose checksum is bad",
+         folder.write("bad.dvtool",
+                      RecordingBuilder(2).header(RadioHeader(), CheckValue::ZERO).frames(0, 1).bytes()),
+         "end of file", nullptr, false},
+        {"no header", folder.write("voice.dvtool", RecordingBuilder(1).frames(0, 1).bytes()), "end of file",
+         nullptr, false},
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf({"-r", row.path, "-j"}));
@@ -275,6 +336,63 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
         EXPECT_EQ(inspection["stop"]["reason"], row.reason) << row.name;
         ASSERT_TRUE(inspection["stop"].contains("value")) << row.name;
         EXPECT_EQ(inspection["stop"]["value"], row.value) << row.name;
+        EXPECT_EQ(inspection["header_accepted"], row.headerAccepted) << row.name;
+    }
+}
+
+TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
+{
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' own memory would be measured";
+#endif
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << WINE_MEMORY_IS_WINES_OWN;
+    // The peak counts the copy of this test that fork made before exec, so it
+    // can only over-state the program's own. Were the input read whole, the
+    // file alone would take 1 GiB, and the pipe would grow without end.
+    constexpr long PEAK_BOUND_KIB = 16 * 1024;
+    const ScratchFolder folder;
+    const Bytes records = RecordingBuilder(0).header().frames(0, 20).bytes();
+    const std::string small = folder.write("small.dvtool", records);
+    const std::string huge = folder.write("huge.dvtool", records);
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(1) << 30), 0) << "a sparse file of 1 GiB";
+    // What follows the records is zeros: a length of 0 stops the reading there.
+    const std::string stop =
+        "  records: 0 in the head, 21 found; reading stops at record 22 (offset 648): length "
+        "out of range (length 0, outside 15 to 270)\n";
+    ProgramOptions endless;
+    endless.hostTool = true;
+    endless.arguments = {"-c",
+                         "cat " + small + " /dev/zero | exec " + shellCommandOf(DSVTDUMP) + " -r /dev/stdin"};
+    struct Case {
+        std::string name;
+        std::string program;
+        ProgramOptions options;
+        std::string lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"the records alone", DSVTDUMP, optionsOf({"-r", small}),
+         "  records: 0 in the head, 21 found, read to the end of the file\n"},
+        {"a sparse file of 1 GiB", DSVTDUMP, optionsOf({"-r", huge}), stop},
+        {"an endless pipe", "/bin/sh", endless, stop},
+    };
+    long smallKiB = 0;
+    for (const Case& row : cases) {
+        ProgramRun run(row.program, row.options);
+        EXPECT_EQ(run.wait(), 0) << row.name << ": " << run.standardError();
+        expectNoFaultReport(run, row.name);
+        const std::string& shown = run.standardOutput();
+        ASSERT_GE(shown.size(), row.lastLine.size()) << row.name << ": " << shown;
+        EXPECT_EQ(shown.substr(shown.size() - row.lastLine.size()), row.lastLine) << row.name << ":\n"
+                                                                                  << shown;
+        EXPECT_NE(shown.find(", 21 found"), std::string::npos) << row.name;
+        const long peakKiB = run.resourceUsage().ru_maxrss;
+        std::printf("%s: peak resident %ld KiB\n", row.name.c_str(), peakKiB);
+        EXPECT_LT(peakKiB, PEAK_BOUND_KIB) << row.name;
+        if (smallKiB == 0)
+            smallKiB = peakKiB;
+        else
+            EXPECT_LT(peakKiB - smallKiB, 2 * 1024) << row.name << ": from " << smallKiB << " KiB";
     }
 }
 

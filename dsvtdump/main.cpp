@@ -6,27 +6,16 @@
 //   dsvtdump -r FILE [-j]
 //   dsvtdump --help | --version
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <getopt.h>
-#include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#endif
 
-#include "dsvtdump/capture_writer.h"
-#include "dsvtdump/report_format.h"
-#include "dsvtdump/stream_listener.h"
-#ifdef _WIN32
-#include "link/windows_text.h"
-#endif
+#include "dsvtdump/inspection.h"
+#include "dsvtdump/listening.h"
+#include "link/program_front.h"
+#include "link/program_platform.h"
 
 using namespace dstar;
 
@@ -58,21 +47,6 @@ const option LONG_OPTIONS[] = {
     {"version", no_argument, nullptr, VERSION_OPTION},
     {nullptr, 0, nullptr, 0},
 };
-constexpr int POLL_MS = 100;
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-int refuse(const std::string& reason)
-{
-    std::fprintf(stderr, "dsvtdump: %s, exiting\n", reason.c_str());
-    return 1;
-}
-
 // A whole number from low to high; false for anything else.
 bool parseNumber(const char* text, unsigned long low, unsigned long high, unsigned long& value)
 {
@@ -84,112 +58,12 @@ bool parseNumber(const char* text, unsigned long low, unsigned long high, unsign
     return true;
 }
 
-std::string hexOf(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char byte[4];
-    for (const uint8_t value : bytes) {
-        std::snprintf(byte, sizeof byte, text.empty() ? "%02X" : " %02X", value);
-        text += byte;
-    }
-    return text;
-}
-
-#ifdef _WIN32
-// Windows hands the arguments over as UTF-16: the program takes them as UTF-8,
-// and opens a file by its wide name.
-std::vector<std::string> argumentsOf(int, char**)
-{
-    std::vector<std::string> arguments;
-    for (const std::wstring& argument : wideCommandLine())
-        arguments.push_back(utf8FromWide(argument));
-    return arguments;
-}
-
-int openForReading(const std::string& fileName)
-{
-    return ::_wopen(wideFromUtf8(fileName).c_str(), _O_RDONLY | _O_BINARY);
-}
-
-bool isFileOrPipe(int handle)
-{
-    struct _stat64 status;
-    return ::_fstat64(handle, &status) == 0 && ((status.st_mode & _S_IFREG) || (status.st_mode & _S_IFIFO));
-}
-
-void onInterruptCall(void (*handler)(int))
-{
-    std::signal(SIGINT, handler);
-    std::signal(SIGTERM, handler);
-}
-#else
-std::vector<std::string> argumentsOf(int argc, char** argv)
-{
-    return std::vector<std::string>(argv, argv + argc);
-}
-
-int openForReading(const std::string& fileName)
-{
-    return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-bool isFileOrPipe(int handle)
-{
-    struct stat status;
-    return ::fstat(handle, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
-}
-
-void onInterruptCall(void (*handler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
-#endif
-
-// The bytes of a regular file or a pipe; false for anything else, or when reading fails.
-bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
-{
-    const int handle = openForReading(fileName);
-    if (handle < 0)
-        return false;
-    bool readable = isFileOrPipe(handle);
-    uint8_t buffer[65536];
-    while (readable) {
-        const ssize_t length = ::read(handle, buffer, sizeof buffer);
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length <= 0) {
-            readable = length == 0;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + length);
-    }
-    ::close(handle);
-    return readable;
-}
-
-// Shows what the recording holds; 1 when it cannot be read or is not a recording.
-int inspect(const std::string& fileName, bool json)
-{
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(fileName, bytes))
-        return refuse("unable to read the file \"" + fileName + "\"");
-    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(bytes);
-    if (!inspection->isRecording)
-        return refuse("\"" + fileName + "\" is not a DVTOOL recording");
-    const std::string text =
-        json ? inspectionJson(*inspection, fileName) + "\n" : inspectionText(*inspection, fileName);
-    std::fputs(text.c_str(), stdout);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> words = argumentsOf(argc, argv);
+    ProgramFront front("dsvtdump");
+    std::vector<std::string> words = utf8Arguments(argc, argv);
     std::vector<char*> wordPointers;
     for (std::string& word : words)
         wordPointers.push_back(&word[0]);
@@ -197,15 +71,11 @@ int main(int argc, char** argv)
     argc = int(words.size());
     argv = wordPointers.data();
 
-    std::string address = "127.0.0.1";
-    unsigned long port = 40000;
-    unsigned long count = 0; // 0: until interrupted
+    ListenOptions listen;
+    unsigned long port = listen.port;
     bool json = false;
-    bool verbose = false;
     std::string recording;
-    std::string capture;
     bool inspecting = false; // -r was given
-    bool capturing = false;  // -w was given
     bool listening = false;  // an option of listening was given
     int option;
     opterr = 0;
@@ -217,25 +87,25 @@ int main(int argc, char** argv)
             inspecting = true;
             break;
         case 'w':
-            capture = optarg;
-            capturing = true;
+            listen.captureFile = optarg;
+            listen.capturing = true;
             break;
         case 'a':
-            address = optarg;
+            listen.address = optarg;
             break;
         case 'p':
             if (!parseNumber(optarg, 1, 65535, port))
-                return refuse("the port must be a number from 1 to 65535");
+                return front.refuse("the port must be a number from 1 to 65535");
             break;
         case 'c':
-            if (!parseNumber(optarg, 1, 1000000000, count))
-                return refuse("the count must be a number from 1 to 1000000000");
+            if (!parseNumber(optarg, 1, 1000000000, listen.count))
+                return front.refuse("the count must be a number from 1 to 1000000000");
             break;
         case 'j':
             json = true;
             break;
         case 'v':
-            verbose = true;
+            listen.verbose = true;
             break;
         case 'h':
             std::fputs(HELP, stdout);
@@ -244,69 +114,14 @@ int main(int argc, char** argv)
             std::puts("dsvtdump " PROJECT_VERSION);
             return 0;
         default:
-            return refuse(USAGE);
+            return front.refuse(USAGE);
         }
     }
     if (optind != argc || (inspecting && listening))
-        return refuse(USAGE);
+        return front.refuse(USAGE);
     if (inspecting)
-        return inspect(recording, json);
-
-    // Before the port is bound, so that an interrupt as soon as it listens counts.
-    onInterruptCall(onInterrupt);
-
-    std::unique_ptr<CaptureWriter> writer;
-    if (capturing)
-        writer.reset(new CaptureWriter(capture));
-    StreamListener listener(writer.get());
-    std::string error;
-    if (!listener.open(address, uint16_t(port), error))
-        return refuse(error);
-    if (verbose && !json)
-        listener.keepStrays();
-    std::fprintf(stderr, "dsvtdump: listening on %s port %lu\n", address.c_str(), port);
-
-    unsigned long shown = 0;
-    const auto show = [&](const std::vector<FinishedStream>& finished) {
-        for (const FinishedStream& stream : finished) {
-            if (count != 0 && shown == count)
-                break;
-            const std::string text =
-                json ? reportJson(stream, capturing) + "\n" : reportText(stream, capturing);
-            std::fputs(text.c_str(), stdout);
-            ++shown;
-        }
-        // Once for all that ended together: a flood of short streams is not a
-        // flood of writes.
-        std::fflush(stdout);
-    };
-    // Takes what has arrived, waiting at most timeoutMs, and shows what has ended.
-    const auto take = [&](int timeoutMs) {
-        std::vector<FinishedStream> finished;
-        std::vector<std::vector<uint8_t>> strays;
-        const bool taken = listener.poll(timeoutMs, finished, strays, error);
-        for (const auto& stray : strays)
-            std::printf("not a link packet (%zu bytes): %s\n", stray.size(), hexOf(stray).c_str());
-        show(finished);
-        return taken;
-    };
-    bool failed = false;
-    while (!interrupted && !failed && (count == 0 || shown < count))
-        failed = !take(POLL_MS);
-    if (interrupted && !failed) {
-        // What had arrived by the interrupt, then every stream still open.
-        failed = !take(0);
-        std::vector<FinishedStream> finished;
-        failed = failed || !listener.finishAll(finished, error);
-        show(finished);
-    }
-    // What was received and lost, as a capture tool says it at its end.
-    const ListenCounts counts = listener.counts();
-    if (!json && counts.strays > 0)
-        std::printf("%zu datagrams were not link packets\n", counts.strays);
-    std::fflush(stdout);
-    std::fputs(listenSummary(counts, StreamTable::MAX_OPEN_STREAMS).c_str(), stderr);
-    if (failed)
-        return refuse(error);
-    return 0;
+        return inspectRecordingFile(recording, json, front);
+    listen.port = uint16_t(port);
+    listen.json = json;
+    return listenForStreams(listen, front);
 }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
-#include "link/voice_frame.h"
+#include "recording/replay.h"
 
 namespace dstar {
 
@@ -55,58 +54,49 @@ std::string stopValueText(const RecordRead& record)
     return "";
 }
 
-std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file)
+std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source& source)
 {
     std::unique_ptr<RecordingInspection> inspection(new RecordingInspection);
-    if (!readRecordingHead(file.data(), file.size(), inspection->headCount))
+    RecordStream records(source);
+    if (!records.readHead(inspection->headCount))
         return inspection;
     inspection->isRecording = true;
 
-    size_t offset = RECORDING_HEAD_LENGTH;
-    bool haveStream = false;
+    Replay replay;
     for (;;) {
-        inspection->stopRecord = inspection->recordsFound + 1;
-        inspection->stopOffset = offset;
-        const RecordRead record = readRecordFrom(file.data() + offset, file.size() - offset);
-        if (record.type == RECORD_NONE) {
-            inspection->stop = record.stop;
-            inspection->stopValue = stopValueText(record);
+        PlayedRecord played = replay.play(records.readRecord());
+        if (played.kind == PlayedKind::NOTHING) {
+            inspection->stop = played.stop;
+            inspection->stopValue = stopValueText(played.record);
             break;
         }
-        const bool isHeader = record.type == RECORD_HEADER;
-        if (isHeader && inspection->recordsFound > 0) {
-            inspection->stop = RecordingStop::SECOND_HEADER;
-            break;
+        if (!inspection->report) {
+            inspection->report.reset(new StreamReport(replay.recordedStreamId(), false));
+            inspection->beginsWithHeader = played.kind == PlayedKind::HEADER;
+            inspection->headerAccepted = played.headerAccepted;
         }
-
-        // The record as the link packet it stands for: its prefix and the payload
-        // bytes the replayer takes, zero where the record has fewer.
-        const size_t packetLength = isHeader ? HEADER_PACKET_LENGTH : VOICE_PACKET_LENGTH;
-        const uint8_t* body = record.payload - RECORD_PREFIX_LENGTH;
-        const size_t bodyLength = RECORD_PREFIX_LENGTH + record.payloadLength;
-        std::vector<uint8_t> packet(packetLength, 0);
-        std::copy(body, body + std::min(bodyLength, packetLength), packet.begin());
-        if (!haveStream) {
-            const uint16_t id = packetStreamId(packet.data());
-            inspection->report.reset(new StreamReport(id, false));
-            inspection->beginsWithHeader = isHeader;
-            haveStream = true;
-        }
-        // Bytes 5 to 13 are not read, so the stream identifier of the first record counts for all.
-        packet[STREAM_ID_OFFSET] = uint8_t(inspection->report->facts().streamId >> 8);
-        packet[STREAM_ID_OFFSET + 1] = uint8_t(inspection->report->facts().streamId);
-        if (!isHeader) {
-            // Any kind but the header's is a data record, played with a recorded end mark cleared.
-            packet[KIND_OFFSET] = PACKET_KIND_VOICE;
-            packet[SEQUENCE_OFFSET] &= uint8_t(~END_OF_STREAM_FLAG);
-        }
-        inspection->report->add(packet.data(), packet.size(), 0);
-        ++inspection->recordsFound;
-        offset += record.size;
+        if (played.kind == PlayedKind::HEADER)
+            inspection->report->addHeader(std::move(played.header), played.checksum, 0);
+        else
+            inspection->report->addFrame(*played.frame, 0);
     }
-    if (!haveStream)
+    inspection->recordsFound = replay.recordsPlayed();
+    inspection->stopRecord = inspection->recordsFound + 1;
+    inspection->stopOffset = records.recordOffset();
+    if (!inspection->report)
         inspection->report.reset(new StreamReport(0, false));
     return inspection;
+}
+
+std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file)
+{
+    size_t offset = 0;
+    return inspectRecording([&file, &offset](uint8_t* buffer, size_t length) {
+        const size_t count = std::min(length, file.size() - offset);
+        std::copy(file.begin() + offset, file.begin() + offset + count, buffer);
+        offset += count;
+        return count;
+    });
 }
 
 } // namespace dstar

@@ -9,6 +9,7 @@
 
 #include "dsvtdump/stream_report.h"
 #include "recording/record_reader.h"
+#include "recording/record_stream.h"
 
 namespace dstar {
 
@@ -19,9 +20,10 @@ const char* stopReasonText(RecordingStop reason);
 // empty for a stop that no value makes (the end of the file, a second header).
 std::string stopValueText(const RecordRead& record);
 
-// What a DVTOOL recording holds, read record by record with the replayer's own
-// reader of records: the record count its head gives against the records found,
-// where and why reading stopped, and the stream its records make (untimed).
+// What a DVTOOL recording holds, read record by record and played by the rules
+// daplow plays it by (recording/replay.h): the record count its head gives
+// against the records found, where and why reading stopped, the stream its
+// records make (untimed), and whether daplow refuses it as its first file.
 struct RecordingInspection {
     bool isRecording = false; // the head ("DVTOOL" and a count) is there
     uint32_t headCount = 0;
@@ -31,10 +33,14 @@ struct RecordingInspection {
     size_t stopOffset = 0; // its offset in the file
     std::string stopValue; // stopValueText of it
     bool beginsWithHeader = false;
+    bool headerAccepted = false;          // its header's checksum matches or is none
     std::unique_ptr<StreamReport> report; // null when not a recording
 };
 
-// Inspects the bytes of a whole recording file.
+// Inspects a recording read from source one record at a time, up to where its
+// play ends: it holds one record at most, whatever the recording's size.
+std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source& source);
+// Inspects the bytes of a whole recording in memory.
 std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file);
 
 } // namespace dstar

@@ -37,12 +37,12 @@ TEST(RecordingInspector, SaysWhereAndWhyReadingStops)
          RecordingStop::CUT_SHORT, 4, HEAD + HEADER_RECORD + 2 * DATA_RECORD, 2},
         {"cut inside a length field", RecordingBuilder(3).header().frames(0, 1).append({0x1B}), 3, 2,
          RecordingStop::CUT_SHORT, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
-        {"a length of 14", RecordingBuilder(3).header().lengthAndBody(14, Bytes(14, 0)).frames(0, 1), 3, 1,
+        {"a length of 14", RecordingBuilder(3).header().lengthAndPacket(14, Bytes(14, 0)).frames(0, 1), 3, 1,
          RecordingStop::LENGTH_OUT_OF_RANGE, 2, HEAD + HEADER_RECORD, 0},
-        {"a length of 271", RecordingBuilder(3).header().frames(0, 1).lengthAndBody(271, Bytes(271, 0)), 3, 2,
-         RecordingStop::LENGTH_OUT_OF_RANGE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
+        {"a length of 271", RecordingBuilder(3).header().frames(0, 1).lengthAndPacket(271, Bytes(271, 0)), 3,
+         2, RecordingStop::LENGTH_OUT_OF_RANGE, 3, HEAD + HEADER_RECORD + DATA_RECORD, 1},
         {"a body that is not a link packet",
-         RecordingBuilder(3).header().lengthAndBody(27, notPacket).frames(0, 1), 3, 1,
+         RecordingBuilder(3).header().lengthAndPacket(27, notPacket).frames(0, 1), 3, 1,
          RecordingStop::BAD_SIGNATURE, 2, HEAD + HEADER_RECORD, 0},
         {"a second header", RecordingBuilder(6).header().frames(0, 2).header().frames(2, 2), 6, 3,
          RecordingStop::SECOND_HEADER, 4, HEAD + HEADER_RECORD + 2 * DATA_RECORD, 2},
@@ -75,14 +75,14 @@ TEST(RecordingInspector, NamesTheValueThatStoppedReading)
          "24 of its 29 bytes"},
         {"cut inside a length field", RecordingBuilder(3).header().frames(0, 1).append({0x1B}),
          "1 of its 2 length bytes"},
-        {"a length of 14", RecordingBuilder(3).header().lengthAndBody(14, Bytes(14, 0)).frames(0, 1),
+        {"a length of 14", RecordingBuilder(3).header().lengthAndPacket(14, Bytes(14, 0)).frames(0, 1),
          "length 14, outside 15 to 270"},
         {"a length of 300", RecordingBuilder(3).header().frames(0, 1).append({0x2C, 0x01}),
          "length 300, outside 15 to 270"},
-        {"a body that is not a link packet", RecordingBuilder(3).header().lengthAndBody(27, Bytes(27, 'X')),
+        {"a body that is not a link packet", RecordingBuilder(3).header().lengthAndPacket(27, Bytes(27, 'X')),
          "found 58 58 58 58 (\"XXXX\") where \"DSVT\" belongs"},
         {"a signature of bytes that are not letters",
-         RecordingBuilder(3).header().lengthAndBody(
+         RecordingBuilder(3).header().lengthAndPacket(
              15, {0x00, 0xFF, 'S', 'V', 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
          "found 00 FF 53 56 (\"..SV\") where \"DSVT\" belongs"},
         {"a second header", RecordingBuilder(6).header().frames(0, 2).header().frames(2, 2), ""},
@@ -103,6 +103,7 @@ TEST(RecordingInspector, ReportsTheStreamTheRecordsMake)
     const std::unique_ptr<RecordingInspection> inspection = inspectRecording(file);
     ASSERT_TRUE(inspection->isRecording);
     EXPECT_TRUE(inspection->beginsWithHeader);
+    EXPECT_FALSE(inspection->headerAccepted) << "daplow refuses a header whose checksum is bad";
     const StreamFacts& facts = inspection->report->facts();
     ASSERT_NE(facts.header, nullptr);
     EXPECT_EQ(std::string(facts.header->myCall.begin(), facts.header->myCall.end()), "N0CALL C");
@@ -132,6 +133,9 @@ TEST(RecordingInspector, TellsWhatIsNotARecording)
         inspectRecording(RecordingBuilder(1).frames(0, 1).bytes());
     EXPECT_TRUE(voiceFirst->isRecording);
     EXPECT_FALSE(voiceFirst->beginsWithHeader);
+    EXPECT_TRUE(
+        inspectRecording(RecordingBuilder(1).header(RadioHeader(), CheckValue::NONE).bytes())->headerAccepted)
+        << "a header without a checksum is played";
 }
 
 } // namespace

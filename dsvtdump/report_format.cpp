@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dsvtdump/json_line.h"
+#include "dsvtdump/terminal_text.h"
 #include "link/frame_clock.h"
 
 namespace dstar {
@@ -72,20 +73,30 @@ std::string milliseconds(int64_t ns)
     return text;
 }
 
+// How late the frames came: "late by at most 1.7 ms, 0.3 ms on average"; where
+// even the latest frame came before its slot, "early by at least ...".
+std::string latenessText(int64_t maximumNs, int64_t meanNs)
+{
+    std::string text = maximumNs >= 0 ? "late by at most " + milliseconds(maximumNs)
+                                      : "early by at least " + milliseconds(-maximumNs);
+    return text + ", " +
+        (meanNs >= 0 ? milliseconds(meanNs) + " on average" : milliseconds(-meanNs) + " early on average");
+}
+
 } // namespace
 
 std::string reportText(const StreamReport& report, const std::string& source)
 {
     const StreamFacts& facts = report.facts();
-    std::string text = "stream " + hexId(facts.streamId) + " from " + source + "\n";
+    std::string text = "stream " + hexId(facts.streamId) + " from " + terminalText(source) + "\n";
     if (facts.header) {
         const StreamHeader& header = *facts.header;
         text += "  header: flags " + hexByte(header.flag1) + " " + hexByte(header.flag2) + " " +
-            hexByte(header.flag3) + ", my " + utf8Of(fieldText(header.myCall)) + "/" +
-            utf8Of(fieldText(header.mySuffix)) + ", your " + utf8Of(fieldText(header.yourCall)) + ", rpt1 " +
-            utf8Of(fieldText(header.rpt1Call)) + ", rpt2 " + utf8Of(fieldText(header.rpt2Call)) +
-            ", checksum " + verdictText(facts.checksum) + ", " + std::to_string(facts.headerCopies) +
-            (facts.headerCopies == 1 ? " copy\n" : " copies\n");
+            hexByte(header.flag3) + ", my " + terminalText(fieldText(header.myCall)) + "/" +
+            terminalText(fieldText(header.mySuffix)) + ", your " + terminalText(fieldText(header.yourCall)) +
+            ", rpt1 " + terminalText(fieldText(header.rpt1Call)) + ", rpt2 " +
+            terminalText(fieldText(header.rpt2Call)) + ", checksum " + verdictText(facts.checksum) + ", " +
+            std::to_string(facts.headerCopies) + (facts.headerCopies == 1 ? " copy\n" : " copies\n");
     } else {
         text += "  header: none came\n";
     }
@@ -100,11 +111,10 @@ std::string reportText(const StreamReport& report, const std::string& source)
         text += ", no end frame";
     text += ", " + milliseconds(durationNsOf(facts));
     if (facts.timed)
-        text += ", late by at most " + milliseconds(facts.maximumLatenessNs) + ", " +
-            milliseconds(facts.totalLatenessNs / int64_t(facts.frames)) + " on average";
+        text += ", " + latenessText(facts.maximumLatenessNs, facts.totalLatenessNs / int64_t(facts.frames));
     text += "\n";
     if (report.slowData().hasMessage())
-        text += "  text: \"" + utf8Of(report.slowData().message()) + "\"\n";
+        text += "  text: \"" + terminalText(report.slowData().message()) + "\"\n";
     for (const auto& kind : report.slowData().otherBlocks())
         text +=
             "  slow data: " + std::to_string(kind.second) + " blocks of kind " + hexByte(kind.first) + "\n";
@@ -117,7 +127,7 @@ JsonLine reportObject(const StreamReport& report, const std::string& source)
 {
     const StreamFacts& facts = report.facts();
     JsonLine object;
-    object.text("stream_id", hexId(facts.streamId)).text("source", utf8Of(source));
+    object.text("stream_id", hexId(facts.streamId)).text("source", source);
     if (facts.header) {
         const StreamHeader& header = *facts.header;
         JsonLine fields;
@@ -178,7 +188,7 @@ std::string reportText(const FinishedStream& stream, bool capturing)
         text += "  ended early: " + std::to_string(StreamTable::MAX_OPEN_STREAMS) + " streams were open\n";
     if (capturing)
         text += stream.captureFile.empty() ? "  not written: no header and frame came\n"
-                                           : "  written to " + stream.captureFile + "\n";
+                                           : "  written to " + terminalText(stream.captureFile) + "\n";
     return text;
 }
 
@@ -218,9 +228,11 @@ std::string inspectionText(const RecordingInspection& inspection, const std::str
     else
         text += "; reading stops at record " + std::to_string(inspection.stopRecord) + " (offset " +
             std::to_string(inspection.stopOffset) + "): " + stopReasonText(inspection.stop) +
-            (inspection.stopValue.empty() ? "" : " (" + inspection.stopValue + ")") + "\n";
+            (inspection.stopValue.empty() ? "" : " (" + terminalText(inspection.stopValue) + ")") + "\n";
     if (!inspection.beginsWithHeader)
         text += "  the first record is not a header: daplow refuses it as the first file\n";
+    else if (!inspection.headerAccepted)
+        text += "  the header's checksum is bad: daplow refuses it as the first file\n";
     return text;
 }
 
@@ -238,6 +250,7 @@ std::string inspectionJson(const RecordingInspection& inspection, const std::str
     object.number("records_in_head", inspection.headCount)
         .number("records_found", inspection.recordsFound)
         .boolean("begins_with_header", inspection.beginsWithHeader)
+        .boolean("header_accepted", inspection.beginsWithHeader && inspection.headerAccepted)
         .object("stop", stop);
     return object.line();
 }

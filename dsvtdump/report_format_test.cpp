@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "dsvtdump/test_streams.h"
 #include "link/packet_layout.h"
+#include "testing/test_streams.h"
 
 namespace dstar {
 
@@ -39,6 +39,27 @@ TEST(ReportFormat, TextSaysWhatDidNotCome)
               "stream 1234 from late.dvtool\n"
               "  header: none came\n"
               "  frames: 2, sequence 05 to 07, 1 sequence error, no end frame, 20.0 ms\n");
+}
+
+TEST(ReportFormat, TextSaysEarlyWhenEveryFrameCameBeforeItsSlot)
+{
+    std::vector<Arrival> arrivals = streamOf({0, 1}, false);
+    for (size_t i = 2; i < arrivals.size(); ++i)
+        arrivals[i].receivedNs -= 3000000; // each frame 2 ms before its slot
+    const std::unique_ptr<StreamReport> report = reportOf(arrivals);
+    const std::string text = reportText(*report, "127.0.0.1:40123");
+    EXPECT_NE(text.find(", early by at least 2.0 ms, 2.0 ms early on average\n"), std::string::npos) << text;
+}
+
+TEST(ReportFormat, TextEscapesWhatWouldDriveATerminalAndJsonKeepsItExact)
+{
+    const std::unique_ptr<StreamReport> report = reportOf(streamOf({0}, false));
+    const std::string source = "\x1b[2J\xc3\xa9t\xc3\xa9.dvtool";
+    const std::string text = reportText(*report, source);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "stream 1234 from \\x1b[2J\\xc3\\xa9t\\xc3\\xa9.dvtool");
+    const nlohmann::json object = nlohmann::json::parse(reportJson(*report, source), nullptr, false);
+    ASSERT_FALSE(object.is_discarded());
+    EXPECT_EQ(object["source"], source) << "a file name is its bytes, as UTF-8 where it is UTF-8";
 }
 
 TEST(ReportFormat, JsonNamesTheSameFacts)

@@ -5,19 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_table.h"
-#include "link/timestamped_datagram.h"
+#include "link/socket_platform.h"
 
 namespace dstar {
-
-// What listening has seen, for the line at its end.
-struct ListenCounts {
-    size_t received = 0;     // datagrams read
-    uint32_t dropped = 0;    // datagrams the kernel dropped, its queue full
-    size_t failedReads = 0;  // reads of the socket that failed and were tried again
-    size_t strays = 0;       // datagrams that were not link packets
-    size_t endedAtLimit = 0; // streams ended to make room for a new one
-};
 
 // Listens on a UDP address and port, as a gateway would, and hands every
 // datagram to a stream table (see StreamTable: how streams begin and end). The
@@ -53,6 +45,7 @@ public:
     ListenCounts counts() const;
 
 private:
+    SocketLibrary library;
     int socketHandle;
     int bufferBytes;
     StreamTable table;

@@ -7,21 +7,6 @@
 
 namespace dstar {
 
-namespace {
-
-ChecksumVerdict verdictOf(const uint8_t* packet)
-{
-    const uint8_t low = packet[CHECKSUM_OFFSET];
-    const uint8_t high = packet[CHECKSUM_OFFSET + 1];
-    if (low == 0xFF && high == 0xFF)
-        return ChecksumVerdict::NONE;
-    const uint16_t checksum = headerChecksum(packet + FLAGS_OFFSET);
-    return low == uint8_t(checksum) && high == uint8_t(checksum >> 8) ? ChecksumVerdict::OK
-                                                                      : ChecksumVerdict::BAD;
-}
-
-} // namespace
-
 StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1)
 {
     known.streamId = streamId;
@@ -34,35 +19,43 @@ bool StreamReport::add(const uint8_t* bytes, size_t length, int64_t receivedNs)
     std::unique_ptr<VoiceFrame> frame = header ? nullptr : readVoicePacket(bytes, length);
     if ((!header && !frame) || packetStreamId(bytes) != known.streamId)
         return false;
-    if (known.headerCopies == 0 && known.frames == 0 && !known.ended)
-        known.firstNs = receivedNs;
-    known.lastNs = receivedNs;
+    if (header)
+        addHeader(std::move(header), checksumVerdictOf(bytes + FLAGS_OFFSET), receivedNs);
+    else
+        addFrame(*frame, receivedNs);
+    return true;
+}
 
-    if (header) {
-        if (!known.header) {
-            known.header = std::move(header);
-            known.checksum = verdictOf(bytes);
-        }
-        ++known.headerCopies;
-        if (known.frames == 0 && timing)
-            gridStartNs = receivedNs;
-        return true;
+void StreamReport::addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdict checksum,
+                             int64_t receivedNs)
+{
+    noteArrival(receivedNs);
+    if (!known.header) {
+        known.header = std::move(header);
+        known.checksum = checksum;
     }
+    ++known.headerCopies;
+    if (known.frames == 0 && timing)
+        gridStartNs = receivedNs;
+}
 
-    const uint8_t number = frame->sequence & FRAME_NUMBER_MASK;
-    if (frame->sequence & END_OF_STREAM_FLAG) {
+void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
+{
+    noteArrival(receivedNs);
+    const uint8_t number = frame.sequence & FRAME_NUMBER_MASK;
+    if (frame.sequence & END_OF_STREAM_FLAG) {
         known.ended = true;
-        known.endSequence = frame->sequence;
-        return true;
+        known.endSequence = frame.sequence;
+        return;
     }
     if (known.frames == 0) {
-        known.firstSequence = frame->sequence;
+        known.firstSequence = frame.sequence;
     } else {
         const uint8_t previous = known.lastSequence & FRAME_NUMBER_MASK;
         if (number != (previous + 1) % SUPERFRAME_LENGTH)
             ++known.sequenceErrors;
     }
-    known.lastSequence = frame->sequence;
+    known.lastSequence = frame.sequence;
 
     if (gridStartNs >= 0) {
         const int64_t lateness = receivedNs - (gridStartNs + FRAME_PERIOD_NS * int64_t(known.frames + 1));
@@ -73,9 +66,15 @@ bool StreamReport::add(const uint8_t* bytes, size_t length, int64_t receivedNs)
     ++known.frames;
 
     uint8_t slow[SLOW_DATA_LENGTH];
-    std::copy(frame->payload.begin() + VOICE_LENGTH, frame->payload.end(), slow);
+    std::copy(frame.payload.begin() + VOICE_LENGTH, frame.payload.end(), slow);
     decoder.addFrame(number, slow);
-    return true;
+}
+
+void StreamReport::noteArrival(int64_t receivedNs)
+{
+    if (known.headerCopies == 0 && known.frames == 0 && !known.ended)
+        known.firstNs = receivedNs;
+    known.lastNs = receivedNs;
 }
 
 } // namespace dstar

@@ -6,15 +6,10 @@
 #include <memory>
 
 #include "link/stream_header.h"
+#include "link/voice_frame.h"
 #include "slow_data/slow_data_decoder.h"
 
 namespace dstar {
-
-enum class ChecksumVerdict {
-    OK,   // the header's check value matches its bytes
-    BAD,  // it does not
-    NONE, // FF FF: the header carries no check value
-};
 
 // What one stream has brought so far.
 struct StreamFacts {
@@ -55,11 +50,17 @@ public:
     // False, and nothing changes, when bytes are not a header or voice packet of
     // this stream.
     bool add(const uint8_t* bytes, size_t length, int64_t receivedNs);
+    // A header or a frame of this stream, as a packet of it carries them: an end
+    // frame is one whose sequence byte has the end-of-stream flag.
+    void addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdict checksum, int64_t receivedNs);
+    void addFrame(const VoiceFrame& frame, int64_t receivedNs);
 
     const StreamFacts& facts() const { return known; }
     const SlowDataDecoder& slowData() const { return decoder; }
 
 private:
+    void noteArrival(int64_t receivedNs);
+
     StreamFacts known;
     SlowDataDecoder decoder;
     bool timing;

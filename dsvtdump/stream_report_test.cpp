@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dsvtdump/test_streams.h"
 #include "link/voice_frame.h"
 #include "testing/stream_checks.h"
+#include "testing/test_streams.h"
 
 namespace dstar {
 

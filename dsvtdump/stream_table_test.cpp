@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dsvtdump/test_streams.h"
 #include "testing/stream_checks.h"
+#include "testing/test_streams.h"
 
 namespace dstar {
 

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "link/timestamped_datagram.h"
+#include "link/socket_platform.h"
 
 namespace dstar {
 

@@ -17,6 +17,11 @@ wxString normaliseRepeater(const wxString& argument)
     return callsign;
 }
 
+bool namesNoRepeater(const wxString& argument)
+{
+    return normaliseRepeater(argument).find_first_not_of(' ') == wxString::npos;
+}
+
 wxString gatewayCallsignOf(const wxString& callsign)
 {
     wxString gateway = callsign.Left(REPEATER_WIDTH - 1);

@@ -13,6 +13,9 @@ namespace dstar {
 // "_" becomes a space, then the text is filled with spaces or cut to 8 characters,
 // then put in upper case.
 wxString normaliseRepeater(const wxString& argument);
+// Whether an argument names no repeater: its callsign would go out as blanks
+// (an empty argument, or spaces and "_" alone within its first 8 characters).
+bool namesNoRepeater(const wxString& argument);
 
 // The gateway callsign of a repeater: its first 7 characters and "G".
 wxString gatewayCallsignOf(const wxString& callsign);

@@ -31,6 +31,25 @@ TEST(Callsign, NormalisesTheRepeaterArgument)
     }
 }
 
+TEST(Callsign, TellsAnArgumentThatNamesNoRepeater)
+{
+    struct Row {
+        const char* name;
+        const char* argument;
+        bool namesNone;
+    };
+    const Row rows[] = {
+        {"empty", "", true},
+        {"a space", " ", true},
+        {"underscores", "___", true},
+        {"blanks up to the cut, a letter after it", "________B", true},
+        {"a callsign", "N0CALL_B", false},
+        {"a letter after blanks", "  _B", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(namesNoRepeater(row.argument), row.namesNone) << row.name;
+}
+
 TEST(Callsign, FieldsHoldTheLow8BitsOfEachCharacterSpaceFilled)
 {
     std::array<uint8_t, 8> field;

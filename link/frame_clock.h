@@ -8,29 +8,32 @@ namespace dstar {
 
 constexpr long FRAME_PERIOD_MS = 20;
 constexpr int64_t FRAME_PERIOD_NS = int64_t(FRAME_PERIOD_MS) * 1000000;
-constexpr unsigned long IDLE_SLEEP_MS = 10; // the longest pause between two passes
-constexpr int64_t IDLE_SLEEP_NS = int64_t(IDLE_SLEEP_MS) * 1000000;
 
 // The 20 ms grid of a frame stream, on the monotonic clock, so that a step of
 // the time of day (NTP setting the clock of a host without a battery clock, say)
 // never stalls or bursts a stream. Slot n is due once 20 * (n + 1) ms have passed
 // since start. Each pass of a sender calls slotsDue once, sends every slot that is
 // due (all of them at once when it fell behind, so delays never add up), then
-// calls idle, which sleeps until the next slot is due, never longer than 10 ms.
+// calls idle, which sleeps until the next slot is due: one wake-up a frame.
 class FrameClock {
 public:
     void start();
     // Reads the clock: how many slots are due in all since start.
     unsigned long slotsDue();
-    // Sleeps until the wake-up that the last reading calls for (nextWakeNs).
+    // Sleeps until the wake-up that the last reading calls for (nextWakeNs), however
+    // far away. A signal that interrupts the sleep ends it early; the next pass reads
+    // the clock again.
     void idle() const;
 
     // Nanoseconds after start at which a pass that read elapsedNs next wakes: when
-    // the next slot falls due, or IDLE_SLEEP_NS after the reading if that is sooner.
+    // the next slot falls due.
     static int64_t nextWakeNs(int64_t elapsedNs);
 
 private:
     using Clock = std::chrono::steady_clock;
+    // The platform's sleep until wake on the clock that Clock reads.
+    static void sleepUntil(Clock::time_point wake);
+
     Clock::time_point startTime;
     int64_t lastElapsedNs = 0;
 };

@@ -10,21 +10,25 @@ namespace {
 
 constexpr int64_t MS = 1000000;
 
-TEST(FrameClock, WakesForTheNextSlotButNeverSleepsLongerThanTheIdleSleep)
+TEST(FrameClock, WakesWhenTheNextSlotFallsDueHoweverFarAway)
 {
     const struct {
         const char* name;
         int64_t elapsedNs;
         int64_t wakeNs;
     } rows[] = {
-        {"at the start", 0, 10 * MS},
-        {"early in the first period", 3 * MS, 13 * MS},
-        {"less than a sleep before the first slot", 15 * MS, 20 * MS},
+        {"at the start", 0, 20 * MS},
+        {"early in the first period", 3 * MS, 20 * MS},
+        {"a nanosecond after the start", 1, 20 * MS},
+        {"late in the first period", 15 * MS, 20 * MS},
         {"a nanosecond before the first slot", 20 * MS - 1, 20 * MS},
-        {"just as the first slot fell due", 20 * MS, 30 * MS},
-        {"less than a sleep before slot 1", 31 * MS, 40 * MS},
-        {"after an hour, less than a sleep before a slot", 3600000 * MS + 12 * MS, 3600000 * MS + 20 * MS},
-        {"after a stall of 5 s, mid-period", 5007 * MS, 5017 * MS},
+        {"just as the first slot fell due", 20 * MS, 40 * MS},
+        {"a nanosecond after the first slot fell due", 20 * MS + 1, 40 * MS},
+        {"early in the period of slot 1", 21 * MS, 40 * MS},
+        {"late in the period of slot 1", 31 * MS, 40 * MS},
+        {"after an hour, early in a period", 3600000 * MS + 2 * MS, 3600000 * MS + 20 * MS},
+        {"after an hour, late in a period", 3600000 * MS + 12 * MS, 3600000 * MS + 20 * MS},
+        {"after a stall of 5 s, mid-period", 5007 * MS, 5020 * MS},
     };
     for (const auto& row : rows)
         EXPECT_EQ(FrameClock::nextWakeNs(row.elapsedNs), row.wakeNs) << row.name;
@@ -41,25 +45,6 @@ TEST(FrameClock, NoSlotIsDueBeforeItsTime)
     EXPECT_EQ(due, 2u);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2 * FRAME_PERIOD_MS));
 }
-
-#if defined(CLOCK_MONOTONIC) && !defined(_WIN32)
-// The idle sleep waits on CLOCK_MONOTONIC for a time read from steady_clock: the two
-// must be one clock, or every pause would end at a meaningless moment.
-TEST(FrameClock, SteadyClockIsTheMonotonicClock)
-{
-    timespec before;
-    timespec after;
-    ASSERT_EQ(::clock_gettime(CLOCK_MONOTONIC, &before), 0);
-    const int64_t steadyNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    ASSERT_EQ(::clock_gettime(CLOCK_MONOTONIC, &after), 0);
-    const int64_t beforeNs = int64_t(before.tv_sec) * 1000000000 + before.tv_nsec;
-    const int64_t afterNs = int64_t(after.tv_sec) * 1000000000 + after.tv_nsec;
-    EXPECT_GE(steadyNs, beforeNs);
-    EXPECT_LE(steadyNs, afterNs);
-}
-#endif
 
 } // namespace
 

@@ -13,8 +13,8 @@
 // Voice packet (kind 0x20), 27 bytes:
 //   15 AMBE voice (9)  24 slow data (3)
 //
-// A DVTOOL recording stores the same packets as its record bodies, so its reader
-// uses these offsets too.
+// A DVTOOL recording stores the same packets in its records, so its reader uses
+// these offsets too.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +41,7 @@ constexpr size_t YOUR_OFFSET = 34;
 constexpr size_t MY_OFFSET = 42;
 constexpr size_t SUFFIX_OFFSET = 50;
 constexpr size_t CHECKSUM_OFFSET = 54;
+constexpr uint8_t CHECKSUM_NONE = 0xFF; // in both bytes: the header carries no checksum
 constexpr size_t HEADER_PACKET_LENGTH = 56;
 
 constexpr size_t VOICE_OFFSET = 15;
@@ -54,6 +55,8 @@ constexpr size_t PAYLOAD_LENGTH = VOICE_LENGTH + SLOW_DATA_LENGTH;
 
 // The radio header proper: flags, callsigns and suffix, the bytes the checksum covers.
 constexpr size_t CHECKED_HEADER_LENGTH = CHECKSUM_OFFSET - FLAGS_OFFSET;
+// Its fields with the checksum: the header packet from FLAGS_OFFSET on.
+constexpr size_t HEADER_FIELDS_LENGTH = HEADER_PACKET_LENGTH - FLAGS_OFFSET;
 
 // Whether bytes are a link packet of this kind: its length, "DSVT" and the kind byte.
 inline bool isPacketOfKind(const uint8_t* bytes, size_t length, uint8_t kind)

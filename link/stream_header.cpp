@@ -44,7 +44,7 @@ StreamHeader::StreamHeader()
     rpt2Call.fill(' ');
 }
 
-uint16_t headerChecksum(const uint8_t* bytes, size_t length)
+uint16_t crc16X25(const uint8_t* bytes, size_t length)
 {
     uint16_t value = 0xFFFF;
     for (size_t i = 0; i < length; ++i)
@@ -71,6 +71,34 @@ size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer)
     return HEADER_PACKET_LENGTH;
 }
 
+ChecksumVerdict checksumVerdictOf(const uint8_t* fields)
+{
+    const uint8_t low = fields[CHECKED_HEADER_LENGTH];
+    const uint8_t high = fields[CHECKED_HEADER_LENGTH + 1];
+    if (low == CHECKSUM_NONE && high == CHECKSUM_NONE)
+        return ChecksumVerdict::NONE;
+    const uint16_t checksum = headerChecksum(fields);
+    return low == uint8_t(checksum) && high == uint8_t(checksum >> 8) ? ChecksumVerdict::OK
+                                                                      : ChecksumVerdict::BAD;
+}
+
+void readHeaderFields(const uint8_t* fields, StreamHeader& header)
+{
+    header.flag1 = fields[0];
+    header.flag2 = fields[1];
+    header.flag3 = fields[2];
+    // The packet's offsets, counted from its fields.
+    const auto take = [fields](size_t packetOffset, auto& field) {
+        const uint8_t* const start = fields + (packetOffset - FLAGS_OFFSET);
+        std::copy(start, start + field.size(), field.begin());
+    };
+    take(RPT2_OFFSET, header.rpt2Call);
+    take(RPT1_OFFSET, header.rpt1Call);
+    take(YOUR_OFFSET, header.yourCall);
+    take(MY_OFFSET, header.myCall);
+    take(SUFFIX_OFFSET, header.mySuffix);
+}
+
 std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t length)
 {
     if (!isPacketOfKind(bytes, length, PACKET_KIND_HEADER))
@@ -80,17 +108,7 @@ std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t leng
     header->band1 = bytes[BAND_OFFSET];
     header->band2 = bytes[BAND_OFFSET + 1];
     header->band3 = bytes[BAND_OFFSET + 2];
-    header->flag1 = bytes[FLAGS_OFFSET];
-    header->flag2 = bytes[FLAGS_OFFSET + 1];
-    header->flag3 = bytes[FLAGS_OFFSET + 2];
-    const auto take = [bytes](size_t offset, auto& field) {
-        std::copy(bytes + offset, bytes + offset + field.size(), field.begin());
-    };
-    take(RPT2_OFFSET, header->rpt2Call);
-    take(RPT1_OFFSET, header->rpt1Call);
-    take(YOUR_OFFSET, header->yourCall);
-    take(MY_OFFSET, header->myCall);
-    take(SUFFIX_OFFSET, header->mySuffix);
+    readHeaderFields(bytes + FLAGS_OFFSET, *header);
     return header;
 }
 

@@ -12,6 +12,12 @@ namespace dstar {
 
 class UdpEndpoint;
 
+enum class ChecksumVerdict {
+    OK,   // the header's checksum matches its bytes
+    BAD,  // it does not
+    NONE, // FF FF: the header carries no checksum
+};
+
 // The D-STAR radio header that opens every stream, with where it is sent. The
 // callsign and suffix fields are fixed-width bytes (space-filled, no terminator);
 // the checksum is not held but computed whenever a packet is written. Not copied:
@@ -38,9 +44,26 @@ public:
     uint32_t destPort;    // only the low 16 bits are used
 };
 
-// CRC-16/X-25 of the radio header's flags, callsigns and suffix (the bytes a header
-// packet carries at offsets 15 to 53). Any length may be given for other data.
-uint16_t headerChecksum(const uint8_t* bytes, size_t length = CHECKED_HEADER_LENGTH);
+// CRC-16/X-25 of length bytes: the radio header's check value, and the check of
+// the D-PRS sentence in the slow data.
+uint16_t crc16X25(const uint8_t* bytes, size_t length);
+
+// The check value of the radio header's flags, callsigns and suffix (the bytes a
+// header packet carries at offsets 15 to 53): their CRC-16/X-25.
+inline uint16_t headerChecksum(const uint8_t* bytes, size_t length = CHECKED_HEADER_LENGTH)
+{
+    return crc16X25(bytes, length);
+}
+
+// The fields are the HEADER_FIELDS_LENGTH bytes of a radio header as a header
+// packet lays them out from FLAGS_OFFSET (and a recording's header record after
+// its prefix): flags, callsigns, suffix, then the two checksum bytes.
+
+// Whether the checksum that ends the fields matches them, or is none (FF FF).
+ChecksumVerdict checksumVerdictOf(const uint8_t* fields);
+
+// Sets the flags, callsigns and suffix of header from the fields; leaves the rest.
+void readHeaderFields(const uint8_t* fields, StreamHeader& header);
 
 // Writes the 56-byte header packet into buffer (at least HEADER_PACKET_LENGTH bytes)
 // and returns its length.
@@ -48,7 +71,7 @@ size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer);
 
 // The header a 56-byte header packet carries, with its stream identifier and band
 // bytes; null when bytes are not a header packet. The checksum is not checked:
-// compare headerChecksum of bytes + FLAGS_OFFSET with bytes 54 and 55.
+// checksumVerdictOf(bytes + FLAGS_OFFSET) says whether it matches.
 std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t length);
 
 // Sends the header packet twice, back to back, to the header's destination through

@@ -1,17 +1,12 @@
 #include "link/udp_endpoint.h"
 
-#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <sys/resource.h>
-#endif
 
 #include "testing/bytes.h"
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
+#include "testing/open_files.h"
 
 namespace dstar {
 
@@ -54,66 +49,25 @@ TEST(UdpEndpoint, AFailedSendIsLoggedWithTheLocalPort)
     EXPECT_FALSE(endpoint.write(tooLong.data(), unsigned(tooLong.size()), UdpEndpoint::lookup(GATEWAY_HOST),
                                 GATEWAY_PORT));
     endpoint.close();
-#ifdef _WIN32
-    const int tooLongError = WSAEMSGSIZE;
-#else
-    const int tooLongError = EMSGSIZE;
-#endif
+    const int tooLongError = errorNumberOf(SocketError::MESSAGE_TOO_LONG);
     EXPECT_EQ(log.count("Error returned from sendto (port: 0), err: " + std::to_string(tooLongError)), 1u)
         << log.text();
 }
 
-#ifdef _WIN32
-TEST(UdpEndpoint, AFailedWinsockStartUpIsLoggedAndOpenFails)
-{
-    // Winsock offers no version 0.0: the start-up fails with WSAVERNOTSUPPORTED,
-    // and with Winsock not started no socket can be made (WSANOTINITIALISED).
-    LogCapture log;
-    requestWinsockVersionForTests(0);
-    UdpEndpoint endpoint(wxEmptyString);
-    requestWinsockVersionForTests(0x0202);
-    EXPECT_EQ(log.count("Error from WSAStartup"), 1u) << log.text();
-    EXPECT_FALSE(endpoint.open());
-    EXPECT_EQ(log.count("Cannot create the UDP socket, err: " + std::to_string(WSANOTINITIALISED)), 1u)
-        << log.text();
-}
-
-TEST(UdpEndpoint, EachEndpointStartsAndCleansUpWinsockOnce)
-{
-    // Two endpoints, each started once: Winsock stays usable until the last is gone,
-    // and the destructor cleans up whether the socket was closed or not.
-    {
-        UdpEndpoint first(wxEmptyString);
-        {
-            UdpEndpoint second(wxEmptyString);
-            ASSERT_TRUE(second.open());
-        } // never closed
-        EXPECT_TRUE(first.open()) << "the second endpoint cleaned up the first one's start-up";
-        first.close();
-    }
-    EXPECT_EQ(::socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET) << "Winsock was left started";
-    EXPECT_EQ(::WSAGetLastError(), WSANOTINITIALISED);
-}
-#endif
-
 TEST(UdpEndpoint, OpenFailsWhenNoDescriptorIsLeft)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "skipped on Windows: it has no descriptor limit to lower";
-#else
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (!OpenFileLimit::limitsAnything())
+        GTEST_SKIP() << "skipped on Windows: it has no descriptor limit to lower";
     LogCapture log;
     UdpEndpoint endpoint(wxEmptyString);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    const bool opened = endpoint.open();
-    setrlimit(RLIMIT_NOFILE, &saved);
+    bool opened = false;
+    {
+        const OpenFileLimit noneLeft(0);
+        opened = endpoint.open();
+    }
 
     EXPECT_FALSE(opened);
     EXPECT_EQ(log.count("Cannot create the UDP socket, err: 24"), 1u) << log.text();
-#endif
 }
 
 TEST(UdpEndpoint, BindsWhenGivenALocalPort)
@@ -138,11 +92,7 @@ TEST(UdpEndpoint, BindsWhenGivenALocalPort)
     UdpEndpoint taken("127.0.0.1", holder.port());
     EXPECT_FALSE(taken.open());
     taken.close();
-#ifdef _WIN32
-    const int inUse = WSAEACCES; // what Windows gives for a port another socket holds alone
-#else
-    const int inUse = EADDRINUSE;
-#endif
+    const int inUse = errorNumberOf(SocketError::PORT_HELD_ALONE);
     const std::string message = "Cannot bind the UDP address (port: " + std::to_string(holder.port()) +
         "), err: " + std::to_string(inUse);
     EXPECT_EQ(log.count(message), 1u) << log.text();

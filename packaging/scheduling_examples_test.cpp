@@ -15,10 +15,10 @@
 #include "link/voice_frame.h"
 #include "slow_data/slow_data_decoder.h"
 #include "testing/fault_report.h"
-#include "testing/gateway_test.h"
+#include "testing/gateway_fixture.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/scratch_folder.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -137,7 +137,7 @@ std::string timeOfDayIn(const std::string& line)
     return std::string();
 }
 
-class SchedulingExamplesTest : public GatewayTest {
+class SchedulingExamplesTest : public GatewayFixture {
 protected:
     // Runs a command as a scheduler would, through /bin/sh with cron's bare
     // environment, and checks that it sent message as one whole stream.

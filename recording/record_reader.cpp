@@ -16,9 +16,9 @@ bool inRange(size_t length)
     return length >= RECORD_LENGTH_MIN && length <= RECORD_LENGTH_MAX;
 }
 
-bool hasSignature(const uint8_t* body)
+bool hasSignature(const uint8_t* packet)
 {
-    return std::equal(PACKET_MAGIC, PACKET_MAGIC + sizeof PACKET_MAGIC, body + MAGIC_OFFSET);
+    return std::equal(PACKET_MAGIC, PACKET_MAGIC + sizeof PACKET_MAGIC, packet + MAGIC_OFFSET);
 }
 
 RecordRead stopped(RecordingStop stop, size_t available, size_t lengthField = 0)
@@ -56,23 +56,23 @@ RecordRead readRecordFrom(const uint8_t* bytes, size_t available)
     const size_t length = lengthFieldOf(bytes);
     if (!inRange(length))
         return stopped(RecordingStop::LENGTH_OUT_OF_RANGE, available, length);
-    const uint8_t* body = bytes + RECORD_LENGTH_SIZE;
-    const size_t bodyAvailable = available - RECORD_LENGTH_SIZE;
-    if (bodyAvailable >= RECORD_PREFIX_LENGTH && !hasSignature(body)) {
+    const uint8_t* packet = bytes + RECORD_LENGTH_SIZE;
+    const size_t packetAvailable = available - RECORD_LENGTH_SIZE;
+    if (packetAvailable >= RECORD_PREFIX_LENGTH && !hasSignature(packet)) {
         RecordRead record = stopped(RecordingStop::BAD_SIGNATURE, available, length);
-        std::copy(body + MAGIC_OFFSET, body + MAGIC_OFFSET + sizeof PACKET_MAGIC,
+        std::copy(packet + MAGIC_OFFSET, packet + MAGIC_OFFSET + sizeof PACKET_MAGIC,
                   record.signatureFound.begin());
         return record;
     }
-    if (bodyAvailable < length)
+    if (packetAvailable < length)
         return stopped(RecordingStop::CUT_SHORT, available, length);
 
     RecordRead record;
-    record.type = body[RECORD_TYPE_OFFSET] == RECORD_TYPE_HEADER ? RECORD_HEADER : RECORD_DATA;
+    record.type = packet[RECORD_TYPE_OFFSET] == RECORD_TYPE_HEADER ? RECORD_HEADER : RECORD_DATA;
     record.size = RECORD_LENGTH_SIZE + length;
-    record.sequence = body[RECORD_SEQUENCE_OFFSET];
-    record.payload = body + RECORD_PREFIX_LENGTH;
-    record.payloadLength = length - RECORD_PREFIX_LENGTH;
+    record.sequence = packet[RECORD_SEQUENCE_OFFSET];
+    record.body = packet + RECORD_PREFIX_LENGTH;
+    record.bodyLength = length - RECORD_PREFIX_LENGTH;
     return record;
 }
 

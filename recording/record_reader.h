@@ -22,7 +22,7 @@ enum class RecordingStop {
     END_OF_FILE,         // after the last whole record
     CUT_SHORT,           // the file ends inside a record
     LENGTH_OUT_OF_RANGE, // a length field outside RECORD_LENGTH_MIN to RECORD_LENGTH_MAX
-    BAD_SIGNATURE,       // a record body that does not begin with "DSVT"
+    BAD_SIGNATURE,       // a record's packet that does not begin with "DSVT"
     // A header record after the first record: the replayer plays nothing of the
     // file from there on. Told by those that play a file, never by readRecordFrom.
     SECOND_HEADER,
@@ -33,9 +33,9 @@ struct RecordRead {
     RecordType type = RECORD_NONE;
     RecordingStop stop = RecordingStop::END_OF_FILE; // why, when type is RECORD_NONE
     size_t size = 0;                                 // the bytes it takes, its length field included
-    uint8_t sequence = 0;                            // the body's sequence byte
-    const uint8_t* payload = nullptr;
-    size_t payloadLength = 0; // 0 to PAYLOAD_CAPACITY
+    uint8_t sequence = 0;                            // the packet's sequence byte
+    const uint8_t* body = nullptr;                   // the packet after its prefix
+    size_t bodyLength = 0;                           // 0 to RECORD_BODY_CAPACITY
     // What stopped reading, for the stops a value makes: the bytes at hand and the
     // length field, once they hold it (CUT_SHORT, LENGTH_OUT_OF_RANGE); the bytes
     // where "DSVT" belongs (BAD_SIGNATURE).
@@ -45,8 +45,8 @@ struct RecordRead {
 };
 
 // How many of a record's bytes must be at hand before readRecordFrom can tell what
-// it is, given the first `available` of them: the length field, then the body up to
-// its payload, then the whole body. Gives `available` when it can tell already.
+// it is, given the first `available` of them: the length field, then the packet up
+// to its body, then the whole packet. Gives `available` when it can tell already.
 size_t recordBytesNeeded(const uint8_t* bytes, size_t available);
 
 // The record that begins at bytes, of which `available` are at hand (all that is

@@ -25,7 +25,7 @@ TEST(RecordReader, SaysWhatTheFirstRecordIsOrWhyItCannotBeRead)
         RecordType type;
         RecordingStop stop; // when type is RECORD_NONE
         size_t size;
-        size_t payloadLength;
+        size_t bodyLength;
     };
     const Bytes notPacket(27, 'X');
     const Bytes dsvx = {'D', 'S', 'V', 'X', 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
@@ -56,17 +56,17 @@ TEST(RecordReader, SaysWhatTheFirstRecordIsOrWhyItCannotBeRead)
         {"a length and nothing", {0x1B, 0x00}, RECORD_NONE, RecordingStop::CUT_SHORT, 0, 0},
         {"a record cut inside its payload", recordsOf(RecordingBuilder().data(7).cut(1)), RECORD_NONE,
          RecordingStop::CUT_SHORT, 0, 0},
-        {"a length of 14", recordsOf(RecordingBuilder().lengthAndBody(14, Bytes(14, 0))), RECORD_NONE,
+        {"a length of 14", recordsOf(RecordingBuilder().lengthAndPacket(14, Bytes(14, 0))), RECORD_NONE,
          RecordingStop::LENGTH_OUT_OF_RANGE, 0, 0},
-        {"a length of 271", recordsOf(RecordingBuilder().lengthAndBody(271, Bytes(271, 0))), RECORD_NONE,
+        {"a length of 271", recordsOf(RecordingBuilder().lengthAndPacket(271, Bytes(271, 0))), RECORD_NONE,
          RecordingStop::LENGTH_OUT_OF_RANGE, 0, 0},
         {"a length of 271 and nothing", {0x0F, 0x01}, RECORD_NONE, RecordingStop::LENGTH_OUT_OF_RANGE, 0, 0},
-        {"a body that is not a link packet", recordsOf(RecordingBuilder().lengthAndBody(27, notPacket)),
+        {"a body that is not a link packet", recordsOf(RecordingBuilder().lengthAndPacket(27, notPacket)),
          RECORD_NONE, RecordingStop::BAD_SIGNATURE, 0, 0},
-        {"a lower-case last letter, payload missing", recordsOf(RecordingBuilder().lengthAndBody(27, dsvx)),
+        {"a lower-case last letter, payload missing", recordsOf(RecordingBuilder().lengthAndPacket(27, dsvx)),
          RECORD_NONE, RecordingStop::BAD_SIGNATURE, 0, 0},
         {"a bad signature cut before the payload",
-         recordsOf(RecordingBuilder().lengthAndBody(27, Bytes(notPacket.begin(), notPacket.begin() + 10))),
+         recordsOf(RecordingBuilder().lengthAndPacket(27, Bytes(notPacket.begin(), notPacket.begin() + 10))),
          RECORD_NONE, RecordingStop::CUT_SHORT, 0, 0},
     };
     for (const Case& row : cases) {
@@ -77,8 +77,8 @@ TEST(RecordReader, SaysWhatTheFirstRecordIsOrWhyItCannotBeRead)
             continue;
         }
         EXPECT_EQ(record.size, row.size) << row.name;
-        EXPECT_EQ(record.payloadLength, row.payloadLength) << row.name;
-        EXPECT_EQ(record.payload, row.bytes.data() + 17) << row.name;
+        EXPECT_EQ(record.bodyLength, row.bodyLength) << row.name;
+        EXPECT_EQ(record.body, row.bytes.data() + 17) << row.name;
     }
 }
 
@@ -97,13 +97,14 @@ TEST(RecordReader, GivesTheValueThatStoppedReading)
         {"a length and nothing", {0x1B, 0x00}, RecordingStop::CUT_SHORT, 2, 27, ""},
         {"a record cut inside its payload", recordsOf(RecordingBuilder().data(7).cut(3)),
          RecordingStop::CUT_SHORT, 26, 27, ""},
-        {"a length of 14", recordsOf(RecordingBuilder().lengthAndBody(14, Bytes(14, 0))),
+        {"a length of 14", recordsOf(RecordingBuilder().lengthAndPacket(14, Bytes(14, 0))),
          RecordingStop::LENGTH_OUT_OF_RANGE, 16, 14, ""},
         {"a length of 300 and nothing", {0x2C, 0x01}, RecordingStop::LENGTH_OUT_OF_RANGE, 2, 300, ""},
-        {"a body that is not a link packet", recordsOf(RecordingBuilder().lengthAndBody(27, Bytes(27, 'X'))),
-         RecordingStop::BAD_SIGNATURE, 29, 27, "58 58 58 58"},
+        {"a body that is not a link packet",
+         recordsOf(RecordingBuilder().lengthAndPacket(27, Bytes(27, 'X'))), RecordingStop::BAD_SIGNATURE, 29,
+         27, "58 58 58 58"},
         {"a signature of other bytes",
-         recordsOf(RecordingBuilder().lengthAndBody(
+         recordsOf(RecordingBuilder().lengthAndPacket(
              15, {0x00, 0xFF, 'S', 'V', 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),
          RecordingStop::BAD_SIGNATURE, 17, 15, "00 FF 53 56"},
     };
@@ -127,8 +128,7 @@ TEST(RecordReader, GivesTheSequenceByteAndPayloadAsRecorded)
     const RecordRead record = readRecordFrom(bytes.data(), bytes.size());
     ASSERT_EQ(record.type, RECORD_DATA);
     EXPECT_EQ(record.sequence, 0x54);
-    EXPECT_EQ(hexText(Bytes(record.payload, record.payload + record.payloadLength)),
-              hexText(payloadOf(0x54)));
+    EXPECT_EQ(hexText(Bytes(record.body, record.body + record.bodyLength)), hexText(payloadOf(0x54)));
 }
 
 // What a reader of a file reads of a record: the steps that recordBytesNeeded
@@ -158,10 +158,10 @@ TEST(RecordReader, AsksForTheLengthThenThePrefixThenThePayload)
         {"a header record", recordsOf(RecordingBuilder().header()), {2, 15, 41}},
         {"an empty payload", recordsOf(RecordingBuilder().record(0x20, 0, {})), {2, 15}},
         {"a length out of range: nothing after it",
-         recordsOf(RecordingBuilder().lengthAndBody(271, Bytes(271, 0))),
+         recordsOf(RecordingBuilder().lengthAndPacket(271, Bytes(271, 0))),
          {2}},
         {"a bad signature: not its payload",
-         recordsOf(RecordingBuilder().lengthAndBody(27, Bytes(27, 'X'))),
+         recordsOf(RecordingBuilder().lengthAndPacket(27, Bytes(27, 'X'))),
          {2, 15}},
         {"the end of the file", {}, {2}},
         {"cut inside the prefix", {0x1B, 0x00, 'D', 'S'}, {2, 15}},

@@ -78,6 +78,61 @@ size_t wholeCharacters(const std::string& bytes, size_t length, const Units& uni
     return length;
 }
 
+const char* nameOf(wxBOM bom)
+{
+    switch (bom) {
+    case wxBOM_UTF32BE:
+        return "UTF-32BE";
+    case wxBOM_UTF32LE:
+        return "UTF-32LE";
+    case wxBOM_UTF16BE:
+        return "UTF-16BE";
+    case wxBOM_UTF16LE:
+        return "UTF-16LE";
+    default:
+        return "UTF-8";
+    }
+}
+
+bool isContinuation(const std::string& bytes, size_t offset, size_t end, uint8_t low = 0x80,
+                    uint8_t high = 0xBF)
+{
+    return offset < end && byteAt(bytes, offset) >= low && byteAt(bytes, offset) <= high;
+}
+
+// The length of the valid UTF-8 sequence at offset, or 0 where none begins there.
+size_t utf8SequenceAt(const std::string& bytes, size_t offset, size_t end)
+{
+    const uint8_t first = byteAt(bytes, offset);
+    if (first < 0x80)
+        return 1;
+    // The second byte's range narrows after E0, ED, F0 and F4: no overlong forms,
+    // no surrogates, nothing above U+10FFFF.
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    size_t length = 0;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        low = first == 0xE0 ? 0xA0 : 0x80;
+        high = first == 0xED ? 0x9F : 0xBF;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        low = first == 0xF0 ? 0x90 : 0x80;
+        high = first == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (!isContinuation(bytes, offset + 1, end, low, high))
+        return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (!isContinuation(bytes, offset + i, end))
+            return 0;
+    }
+    return length;
+}
+
 } // namespace
 
 FirstLine::FirstLine() : scanned(0), lineLength(NOT_YET)
@@ -113,9 +168,46 @@ void FirstLine::look()
         lineLength = wholeCharacters(held, BOUND, units);
 }
 
+bool FirstLine::findBadUnit(size_t& offset, std::string& encoding) const
+{
+    const wxBOM bom = wxConvAuto::DetectBOM(held.data(), held.size());
+    if (bom == wxBOM_Unknown || bom == wxBOM_None)
+        return false;
+    const Units units = unitsOf(bom);
+    const size_t end = lineEnd();
+    encoding = nameOf(bom);
+    for (offset = units.start; offset < end;) {
+        if (units.size == 1) {
+            const size_t length = utf8SequenceAt(held, offset, end);
+            if (length == 0)
+                return true;
+            offset += length;
+            continue;
+        }
+        if (offset + units.size > end)
+            return true; // a unit cut short by the file's end
+        const uint32_t unit = unitAt(held, offset, units);
+        if (units.size == 4) {
+            if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF))
+                return true;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return true;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (offset + 4 > end)
+                return true;
+            const uint32_t next = unitAt(held, offset + 2, units);
+            if (next < 0xDC00 || next > 0xDFFF)
+                return true;
+            offset += 2;
+        }
+        offset += units.size;
+    }
+    return false;
+}
+
 wxString FirstLine::text() const
 {
-    const size_t length = needsMore() ? held.size() : lineLength;
+    const size_t length = lineEnd();
     if (length == 0)
         return wxString();
     const wxString decoded(held.data(), wxConvAuto(), length);

@@ -30,11 +30,19 @@ public:
     // more is needed or the file has ended. Bytes that cannot be decoded give an
     // empty line, as the library gives for a whole file.
     wxString text() const;
+    // Where the line or its line end, in a file with a byte-order mark, holds a
+    // code unit that the mark's encoding does not allow (a UTF-16 surrogate without
+    // its pair, a byte that UTF-8 never has, a sequence cut short by the file's end):
+    // its offset from the file's first byte, and the encoding's name. False when
+    // every unit is valid, and always for a file without a mark, which is read as
+    // UTF-8 where it is valid in it and as Latin-1 elsewhere.
+    bool findBadUnit(size_t& offset, std::string& encoding) const;
 
 private:
     static constexpr size_t NOT_YET = size_t(-1);
 
     void look();
+    size_t lineEnd() const { return needsMore() ? held.size() : lineLength; }
 
     std::string held;
     size_t scanned;    // the bytes looked at for a line end

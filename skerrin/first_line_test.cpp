@@ -131,6 +131,70 @@ TEST(FirstLine, DecodesTheFirstLineByItself)
     }
 }
 
+TEST(FirstLine, FindsTheFirstCodeUnitThatTheMarksEncodingDoesNotAllow)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool bad;
+        size_t offset;
+        const char* encoding;
+    };
+    const Row rows[] = {
+        {"no mark, a byte UTF-8 never has: Latin-1", "HELLO\xFF\n", false, 0, ""},
+        {"UTF-8 mark, valid", "\xEF\xBB\xBFh\xC3\xA9llo \xF0\x9F\x98\x80\n", false, 0, ""},
+        {"UTF-8 mark, a byte FF", "\xEF\xBB\xBFHELLO\xFF\n", true, 8, "UTF-8"},
+        {"UTF-8 mark, a continuation byte alone",
+         "\xEF\xBB\xBF"
+         "A\x80",
+         true, 4, "UTF-8"},
+        {"UTF-8 mark, an overlong form", "\xEF\xBB\xBF\xC0\xAF", true, 3, "UTF-8"},
+        {"UTF-8 mark, a surrogate",
+         "\xEF\xBB\xBF"
+         "AB\xED\xA0\x80",
+         true, 5, "UTF-8"},
+        {"UTF-8 mark, above U+10FFFF", "\xEF\xBB\xBF\xF4\x90\x80\x80", true, 3, "UTF-8"},
+        {"UTF-8 mark, a sequence cut by the file's end",
+         "\xEF\xBB\xBF"
+         "AB\xE2\x82",
+         true, 5, "UTF-8"},
+        {"UTF-8 mark, a bad byte on the second line", "\xEF\xBB\xBFOK\n\xFF", false, 0, ""},
+        {"UTF-16LE, a surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE\n\0", 8), false, 0, ""},
+        {"UTF-16LE, a high surrogate without its pair",
+         std::string("\xFF\xFE"
+                     "A\0\x3D\xD8!\0",
+                     8),
+         true, 4, "UTF-16LE"},
+        {"UTF-16BE, a low surrogate alone", std::string("\xFE\xFF\xDE\x00\0A", 6), true, 2, "UTF-16BE"},
+        {"UTF-16LE, a high surrogate at the file's end",
+         std::string("\xFF\xFE"
+                     "A\0\x3D\xD8",
+                     6),
+         true, 4, "UTF-16LE"},
+        {"UTF-16LE of an odd length", std::string("\xFF\xFEh\0i", 5), true, 4, "UTF-16LE"},
+        {"UTF-16LE, a lone surrogate on the second line",
+         std::string("\xFF\xFE"
+                     "A\0\n\0\x3D\xD8",
+                     8),
+         false, 0, ""},
+        {"UTF-32LE, above U+10FFFF", std::string("\xFF\xFE\0\0A\0\0\0\0\0\x11\0", 12), true, 8, "UTF-32LE"},
+        {"UTF-32BE, a surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0", 8), true, 4, "UTF-32BE"},
+    };
+    for (const Row& row : rows) {
+        for (const size_t chunk : {size_t(4096), size_t(1)}) {
+            FirstLine line;
+            feed(line, row.bytes, chunk);
+            size_t offset = 0;
+            std::string encoding;
+            ASSERT_EQ(line.findBadUnit(offset, encoding), row.bad) << row.name << ", read " << chunk;
+            if (row.bad) {
+                EXPECT_EQ(offset, row.offset) << row.name;
+                EXPECT_EQ(encoding, row.encoding) << row.name;
+            }
+        }
+    }
+}
+
 TEST(FirstLine, CutsALineLongerThanTheBoundOnAWholeCharacter)
 {
     std::string utf8 = "a";

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <wx/cmdline.h>
-#include <wx/init.h>
 
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
+#include "link/program_front.h"
 #include "skerrin/message_file.h"
 #include "skerrin/text_sender.h"
 #include "slow_data/slow_data_layout.h"
@@ -56,13 +56,6 @@ bool asksFor(int argc, char** argv, const char* name, const char* shortName)
     return false;
 }
 
-int refuse(const char* reason)
-{
-    std::fprintf(stderr, "skerrin: %s, exiting\n", reason);
-    wxUninitialize();
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,25 +69,18 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    ProgramFront front("skerrin");
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
-    if (!wxInitialize()) {
-        std::fputs("skerrin: failed to initialise the wxWidgets library, exiting\n", stderr);
+    if (!front.startWxWidgets())
         return 1;
-    }
 
+    std::vector<wxString> texts;
+    std::string reason;
+    if (!front.decodeArguments(decoder, argc, argv, 0, texts, reason))
+        return front.refuse(reason);
     std::vector<std::wstring> arguments;
-    for (int i = 0; i < argc; ++i) {
-        wxString text;
-        if (!decoder.decodeArgument(argv, i, text)) {
-            if (i > 0) {
-                const std::string reason = "argument " + std::to_string(i) +
-                    " is not valid text in this locale's character set or in UTF-8";
-                return refuse(reason.c_str());
-            }
-            text = "skerrin";
-        }
+    for (const wxString& text : texts)
         arguments.push_back(text.ToStdWstring());
-    }
     std::vector<wchar_t*> argumentPointers;
     for (std::wstring& argument : arguments)
         argumentPointers.push_back(&argument[0]);
@@ -104,26 +90,28 @@ int main(int argc, char** argv)
     parser.AddOption("text", wxEmptyString, wxEmptyString, wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
     parser.AddOption("file", wxEmptyString, wxEmptyString, wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
     if (parser.Parse(true) != 0) {
-        wxUninitialize();
+        front.endWxWidgets();
         return 1;
     }
     // A repeater that begins with "-" (after "--", or "-" alone) is a mistyped
-    // option, never a callsign.
-    if (parser.GetParamCount() < 1 || parser.GetParam(0).StartsWith("-"))
-        return refuse(USAGE);
+    // option, never a callsign; nor is one of blanks.
+    if (parser.GetParamCount() < 1 || parser.GetParam(0).StartsWith("-") ||
+        namesNoRepeater(parser.GetParam(0)))
+        return front.refuse(USAGE);
 
     wxString text;
     wxString fileName;
     const bool textFound = parser.Found("text", &text);
     const bool fileFound = parser.Found("file", &fileName);
     if (textFound == fileFound)
-        return refuse(USAGE);
+        return front.refuse(USAGE);
 
     const wxString callsign = normaliseRepeater(parser.GetParam(0));
     if (fileFound) {
         decoder.useForFileName(fileName);
-        if (!readMessageFile(fileName, text))
-            return refuse("unable to open the file");
+        wxString fileReason;
+        if (!readMessageFile(fileName, text, fileReason))
+            return front.refuse(std::string(fileReason.mb_str()));
     }
 
     wxString message = text;
@@ -131,6 +119,6 @@ int main(int argc, char** argv)
 
     TextSender sender(callsign, message);
     const bool sent = sender.run();
-    wxUninitialize();
+    front.endWxWidgets();
     return sent ? 0 : 1;
 }

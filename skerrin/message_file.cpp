@@ -1,5 +1,7 @@
 #include "skerrin/message_file.h"
 
+#include <string>
+
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -8,8 +10,9 @@
 
 namespace dstar {
 
-bool readMessageFile(const wxString& fileName, wxString& line)
+bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason)
 {
+    reason = "unable to open the file";
     if (fileName.IsEmpty())
         return false; // the library would stop on an assertion
     if (wxDirExists(fileName))
@@ -28,6 +31,13 @@ bool readMessageFile(const wxString& fileName, wxString& line)
             break;
     }
     file.Close();
+    size_t offset = 0;
+    std::string encoding;
+    if (firstLine.findBadUnit(offset, encoding)) {
+        reason = "the file " + fileName + " is not valid " + wxString(encoding) + " at byte " +
+            wxString(std::to_string(offset));
+        return false;
+    }
     line = firstLine.text();
     return true;
 }

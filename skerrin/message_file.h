@@ -7,11 +7,12 @@ namespace dstar {
 
 // The message of a -file: the first line of a text file (FirstLine), read no
 // further than that line needs, so that a large file or an endless pipe costs no
-// more than a short file. False when the file cannot be read: an empty name, a
-// folder, or a file that cannot be opened or read.
-// The library's own messages about it are held back: the caller reports the
-// failure in its own words.
-bool readMessageFile(const wxString& fileName, wxString& line);
+// more than a short file. False, with the reason to show, when the file cannot be
+// read (an empty name, a folder, a file that cannot be opened or read), or when it
+// has a byte-order mark and its first line holds a code unit that the mark's
+// encoding does not allow: sending what the library makes of such a line (nothing)
+// would blank the message. The library's own messages are held back.
+bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason);
 
 } // namespace dstar
 

@@ -15,15 +15,15 @@
 #include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
 #include "testing/fault_report.h"
+#include "testing/gateway_fixture.h"
 #include "testing/gateway_receiver.h"
-#include "testing/gateway_test.h"
 #include "testing/log_capture.h"
 #include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -36,7 +36,16 @@ constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
 const std::string USAGE_LINE =
     "skerrin: invalid command line usage: skerrin <repeater> -text <text>|-file <filename>, exiting\n";
 
-class SkerrinTest : public GatewayTest {
+// ASCII text as UTF-16LE code units.
+std::string utf16le(const std::string& ascii)
+{
+    std::string units;
+    for (const char character : ascii)
+        units += std::string{character, '\0'};
+    return units;
+}
+
+class SkerrinTest : public GatewayFixture {
 protected:
     // Runs the program to its end, and checks that it reported no fault.
     RunResult run(const std::vector<std::string>& arguments, const Environment& environment = UTF8_LOCALE)
@@ -164,6 +173,19 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          UTF8_LOCALE,
          USAGE_LINE},
         {"a hyphen alone as the repeater", {"-", "-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
+        {"an empty repeater", {"", "-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
+        {"a repeater of blanks", {" _ ", "-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
+        {"UTF-16LE, a surrogate without its pair past the 20th character",
+         {"N0CALL_B", "-file",
+          folder.write("surrogate.txt",
+                       std::string("\xFF\xFE") + utf16le("HELLO FROM SKERRIN AND MORE") +
+                           std::string("\x3D\xD8!\0\n\0", 6))},
+         UTF8_LOCALE,
+         "skerrin: the file " + folder.path + "/surrogate.txt is not valid UTF-16LE at byte 56, exiting\n"},
+        {"UTF-8 with a byte-order mark, one byte FF",
+         {"N0CALL_B", "-file", folder.write("ff.txt", "\xEF\xBB\xBFHELLO\xFF\n")},
+         UTF8_LOCALE,
+         "skerrin: the file " + folder.path + "/ff.txt is not valid UTF-8 at byte 8, exiting\n"},
         {"missing file",
          {"N0CALL_B", "-file", folder.path + "/missing.txt"},
          UTF8_LOCALE,
@@ -251,7 +273,6 @@ TEST_F(SkerrinTest, TakesTheRepeaterAndMessageAsTheUserGaveThem)
          "N0CALL  ",
          "N0CALL G",
          "HI                  "},
-        {"empty repeater", {"", "-text", "HI"}, UTF8_LOCALE, "        ", "       G", "HI                  "},
         {"message keeps case and underscores",
          {"N0CALL_B", "-text", "hello_world"},
          UTF8_LOCALE,

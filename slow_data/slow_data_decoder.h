@@ -16,6 +16,9 @@ namespace dstar {
 // on, form six-byte blocks whose first byte names their kind. Blocks 0x40 to 0x43
 // carry the four five-character parts of the text message; filler blocks (0x66)
 // are dropped and every other kind is counted by its first byte's high nibble.
+// GPS blocks are also put together as a receiver does: only in superframes whose
+// first block is a GPS block, and as one run of GPS data until a superframe begins
+// with a text or header block.
 class SlowDataDecoder {
 public:
     SlowDataDecoder();
@@ -30,16 +33,30 @@ public:
     std::string message() const;
     // The blocks of other kinds, by kind (0x30 for 0x31, say): how many of each.
     const std::map<uint8_t, size_t>& otherBlocks() const { return others; }
+    // The latest run of GPS data that a text or header superframe closed; empty
+    // for none.
+    const std::string& gpsData() const { return closedGps; }
+    // The run of GPS data not closed yet. When the stream ends, a receiver takes it
+    // as complete too; it is cut short where the stream ended within it.
+    const std::string& openGpsData() const { return openGps; }
 
 private:
-    void addBlock(const std::array<uint8_t, SLOW_DATA_BLOCK_LENGTH>& block);
+    void addBlock(const std::array<uint8_t, SLOW_DATA_BLOCK_LENGTH>& block, bool first);
 
     std::array<uint8_t, SLOW_DATA_BLOCK_LENGTH> pending;
     int pendingFrame; // the frame number of the block's first half, -1 for none
     std::array<char, MESSAGE_LENGTH> text;
     unsigned partsSeen; // a bit per message part
     std::map<uint8_t, size_t> others;
+    int lastFrame;      // the latest frame's number, -1 before the first
+    int superframeKind; // the kind of the current superframe's first block, -1 unknown
+    std::string openGps;
+    std::string closedGps;
 };
+
+// The most GPS data a run keeps; what comes after is dropped. A D-PRS sentence
+// takes at most about 120 bytes.
+constexpr size_t GPS_DATA_LIMIT = 1024;
 
 } // namespace dstar
 

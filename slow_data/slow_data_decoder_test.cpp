@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "slow_data/dprs_sentence.h"
+#include "slow_data/gps_encoder.h"
 #include "slow_data/slow_data_encoder.h"
 
 namespace dstar {
@@ -119,6 +121,145 @@ TEST(SlowDataDecoder, PutsTheMessageTogetherFromItsFourPartsAndCountsOtherBlocks
         EXPECT_EQ(decoder.message(), row.message) << row.name;
         EXPECT_EQ(decoder.otherBlocks(), row.others) << row.name;
     }
+}
+
+// The superframes of GPS data, from the GPS encoder, one after the other.
+std::vector<Frame> gpsSuperframes(const std::string& data)
+{
+    const GpsEncoder encoder(data);
+    std::vector<Frame> frames;
+    for (size_t k = 0; k < encoder.superframeCount(); ++k) {
+        for (uint8_t number = 0; number <= 20; ++number) {
+            Frame frame{number, {}};
+            encoder.slowDataOfFrame(k, number, frame.sent.data());
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+// A superframe of the sync and first blocks of this kind, each six bytes long and
+// scrambled, then filler.
+std::vector<Frame> superframeOf(const std::array<uint8_t, 6>& block)
+{
+    std::vector<Frame> frames = {{0, {SLOW_DATA_SYNC[0], SLOW_DATA_SYNC[1], SLOW_DATA_SYNC[2]}}};
+    for (uint8_t first = 1; first < 21; first += 2) {
+        const std::vector<Frame> two = blockFrames(
+            first, first == 1 ? block : std::array<uint8_t, 6>{0x66, 0x66, 0x66, 0x66, 0x66, 0x66});
+        frames.insert(frames.end(), two.begin(), two.end());
+    }
+    return frames;
+}
+
+std::vector<Frame> joined(const std::vector<std::vector<Frame>>& parts)
+{
+    std::vector<Frame> frames;
+    for (const std::vector<Frame>& part : parts)
+        frames.insert(frames.end(), part.begin(), part.end());
+    return frames;
+}
+
+std::array<uint8_t, CALLSIGN_LENGTH> myCallOf(const std::string& eight)
+{
+    std::array<uint8_t, CALLSIGN_LENGTH> field{};
+    std::copy(eight.begin(), eight.end(), field.begin());
+    return field;
+}
+
+TEST(SlowData, DecodingGivesBackThePositionThatWasEncoded)
+{
+    struct Case {
+        std::string name;
+        StationPosition station;
+        std::string myCall;
+    };
+    const std::vector<Case> cases = {
+        {"London, no comment: two superframes", {{309044, -767}, "D&", ""}, "N0CALL B"},
+        {"zero", {{0, 0}, "/-", "home"}, "N0CALL  "},
+        {"the poles and the date line", {{540000, -1080000}, "\\>", "x"}, "N0CALL B"},
+        {"the other pole", {{-540000, 1080000}, "/r", ""}, "N0CALL B"},
+        {"the longest comment: three superframes",
+         {{-203213, 907256}, "D&", std::string(43, '~')},
+         "VK2RWI C"},
+    };
+    for (const Case& row : cases) {
+        const std::string sentence = buildDprsSentence(row.station, myCallOf(row.myCall), 45296);
+        SlowDataDecoder decoder;
+        feed(decoder, joined({textSuperframe("HELLO"), gpsSuperframes(sentence), textSuperframe("HELLO")}));
+        EXPECT_EQ(decoder.gpsData(), sentence) << row.name;
+        EXPECT_EQ(decoder.openGpsData(), "") << row.name;
+        EXPECT_EQ(decoder.message(), "HELLO               ") << row.name;
+        const DprsReading reading = readDprsSentence(decoder.gpsData());
+        ASSERT_NE(reading.report, nullptr) << row.name << ": " << reading.reason;
+        EXPECT_EQ(reading.report->station, row.station) << row.name;
+        EXPECT_EQ(reading.report->secondsOfDay, 45296) << row.name;
+    }
+}
+
+TEST(SlowDataDecoder, PutsGpsDataTogetherAsAReceiverDoes)
+{
+    const std::string fifty(50, 'a');
+    std::vector<Frame> lostSync = gpsSuperframes(fifty + "bcd");
+    lostSync.erase(lostSync.begin() + 21);
+    std::vector<Frame> lostFirst = gpsSuperframes(fifty + "bcd");
+    lostFirst.erase(lostFirst.begin() + 22);
+    std::vector<Frame> shared = textSuperframe("HELLO");
+    const std::vector<Frame> gpsBlock = blockFrames(9, {0x35, '$', '$', 'C', 'R', 'C'});
+    std::copy(gpsBlock.begin(), gpsBlock.end(), shared.begin() + 9);
+    std::vector<Frame> textAfterGps = gpsSuperframes("ABCDE");
+    const std::vector<Frame> textBlock = blockFrames(3, {0x40, 'H', 'E', 'L', 'L', 'O'});
+    std::copy(textBlock.begin(), textBlock.end(), textAfterGps.begin() + 3);
+    struct Case {
+        std::string name;
+        std::vector<Frame> frames;
+        std::string closed;
+        std::string open;
+    };
+    const std::vector<Case> cases = {
+        {"closed by a text superframe", joined({gpsSuperframes("ABCDEFG"), textSuperframe("X")}), "ABCDEFG",
+         ""},
+        {"closed by a header superframe",
+         joined({gpsSuperframes("ABCDEFG"), superframeOf({0x55, 'N', '0', 'C', 'A', 'L'})}), "ABCDEFG", ""},
+        {"the stream ends within it", joined({textSuperframe("X"), gpsSuperframes("ABCDEFG")}), "",
+         "ABCDEFG"},
+        {"continued over superframes", joined({gpsSuperframes(fifty + "bcd"), textSuperframe("X")}),
+         fifty + "bcd", ""},
+        {"a superframe of filler neither closes nor carries it",
+         joined({gpsSuperframes(fifty), superframeOf({0x66, 0x66, 0x66, 0x66, 0x66, 0x66}),
+                 superframeOf({0x33, 'x', 'y', 'z', 0x66, 0x66}), textSuperframe("X")}),
+         fifty + "xyz", ""},
+        {"the sync of the second superframe lost", joined({lostSync, textSuperframe("X")}), fifty + "bcd",
+         ""},
+        {"frame 1 of the second superframe lost: it is not read", joined({lostFirst, textSuperframe("X")}),
+         fifty, ""},
+        {"GPS blocks in a text superframe are not GPS data", joined({shared, textSuperframe("X")}), "", ""},
+        {"a text block after the first GPS block does not close it",
+         joined({textAfterGps, textSuperframe("X")}), "ABCDE", ""},
+        {"the latest of two",
+         joined(
+             {gpsSuperframes("FIRST"), textSuperframe("X"), gpsSuperframes("SECOND"), textSuperframe("X")}),
+         "SECOND", ""},
+        {"the latest closed, another cut short",
+         joined({gpsSuperframes("FIRST"), textSuperframe("X"), gpsSuperframes("SEC")}), "FIRST", "SEC"},
+        {"a count of 0 carries nothing, beyond 5 five bytes",
+         joined({superframeOf({0x30, 'a', 'b', 'c', 'd', 'e'}), superframeOf({0x3F, 'f', 'g', 'h', 'i', 'j'}),
+                 textSuperframe("X")}),
+         "fghij", ""},
+        {"nothing", {}, "", ""},
+    };
+    for (const Case& row : cases) {
+        SlowDataDecoder decoder;
+        feed(decoder, row.frames);
+        EXPECT_EQ(decoder.gpsData(), row.closed) << row.name;
+        EXPECT_EQ(decoder.openGpsData(), row.open) << row.name;
+    }
+}
+
+TEST(SlowDataDecoder, KeepsNoMoreGpsDataThanItsLimit)
+{
+    SlowDataDecoder decoder;
+    feed(decoder, gpsSuperframes(std::string(GPS_DATA_LIMIT + 100, 'a')));
+    EXPECT_EQ(decoder.openGpsData(), std::string(GPS_DATA_LIMIT, 'a'));
 }
 
 } // namespace

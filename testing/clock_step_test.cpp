@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "testing/fault_report.h"
-#include "testing/gateway_test.h"
+#include "testing/gateway_fixture.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -30,7 +30,7 @@ constexpr int64_t STALL_LIMIT_NS = 250 * MS;
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
-class ClockStepTest : public GatewayTest {
+class ClockStepTest : public GatewayFixture {
 protected:
     // Sets the offset of the program's time of day: the file is replaced whole, so
     // that the program never reads half of it.

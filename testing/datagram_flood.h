@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "link/gateway_address.h"
+
 namespace dstar {
 
 // A hostile neighbour of the gateway port: threads that send, from many source
@@ -24,7 +26,7 @@ public:
         ALL = 15,
     };
     struct Settings {
-        uint16_t port = 40000;
+        uint16_t port = GATEWAY_PORT;
         unsigned datagramsPerSecond = 30000; // 0: as fast as the threads can send
         size_t count = 0;                    // 0: until stopped
         unsigned threads = 4;

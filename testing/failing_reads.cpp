@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <vector>
 
-#include "link/udp_endpoint.h"
+#include "link/gateway_address.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "link/gateway_address.h"
+#include "link/socket_platform.h"
 #include "testing/bytes.h"
 
 namespace dstar {
@@ -24,7 +26,7 @@ struct Datagram {
 // the port is taken, isBound is false and bindError says what holds it.
 class GatewayReceiver {
 public:
-    explicit GatewayReceiver(uint16_t port = 40000);
+    explicit GatewayReceiver(uint16_t port = GATEWAY_PORT);
     ~GatewayReceiver();
     GatewayReceiver(const GatewayReceiver&) = delete;
     GatewayReceiver& operator=(const GatewayReceiver&) = delete;
@@ -42,6 +44,7 @@ public:
     std::vector<Datagram> takeQueued();
 
 private:
+    SocketLibrary library;
     int socketHandle;
     std::string error;
 };

@@ -2,9 +2,7 @@
 #define TESTING_OPEN_FILES_H
 
 #include <cstddef>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
+#include <cstdint>
 
 namespace dstar {
 
@@ -14,7 +12,7 @@ size_t openFileCount();
 
 // While it lives, this process can open at most extra more files at a time than it
 // holds at construction: any open beyond them fails with EMFILE. Windows has no
-// such limit: there it limits nothing.
+// such limit: there it limits nothing (limitsAnything is false).
 class OpenFileLimit {
 public:
     explicit OpenFileLimit(size_t extra);
@@ -22,10 +20,10 @@ public:
     OpenFileLimit(const OpenFileLimit&) = delete;
     OpenFileLimit& operator=(const OpenFileLimit&) = delete;
 
+    static bool limitsAnything();
+
 private:
-#ifndef _WIN32
-    rlimit previous;
-#endif
+    uint64_t previousLimit; // the soft limit before
 };
 
 } // namespace dstar

@@ -17,16 +17,16 @@
 #include "link/packet_layout.h"
 #include "testing/core_load.h"
 #include "testing/fault_report.h"
-#include "testing/gateway_test.h"
+#include "testing/gateway_fixture.h"
 #include "testing/log_capture.h"
 #include "testing/memcheck.h"
 #include "testing/pipe_file.h"
 #include "testing/program_run.h"
-#include "testing/program_under_test.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
+#include "testing/tested_program.h"
 
 namespace dstar {
 
@@ -53,11 +53,11 @@ struct Program {
 
 constexpr size_t RECORDED_FRAMES = 2 * 15;
 
-class ProgramsTest : public GatewayTest {
+class ProgramsTest : public GatewayFixture {
 protected:
     void SetUp() override
     {
-        GatewayTest::SetUp();
+        GatewayFixture::SetUp();
         // The message from a file and the recording in two files, so that each
         // program reads a file of its own and daplow goes from one file to the next.
         const RecordingBuilder first = RecordingBuilder().header().frames(0, RECORDED_FRAMES / 2);
@@ -142,8 +142,8 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         std::vector<Datagram> stream = receiver->receive(row.receivedBeforeStall, WAIT_MS);
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
         run.stop();
-        // Resumed just after a slot fell due, so that a second pass would come at
-        // least 10 ms after the first and the burst can be told from it.
+        // Resumed just after a slot fell due, so that a second pass would come 19 ms
+        // after the first and the burst (within 10 ms) can be told from it.
         const int64_t resumedNs = justAfterASlotNs(stream, realtimeNs() + row.stallMs * MS);
         sleepUntilRealtime(resumedNs);
         run.resume();
@@ -339,7 +339,7 @@ TEST_F(ProgramsTest, SendersOfBothRunningAtOnceEachKeepAWholeStreamOfTheirOwn)
     }
 }
 
-class CommandLineTest : public GatewayTest { };
+class CommandLineTest : public GatewayFixture { };
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
 {

@@ -46,23 +46,23 @@ RecordingBuilder RecordingBuilder::raw(const Bytes& bytes)
 
 RecordingBuilder& RecordingBuilder::header(const RadioHeader& radio, CheckValue check)
 {
-    Bytes payload = radio.bytes();
-    const uint16_t right = headerChecksum(payload.data(), payload.size());
+    Bytes fields = radio.bytes();
+    const uint16_t right = headerChecksum(fields.data(), fields.size());
     switch (check) {
     case CheckValue::RIGHT:
-        payload.insert(payload.end(), {uint8_t(right), uint8_t(right >> 8)});
+        fields.insert(fields.end(), {uint8_t(right), uint8_t(right >> 8)});
         break;
     case CheckValue::SWAPPED:
-        payload.insert(payload.end(), {uint8_t(right >> 8), uint8_t(right)});
+        fields.insert(fields.end(), {uint8_t(right >> 8), uint8_t(right)});
         break;
     case CheckValue::ZERO:
-        payload.insert(payload.end(), {0x00, 0x00});
+        fields.insert(fields.end(), {0x00, 0x00});
         break;
     case CheckValue::NONE:
-        payload.insert(payload.end(), {0xFF, 0xFF});
+        fields.insert(fields.end(), {0xFF, 0xFF});
         break;
     }
-    return record(0x10, 0x80, payload);
+    return record(0x10, 0x80, fields);
 }
 
 RecordingBuilder& RecordingBuilder::data(uint8_t sequence)
@@ -82,19 +82,19 @@ RecordingBuilder& RecordingBuilder::frames(uint8_t first, size_t count)
     return *this;
 }
 
-RecordingBuilder& RecordingBuilder::record(uint8_t type, uint8_t sequence, const Bytes& payload)
+RecordingBuilder& RecordingBuilder::record(uint8_t type, uint8_t sequence, const Bytes& body)
 {
-    Bytes body = recordPrefix(type, sequence);
-    body.insert(body.end(), payload.begin(), payload.end());
-    appendRecord(content, body.data(), body.size());
+    Bytes packet = recordPrefix(type, sequence);
+    packet.insert(packet.end(), body.begin(), body.end());
+    appendRecord(content, packet.data(), packet.size());
     return *this;
 }
 
-RecordingBuilder& RecordingBuilder::lengthAndBody(uint16_t length, const Bytes& body)
+RecordingBuilder& RecordingBuilder::lengthAndPacket(uint16_t length, const Bytes& packet)
 {
     content.push_back(uint8_t(length));
     content.push_back(uint8_t(length >> 8));
-    return append(body);
+    return append(packet);
 }
 
 RecordingBuilder& RecordingBuilder::append(const Bytes& bytes)

@@ -36,8 +36,8 @@ Bytes payloadOf(uint8_t sequence);
 
 // Builds a DVTOOL recording byte by byte, so that each test states what its file
 // holds: the head, then records in the order they are added. Well-formed records
-// go through the recording writer; lengthAndBody, append and cut make the rest. The nine bytes that a
-// reader skips hold values that no reader may take (band bytes 0A 0B 0C, stream
+// go through the recording writer; lengthAndPacket, append and cut make the rest.
+// The nine bytes that a reader skips hold values that no reader may take (band bytes 0A 0B 0C, stream
 // identifier AB CD).
 class RecordingBuilder {
 public:
@@ -51,10 +51,10 @@ public:
     RecordingBuilder& data(uint8_t sequence, const Bytes& payload);
     // Frames numbered first, first + 1, ... count of them.
     RecordingBuilder& frames(uint8_t first, size_t count);
-    // A record of any type and payload; its length field says 15 + payload size.
-    RecordingBuilder& record(uint8_t type, uint8_t sequence, const Bytes& payload);
-    // A length field of any value followed by any body.
-    RecordingBuilder& lengthAndBody(uint16_t length, const Bytes& body);
+    // A record of any type and body; its length field says 15 + body size.
+    RecordingBuilder& record(uint8_t type, uint8_t sequence, const Bytes& body);
+    // A length field of any value followed by any packet.
+    RecordingBuilder& lengthAndPacket(uint16_t length, const Bytes& packet);
     RecordingBuilder& append(const Bytes& bytes);
     // Drops the last count bytes: a file cut short.
     RecordingBuilder& cut(size_t count);
@@ -66,7 +66,7 @@ private:
     Bytes content;
 };
 
-// The 15 bytes of a record body before its payload, with the skipped bytes above.
+// The 15 bytes of a record's packet before its body, with the skipped bytes above.
 Bytes recordPrefix(uint8_t type, uint8_t sequence);
 
 } // namespace dstar

@@ -5,39 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <system_error>
 
 namespace dstar {
 
-namespace {
-
-#ifdef _WIN32
-// In the user's temporary folder, with "/" between the names as on Linux.
-std::string makeFolder()
-{
-    std::error_code failed;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(failed);
-    for (int attempt = 0; !failed && attempt < 100; ++attempt) {
-        const std::filesystem::path folder =
-            base / ("dstar_test_" + std::to_string(std::random_device()() % 1000000000u));
-        if (std::filesystem::create_directory(folder, failed))
-            return folder.generic_string();
-    }
-    return "";
-}
-#else
-std::string makeFolder()
-{
-    char pattern[] = "/tmp/dstar_test_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    return made != nullptr ? made : "";
-}
-#endif
-
-} // namespace
-
-ScratchFolder::ScratchFolder() : path(makeFolder())
+ScratchFolder::ScratchFolder() : path(makeScratchFolder())
 {
 }
 

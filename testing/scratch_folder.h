@@ -24,6 +24,10 @@ public:
     const std::string path;
 };
 
+// A new empty folder of its own (under /tmp; on Windows in the user's temporary
+// folder, with "/" between the names as on Linux); empty when none could be made.
+std::string makeScratchFolder();
+
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string readFile(const std::string& path);
 

@@ -39,8 +39,8 @@ void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<D
 
 // The moment 1 ms after the first slot of the stream's grid that falls due at or
 // after notBeforeNs (receiver's clock). A sender resumed then from a stall has its
-// next slot 19 ms away, so a second pass cannot begin sooner than 10 ms (the
-// longest idle sleep) after the first.
+// next slot 19 ms away, and it sleeps until a slot is due, so a second pass cannot
+// begin sooner than 19 ms after the first.
 int64_t justAfterASlotNs(const std::vector<Datagram>& stream, int64_t notBeforeNs);
 
 // For a stream whose sender was stopped and resumed at resumedNs, just after a slot

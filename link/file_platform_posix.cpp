@@ -1,0 +1,24 @@
+#include "link/file_platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace dstar {
+
+std::FILE* openUtf8File(const std::string& name, const char* mode)
+{
+    return std::fopen(name.c_str(), mode);
+}
+
+int openForReading(const std::string& name)
+{
+    return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool isFileOrPipe(int descriptor)
+{
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+}
+
+} // namespace dstar

@@ -1,0 +1,49 @@
+#ifndef LINK_PROGRAM_FRONT_H
+#define LINK_PROGRAM_FRONT_H
+
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "link/argument_decoder.h"
+
+namespace dstar {
+
+// What the three programs' mains share: the one line of a refusal ("PROGRAM:
+// REASON, exiting" on standard error, exit status 1), the start and end of
+// wxWidgets, and the arguments decoded into text. One per program, made at the
+// top of main; the program name must outlive it.
+class ProgramFront {
+public:
+    explicit ProgramFront(const char* program);
+    ProgramFront(const ProgramFront&) = delete;
+    ProgramFront& operator=(const ProgramFront&) = delete;
+
+    const char* name() const { return program; }
+
+    // Starts wxWidgets; false after the refusal "failed to initialise the
+    // wxWidgets library".
+    bool startWxWidgets();
+    // Ends what startWxWidgets started, once; nothing when it did not start.
+    void endWxWidgets();
+
+    // Writes the refusal, ends wxWidgets if it was started, and gives 1, the
+    // exit status of a refusal.
+    int refuse(const std::string& reason);
+
+    // The arguments of argv from first on as text, into arguments. False when one
+    // is text in no character set the decoder reads, with reason saying which
+    // ("argument N is not valid text ..."); the program's own path (index 0) is
+    // then taken as its name instead.
+    bool decodeArguments(ArgumentDecoder& decoder, int argc, char** argv, int first,
+                         std::vector<wxString>& arguments, std::string& reason) const;
+
+private:
+    const char* program;
+    bool wxStarted;
+};
+
+} // namespace dstar
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef LINK_STREAM_SENDER_H
+#define LINK_STREAM_SENDER_H
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include <wx/string.h>
+
+#include "link/stream_header.h"
+#include "link/udp_endpoint.h"
+#include "link/voice_frame.h"
+
+namespace dstar {
+
+// Sends one stream to a repeater through the gateway on this host: the radio
+// header twice, one frame in each 20 ms slot (every overdue slot at once after a
+// stall), then the end frame numbered after the last frame sent. The sender owns
+// the socket, draws the stream identifier and addresses the header and every
+// frame; the program's sources give the header and the frames. run is called once.
+class StreamSender {
+public:
+    // The stream's radio header, asked for once the socket is open; null refuses the
+    // stream (the source has logged why). Its repeater fields, stream identifier and
+    // destination are the sender's.
+    using HeaderSource = std::function<std::unique_ptr<StreamHeader>()>;
+    // The frame for the next slot (its sequence byte, band bytes and payload), or
+    // null at the end of the stream. Its stream identifier and destination are the
+    // sender's.
+    using FrameSource = std::function<std::unique_ptr<VoiceFrame>()>;
+    static constexpr unsigned long NO_FRAME_LIMIT = std::numeric_limits<unsigned long>::max();
+
+    // repeater: the normalised repeater callsign (8 characters); gatewayPort: where
+    // the gateway listens on this host.
+    explicit StreamSender(const wxString& repeater, unsigned gatewayPort = GATEWAY_PORT);
+
+    // Sends the stream: a frame is asked for in each slot until the source has none
+    // left, or until frameLimit (1 or more) have been sent, and then the end frame
+    // leaves in the pass of the last. True when every datagram was sent. False when
+    // no socket could be opened or the header was refused (nothing is sent), or when
+    // some datagram could not be sent: the stream still ran to its end, and each
+    // failure has been logged.
+    bool run(const HeaderSource& headerSource, const FrameSource& frameSource,
+             unsigned long frameLimit = NO_FRAME_LIMIT);
+
+private:
+    void send(VoiceFrame& frame);
+    // Sends the end frame after the last frame sent and closes the socket.
+    void endStream();
+
+    UdpEndpoint endpoint;
+    wxString repeater;
+    unsigned gatewayPort;
+    uint32_t gatewayAddress = ADDRESS_NONE;
+    uint16_t streamId = 0;
+    unsigned lastFrameNumber = 0; // of the last frame sent, 0 before the first
+    bool allSent = true;
+};
+
+} // namespace dstar
+
+#endif

@@ -1,0 +1,71 @@
+#ifndef RECORDING_REPLAY_H
+#define RECORDING_REPLAY_H
+
+// What daplow plays of the records of one recording file, for daplow and for
+// dsvtdump -r alike, so that the two read a file the same way:
+// - the file's first record may be its header; a header record anywhere later
+//   ends the file (SECOND_HEADER), and so does any record that cannot be read;
+// - daplow plays a header only when its checksum matches or is none (FF FF);
+// - a data record (any type but the header's) is a frame: the first 12 bytes of
+//   its body, 0 where it has fewer, and its sequence byte with the end-of-stream
+//   flag cleared, since daplow sends an end frame of its own;
+// - the recorded stream identifiers are not played: daplow draws its own.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "link/stream_header.h"
+#include "link/voice_frame.h"
+#include "recording/record_reader.h"
+
+namespace dstar {
+
+enum class PlayedKind {
+    HEADER,  // the file's first record, a header
+    FRAME,   // a data record
+    NOTHING, // the file's play ends here
+};
+
+struct PlayedRecord {
+    PlayedKind kind = PlayedKind::NOTHING;
+    RecordingStop stop = RecordingStop::END_OF_FILE; // NOTHING: why
+    RecordRead record;                               // as read
+    // HEADER: its fields as played (the record's body, 0 past its end), their
+    // checksum's verdict, whether daplow plays it, and the header they make
+    // (flags, callsigns and suffix; every other field as constructed).
+    std::array<uint8_t, HEADER_FIELDS_LENGTH> headerFields = {};
+    ChecksumVerdict checksum = ChecksumVerdict::NONE;
+    bool headerAccepted = false;
+    std::unique_ptr<StreamHeader> header;
+    // FRAME: the frame played; every field but its payload and sequence byte as
+    // constructed.
+    std::unique_ptr<VoiceFrame> frame;
+};
+
+// The play of one file: fed its records in order, as read, until it gives
+// NOTHING; after that it gives NOTHING again. One Replay per file.
+class Replay {
+public:
+    Replay();
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+
+    PlayedRecord play(const RecordRead& record);
+
+    // The records played so far, the header included.
+    size_t recordsPlayed() const { return played; }
+    // The stream identifier the file's first record carries, once one was played.
+    uint16_t recordedStreamId() const { return firstStreamId; }
+
+private:
+    size_t played;
+    uint16_t firstStreamId;
+    bool ended;
+    RecordingStop endedBy;
+};
+
+} // namespace dstar
+
+#endif

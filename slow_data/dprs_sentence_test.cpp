@@ -1,0 +1,296 @@
+#include "slow_data/dprs_sentence.h"
+
+#include <cctype>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace dstar {
+
+namespace {
+
+// CRC-16/X-25 bit by bit (reflected polynomial 0x8408, start and final exclusive
+// or 0xFFFF), apart from the program's table.
+uint16_t x25(const std::string& bytes)
+{
+    uint16_t crc = 0xFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : static_cast<uint16_t>(crc >> 1);
+    }
+    return static_cast<uint16_t>(crc ^ 0xFFFF);
+}
+
+// The whole sentence of what follows its check value's comma.
+std::string sentenceOf(const std::string& checked)
+{
+    char check[8];
+    std::snprintf(check, sizeof check, "%04X", static_cast<unsigned>(x25(checked)));
+    return std::string("$$CRC") + check + "," + checked;
+}
+
+std::array<uint8_t, CALLSIGN_LENGTH> callsign(const std::string& eight)
+{
+    std::array<uint8_t, CALLSIGN_LENGTH> field{};
+    std::copy(eight.begin(), eight.end(), field.begin());
+    return field;
+}
+
+Position at(int32_t latitude, int32_t longitude)
+{
+    return Position{latitude, longitude};
+}
+
+const int64_t AT_123456 = 12 * 3600 + 34 * 60 + 56;
+
+TEST(DprsSentence, TheTestsCheckIsCrc16X25)
+{
+    EXPECT_EQ(x25("123456789"), 0x906E) << "the published check value";
+}
+
+TEST(DprsSentence, IsBuiltByteForByte)
+{
+    struct Row {
+        std::string name;
+        StationPosition station;
+        std::string myCall;
+        int64_t utcSeconds;
+        std::string checked; // after the comma that follows the check value
+    };
+    const std::vector<Row> rows = {
+        {"London, the default symbol, no comment",
+         {at(309044, -767), "D&", ""},
+         "N0CALL B",
+         AT_123456,
+         "N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W&\r"},
+        {"Sydney, a comment",
+         {at(-203213, 907256), "D&", "Repeater 439.975 -5"},
+         "VK2RWI C",
+         AT_123456,
+         "VK2RWI-C>APRS,DSTAR*:/123456h3352.13SD15112.56E&Repeater 439.975 -5\r"},
+        {"zero, a house",
+         {at(0, 0), "/-", "home"},
+         "N0CALL  ",
+         0,
+         "N0CALL>APRS,DSTAR*:/000000h0000.00N/00000.00E-home\r"},
+        {"the north pole, the date line east",
+         {at(540000, 1080000), "\\>", ""},
+         "N0CALL B",
+         86399,
+         "N0CALL-B>APRS,DSTAR*:/235959h9000.00N\\18000.00E>\r"},
+        {"the south pole, the date line west",
+         {at(-540000, -1080000), "/r", "x"},
+         "N0CALL B",
+         86400 + 61,
+         "N0CALL-B>APRS,DSTAR*:/000101h9000.00S/18000.00Wrx\r"},
+        {"rounded up to the next degree",
+         {at(52 * 6000, -6000), "D&", ""},
+         "N0CALL B",
+         1700000000,
+         "N0CALL-B>APRS,DSTAR*:/221320h5200.00ND00100.00W&\r"},
+        {"a time before 1970",
+         {at(1, -1), "D&", ""},
+         "N0CALL B",
+         -1,
+         "N0CALL-B>APRS,DSTAR*:/235959h0000.01ND00000.01W&\r"},
+        {"the longest comment",
+         {at(6000, 6000), "D&", std::string(43, '~')},
+         "N0CALL B",
+         AT_123456,
+         "N0CALL-B>APRS,DSTAR*:/123456h0100.00ND00100.00E&" + std::string(43, '~') + "\r"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(buildDprsSentence(row.station, callsign(row.myCall), row.utcSeconds),
+                  sentenceOf(row.checked))
+            << row.name;
+    }
+}
+
+TEST(DprsSentence, TakesTheSourceFromTheMyCallsignAsSent)
+{
+    struct Row {
+        std::string name;
+        std::string myCall;
+        std::string source;
+    };
+    const std::vector<Row> rows = {
+        {"an SSID in the eighth character", "N0CALL B", "N0CALL-B"},
+        {"no SSID", "N0CALL  ", "N0CALL"},
+        {"a short callsign", "G4X    A", "G4X-A"},
+        {"seven characters and an SSID", "DL1ABCDE", "DL1ABCD-E"},
+        {"seven characters alone", "DL1ABCD ", "DL1ABCD"},
+        {"an inner space dropped", "N0 CALL ", "N0CALL"},
+        {"a digit as SSID", "N0CALL 9", "N0CALL-9"},
+        {"all spaces", "        ", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(dprsSource(callsign(row.myCall)), row.source) << row.name;
+}
+
+TEST(DprsSentence, ReadingGivesBackWhatWasBuilt)
+{
+    struct Row {
+        std::string name;
+        StationPosition station;
+        std::string myCall;
+        int64_t utcSeconds;
+        std::string source;
+        int32_t secondsOfDay;
+    };
+    const std::vector<Row> rows = {
+        {"London", {at(309044, -767), "D&", ""}, "N0CALL B", AT_123456, "N0CALL-B", 45296},
+        {"south and east, a comment",
+         {at(-203213, 907256), "D&", "Rptr 439.975"},
+         "VK2RWI C",
+         7,
+         "VK2RWI-C",
+         7},
+        {"zero", {at(0, 0), "/-", ""}, "N0CALL  ", 0, "N0CALL", 0},
+        {"the poles and the date line",
+         {at(540000, -1080000), "\\>", "x"},
+         "N0CALL B",
+         86399,
+         "N0CALL-B",
+         86399},
+        {"the other pole", {at(-540000, 1080000), "/r", ""}, "N0CALL B", 86399, "N0CALL-B", 86399},
+        {"the last hundredth before a degree", {at(5999, -5999), "D&", ""}, "N0CALL B", 1, "N0CALL-B", 1},
+        {"a comment of punctuation",
+         {at(1, 1), "~~", " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"},
+         "N0CALL B",
+         1,
+         "N0CALL-B",
+         1},
+        {"the longest comment", {at(6000, 6000), "D&", std::string(43, 'z')}, "N0CALL B", 1, "N0CALL-B", 1},
+    };
+    for (const Row& row : rows) {
+        const std::string sentence = buildDprsSentence(row.station, callsign(row.myCall), row.utcSeconds);
+        const DprsReading reading = readDprsSentence(sentence);
+        EXPECT_EQ(reading.sentence, sentence) << row.name;
+        EXPECT_TRUE(reading.crcHolds) << row.name;
+        ASSERT_NE(reading.report, nullptr) << row.name << ": " << reading.reason;
+        EXPECT_EQ(reading.report->station, row.station) << row.name;
+        EXPECT_EQ(reading.report->source, row.source) << row.name;
+        EXPECT_EQ(reading.report->secondsOfDay, row.secondsOfDay) << row.name;
+    }
+}
+
+TEST(DprsSentence, NeverTakesASentenceWhoseCheckFailsAsAPosition)
+{
+    const std::string good = sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W&hello\r");
+    for (size_t at = 5; at + 1 < good.size(); ++at) {
+        if (at == 9)
+            continue; // the comma after the check value
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string changed = good;
+            changed[at] = static_cast<char>(changed[at] ^ (1 << bit));
+            const DprsReading reading = readDprsSentence(changed);
+            EXPECT_FALSE(reading.crcHolds) << "byte " << at << " bit " << bit;
+            EXPECT_EQ(reading.report, nullptr) << "byte " << at << " bit " << bit;
+        }
+    }
+}
+
+TEST(DprsSentence, ReadsWhatTheGpsDataHolds)
+{
+    const std::string london = "N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W&\r";
+    struct Row {
+        std::string name;
+        std::string gpsData;
+        std::string sentence; // as found
+        bool crcHolds;
+        bool position;
+        std::string reason;
+    };
+    std::string lowerCase = sentenceOf(london);
+    for (size_t i = 5; i < 9; ++i)
+        lowerCase[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerCase[i])));
+    ASSERT_NE(lowerCase, sentenceOf(london)) << "the check value has a letter";
+    char check[8];
+    std::snprintf(check, sizeof check, "%04X", static_cast<unsigned>(x25(london) ^ 1));
+    const std::string offByOne = std::string("$$CRC") + check + "," + london;
+    const std::vector<Row> rows = {
+        {"the sentence alone", sentenceOf(london), sentenceOf(london), true, true, ""},
+        {"after a radio's NMEA sentences, before more data",
+         "$GPGGA,1,2,3*44\r\n" + sentenceOf(london) + "\nmore", sentenceOf(london), true, true, ""},
+        {"a check value in lower case", lowerCase, lowerCase, false, false,
+         "the D-PRS sentence has no check value as CRCcccc,"},
+        {"a radio's position without a time",
+         sentenceOf("DL1ABC-A>API510,DSTAR*:!4903.50N/07201.75W>Mobile\r"),
+         sentenceOf("DL1ABC-A>API510,DSTAR*:!4903.50N/07201.75W>Mobile\r"), true, true, ""},
+        {"nothing", "", "", false, false, "no D-PRS sentence"},
+        {"NMEA alone", "$GPGGA,1,2,3*44\r\n", "", false, false, "no D-PRS sentence"},
+        {"cut before its end", sentenceOf(london).substr(0, 30), "", false, false,
+         "the D-PRS sentence has no end"},
+        {"no hex check value", "$$CRCWXYZ," + london, "$$CRCWXYZ," + london, false, false,
+         "the D-PRS sentence has no check value as CRCcccc,"},
+        {"no comma after it", "$$CRC1234;" + london, "$$CRC1234;" + london, false, false,
+         "the D-PRS sentence has no check value as CRCcccc,"},
+        {"a check value off by one bit", offByOne, offByOne, false, false, ""},
+        {"no path", sentenceOf("N0CALL-B/123456h5130.44ND00007.67W&\r"),
+         sentenceOf("N0CALL-B/123456h5130.44ND00007.67W&\r"), true, false,
+         "no SOURCE>PATH: before the position"},
+        {"a message, not a position", sentenceOf("N0CALL-B>APRS,DSTAR*::N0CALL   :hi\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*::N0CALL   :hi\r"), true, false, "not a position report"},
+        {"a time of 25 hours", sentenceOf("N0CALL-B>APRS,DSTAR*:/250000h5130.44ND00007.67W&\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/250000h5130.44ND00007.67W&\r"), true, false,
+         "no time of day as HHMMSSh"},
+        {"a time in days, hours and minutes",
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456z5130.44ND00007.67W&\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456z5130.44ND00007.67W&\r"), true, false,
+         "no time of day as HHMMSSh"},
+        {"60 minutes", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5160.00ND00007.67W&\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5160.00ND00007.67W&\r"), true, false,
+         "no latitude as DDMM.mmN"},
+        {"beyond the pole", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h9000.01ND00007.67W&\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h9000.01ND00007.67W&\r"), true, false,
+         "no latitude as DDMM.mmN"},
+        {"an ambiguous latitude", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h51  .  ND00007.67W&\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h51  .  ND00007.67W&\r"), true, false,
+         "no latitude as DDMM.mmN"},
+        {"east for north", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ED00007.67W&\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ED00007.67W&\r"), true, false,
+         "no latitude as DDMM.mmN"},
+        {"beyond the date line", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND18000.01W&\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND18000.01W&\r"), true, false,
+         "no longitude as DDDMM.mmE"},
+        {"no symbol code", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W\r"), true, false, "no symbol code"},
+        {"cut after the latitude", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44N\r"),
+         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44N\r"), true, false, "no longitude as DDDMM.mmE"},
+    };
+    for (const Row& row : rows) {
+        const DprsReading reading = readDprsSentence(row.gpsData);
+        EXPECT_EQ(reading.sentence, row.sentence) << row.name;
+        EXPECT_EQ(reading.crcHolds, row.crcHolds) << row.name;
+        EXPECT_EQ(reading.report != nullptr, row.position) << row.name << ": " << reading.reason;
+        if (!row.reason.empty()) {
+            EXPECT_EQ(reading.reason, row.reason) << row.name;
+        }
+    }
+}
+
+TEST(DprsSentence, SaysWhichCheckValueFailed)
+{
+    const std::string checked = "N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W&\r";
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "the D-PRS sentence's check value 0000 is not its CRC %04X",
+                  static_cast<unsigned>(x25(checked)));
+    EXPECT_EQ(readDprsSentence("$$CRC0000," + checked).reason, expected);
+}
+
+TEST(DprsSentence, ReadsARadiosPositionWithoutATime)
+{
+    const DprsReading reading =
+        readDprsSentence(sentenceOf("DL1ABC-A>API510,DSTAR*:=4903.50S/07201.75E>Mobile\r"));
+    ASSERT_NE(reading.report, nullptr) << reading.reason;
+    EXPECT_EQ(reading.report->source, "DL1ABC-A");
+    EXPECT_EQ(reading.report->secondsOfDay, -1);
+    EXPECT_EQ(reading.report->station,
+              (StationPosition{at(-(49 * 6000 + 350), 72 * 6000 + 175), "/>", "Mobile"}));
+}
+
+} // namespace
+
+} // namespace dstar

@@ -1,0 +1,21 @@
+#include "testing/gateway_fixture.h"
+
+#include "link/udp_endpoint.h"
+
+namespace dstar {
+
+void GatewayFixture::SetUp()
+{
+    receiver = std::make_unique<GatewayReceiver>(GATEWAY_PORT);
+    ASSERT_TRUE(receiver->isBound()) << receiver->bindError();
+}
+
+void GatewayFixture::expectRefused(const RunResult& result, const std::string& standardError,
+                                   const std::string& name)
+{
+    EXPECT_EQ(result.exitStatus, 1) << name;
+    EXPECT_EQ(result.standardError, standardError) << name;
+    EXPECT_EQ(receiver->takeQueued().size(), 0u) << name << ": something was sent";
+}
+
+} // namespace dstar

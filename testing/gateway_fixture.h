@@ -1,0 +1,30 @@
+#ifndef TESTING_GATEWAY_FIXTURE_H
+#define TESTING_GATEWAY_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include "testing/gateway_receiver.h"
+#include "testing/program_run.h"
+
+namespace dstar {
+
+// How long the receiver waits for a datagram that is due: far beyond any frame period.
+constexpr int WAIT_MS = 3000;
+
+// A test that watches what a program sends: binds the gateway's port first, and
+// fails with a clear message when something else holds it.
+class GatewayFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Checks that a program that has ended refused to run: exit status 1, exactly
+    // standardError, and nothing sent.
+    void expectRefused(const RunResult& result, const std::string& standardError, const std::string& name);
+
+    std::unique_ptr<GatewayReceiver> receiver;
+};
+
+} // namespace dstar
+
+#endif
