@@ -10,9 +10,6 @@ namespace dstar {
 
 namespace {
 
-// What the console's default handler exits with on Ctrl+C (STATUS_CONTROL_C_EXIT).
-constexpr UINT CONTROL_C_EXIT = 0xC000013A;
-
 // The console runs its handlers on a thread of their own.
 std::atomic<int> caught(0);
 
@@ -48,6 +45,7 @@ void endByCaughtStopSignal()
     if (caught.load() == 0)
         return;
     std::fflush(nullptr);
+    // What the console's own handler exits with on Ctrl+C (0xC000013A).
     ::ExitProcess(CONTROL_C_EXIT);
 }
 
