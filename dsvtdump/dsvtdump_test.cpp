@@ -388,7 +388,10 @@ TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
         EXPECT_NE(shown.find(", 21 found"), std::string::npos) << row.name;
         const long peakKiB = run.resourceUsage().ru_maxrss;
         std::printf("%s: peak resident %ld KiB\n", row.name.c_str(), peakKiB);
-        EXPECT_LT(peakKiB, PEAK_BOUND_KIB) << row.name;
+        // Under an emulator the peak is mostly the emulator's: its growth still tells.
+        if (!programsStartThroughAnEmulator()) {
+            EXPECT_LT(peakKiB, PEAK_BOUND_KIB) << row.name;
+        }
         if (smallKiB == 0)
             smallKiB = peakKiB;
         else

@@ -89,6 +89,15 @@ std::vector<std::string> emulatorWords()
 #endif
 }
 
+} // namespace
+
+bool programsStartThroughAnEmulator()
+{
+    return !emulatorWords().empty();
+}
+
+namespace {
+
 std::string quotedForShell(const std::string& word)
 {
     std::string quoted = "'";

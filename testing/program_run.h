@@ -40,6 +40,9 @@ constexpr int NOT_STARTED = 126;
 // Wine: a test of a fault that only Linux can make (a network namespace, a
 // descriptor limit, a locale's bytes, a named pipe, memcheck) says so and skips.
 bool isWindowsProgram(const std::string& path);
+// Whether the built programs start through an emulator (qemu-user, Wine): a
+// program's resident memory is then mostly the emulator's own.
+bool programsStartThroughAnEmulator();
 
 // One run of a built program, started at construction. Its standard output and
 // error go to files that wait reads back; standard input is empty. It starts with
