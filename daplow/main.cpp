@@ -18,6 +18,7 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
+#include "link/stop_signals.h"
 
 using namespace dstar;
 
@@ -47,6 +48,7 @@ const char HELP[] = "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ..
 int main(int argc, char** argv)
 {
     ProgramFront front("daplow"); // first: it checks standard output at exit, the help's too
+    ignoreBrokenPipes();
     // An option can stand only before the repeater: every later argument names a file.
     const char* first = argc > 1 ? argv[1] : "";
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
@@ -92,7 +94,9 @@ int main(int argc, char** argv)
     bool played = false;
     {
         VoiceSender sender(callsign, sequence, std::move(textOverlay));
+        catchStopSignals();
         played = sender.run();
+        endByCaughtStopSignal();
         sequence.close();
         size_t unopened = 0;
         if (sequence.endedAtUnopenedFile(unopened)) {

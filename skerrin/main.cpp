@@ -16,6 +16,7 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
+#include "link/stop_signals.h"
 #include "skerrin/message_file.h"
 #include "skerrin/text_sender.h"
 #include "slow_data/slow_data_layout.h"
@@ -61,6 +62,7 @@ bool asksFor(int argc, char** argv, const char* name, const char* shortName)
 int main(int argc, char** argv)
 {
     ProgramFront front("skerrin"); // first: it checks standard output at exit, the help's too
+    ignoreBrokenPipes();
     if (asksFor(argc, argv, "--help", "-h")) {
         std::fputs(HELP, stdout);
         return 0;
@@ -118,7 +120,9 @@ int main(int argc, char** argv)
     message.resize(MESSAGE_LENGTH, ' ');
 
     TextSender sender(callsign, message);
+    catchStopSignals();
     const bool sent = sender.run();
+    endByCaughtStopSignal();
     front.endWxWidgets();
     return sent ? 0 : 1;
 }
