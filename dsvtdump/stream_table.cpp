@@ -90,8 +90,10 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
             capture.addFrame(bytes, length);
             writer->name(capture); // numbered in the order the captures began
         }
-        if (capture.full() && !writer->write(capture, error))
+        if (capture.full() && !writer->write(capture, error)) {
+            open->capture.reset(); // it holds what fit: nothing more is written to it
             return failWith(error, error);
+        }
     }
     return true;
 }
@@ -162,8 +164,10 @@ bool StreamTable::finish(Streams::iterator open, StreamEnd end, std::vector<Fini
     stream.end = end;
     stream.kernelDrops = latestDrops - open->dropsBefore;
     if (open->capture) {
-        if (!writer->finish(*open->capture, error))
+        if (!writer->finish(*open->capture, error)) {
+            open->capture.reset(); // it holds what fit: nothing more is written to it
             return failWith(error, error);
+        }
         stream.captureFile = open->capture->fileName();
     }
     finished.push_back(std::move(stream));

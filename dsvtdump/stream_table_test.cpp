@@ -1,9 +1,11 @@
 #include "dsvtdump/stream_table.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
 #include "testing/test_streams.h"
 
@@ -164,6 +166,68 @@ TEST(StreamTable, CapturesEachStreamWithItsHeaderAndFramesAndNoOther)
         kept.push_back(whole[i].packet);
     ASSERT_EQ(writer.files().count("capture.dvtool"), 1u);
     EXPECT_TRUE(writer.files().at("capture.dvtool") == recordingOf(kept));
+}
+
+// What a capture of a stream of header and frames from 0 to last holds.
+Bytes recordingOfStream(uint16_t id, uint8_t last)
+{
+    std::vector<Bytes> packets = {headerPacket(id)};
+    for (unsigned n = 0; n <= last; ++n)
+        packets.push_back(framePacket(uint8_t(n), nullptr, id));
+    return recordingOf(packets);
+}
+
+void sendStream(Feeder& feeder, uint16_t id, uint8_t last, int64_t atNs)
+{
+    feeder.send(headerPacket(id), ONE, atNs);
+    for (unsigned n = 0; n <= last; ++n)
+        feeder.send(framePacket(uint8_t(n), nullptr, id), ONE, atNs + 20 * MS * (n + 1));
+}
+
+TEST(StreamTable, NumbersCapturesInTheOrderTheStreamsBeganAndDiscardsTheOpenOnes)
+{
+    CaptureWriter writer("x.dvtool", true);
+    Feeder feeder(&writer);
+    sendStream(feeder, 1, 2, 0);                               // began first, still open
+    sendStream(feeder, 2, 1, 10 * MS);                         // began second
+    feeder.send(framePacket(0x42, nullptr, 2), ONE, 100 * MS); // and ended first
+    ASSERT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.finished[0].captureFile, "x-2.dvtool");
+    EXPECT_TRUE(writer.files().at("x-2.dvtool") == recordingOfStream(2, 1));
+    // Stream 1 has more than a chunk on "disk": it is removed with the rest.
+    for (unsigned n = 3; n < 400; ++n)
+        feeder.send(framePacket(uint8_t(n % 21), nullptr, 1), ONE, int64_t(n) * 20 * MS);
+    ASSERT_EQ(writer.files().count("x.dvtool"), 1u) << "written as it goes";
+    std::string error;
+    ASSERT_TRUE(feeder.table.discardAll(error)) << error;
+    EXPECT_EQ(feeder.table.openStreams(), 0u);
+    EXPECT_EQ(writer.files().count("x.dvtool"), 0u);
+    EXPECT_EQ(writer.files().size(), 1u);
+}
+
+TEST(StreamTable, AfterAFailedWriteEndsTheOtherOpenCapturesWhole)
+{
+    const ScratchFolder folder;
+    // The second stream's file cannot be written: its name is a folder's.
+    ASSERT_TRUE(std::filesystem::create_directory(folder.path + "/x-2.dvtool"));
+    CaptureWriter writer(folder.path + "/x.dvtool");
+    Feeder feeder(&writer);
+    sendStream(feeder, 1, 2, 0);
+    sendStream(feeder, 2, 2, 10 * MS);
+    sendStream(feeder, 3, 4, 20 * MS);
+    std::string error;
+    EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
+    EXPECT_EQ(error.compare(0, 24, "unable to write the file"), 0) << error;
+    // The one before it is ended and handed out; the one after it only ended.
+    ASSERT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.finished[0].captureFile, folder.path + "/x.dvtool");
+    const std::string before = error;
+    EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
+    EXPECT_EQ(error, before) << "the failure stays the first one";
+    EXPECT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.table.openStreams(), 0u);
+    EXPECT_TRUE(textBytes(readFile(folder.path + "/x.dvtool")) == recordingOfStream(1, 2));
+    EXPECT_TRUE(textBytes(readFile(folder.path + "/x-3.dvtool")) == recordingOfStream(3, 4));
 }
 
 } // namespace
