@@ -903,12 +903,15 @@ TEST(Dsvtdump, OutputThatCannotBeWrittenIsAFailureInEveryMode)
             ASSERT_GE(errors.size(), failure.size()) << name << ": " << errors;
             EXPECT_EQ(errors.substr(errors.size() - failure.size()), failure) << name << ": " << errors;
             if (mode.listens) {
-                // What it received is said before the failure, and the failure once.
-                EXPECT_TRUE(contains(errors,
-                                     "dsvtdump: listening on 127.0.0.1 port 40000\n"
-                                     "dsvtdump: 7 datagrams received, 0 dropped by the kernel\n" +
-                                         failure))
-                    << name << ": " << errors;
+                // What it received is said before the failure, and the failure once
+                // (with -v it may fail at the stray, before the rest is read).
+                const CountLine counts = countLineOf(errors);
+                EXPECT_TRUE(counts.found) << name << ": " << errors;
+                EXPECT_GE(counts.received, 1u) << name;
+                const std::string summary = "dsvtdump: " + std::to_string(counts.received) +
+                    " datagrams received, 0 dropped by the kernel\n";
+                EXPECT_EQ(errors, "dsvtdump: listening on 127.0.0.1 port 40000\n" + summary + failure)
+                    << name;
             } else {
                 EXPECT_EQ(errors, failure) << name;
             }
