@@ -143,7 +143,8 @@ int main(int argc, char** argv)
     for (const char* option : {"position", "symbol", "comment"}) {
         int given = 0;
         for (const wxCmdLineArg& argument : parser.GetArguments())
-            if (argument.GetKind() == wxCMD_LINE_OPTION && argument.GetShortName() == option)
+            if (argument.GetKind() == wxCMD_LINE_OPTION &&
+                std::strcmp(argument.GetShortName().utf8_str(), option) == 0)
                 ++given;
         if (given > 1)
             return front.refuse(USAGE);
