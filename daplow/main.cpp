@@ -50,8 +50,8 @@ const char HELP[] =
     "  -h, --help        show this help and exit\n"
     "  --version         show the program's version and exit\n"
     "\n"
-    "Each option at most once, before the repeater. The exit status is 0 when every recording was played and every datagram sent.\n"
-    "More in daplow(1).\n";
+    "Each option at most once, before the repeater. The exit status is 0 when every\n"
+    "recording was played and every datagram sent. More in daplow(1).\n";
 
 } // namespace
 
