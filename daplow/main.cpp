@@ -20,6 +20,7 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
+#include "link/stop_signals.h"
 #include "slow_data/position.h"
 
 using namespace dstar;
@@ -28,35 +29,35 @@ namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
-const char HELP[] =
-    "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
-    "              <repeater> <file1> [<file2> ...]\n"
-    "\n"
-    "Replays DVTOOL voice recordings to a repeater of the D-STAR gateway on this\n"
-    "host, over UDP to 127.0.0.1 port 40000: in the order given, as one stream of\n"
-    "one frame every 20 ms.\n"
-    "\n"
-    "  -text <text>      lay this text message over the recorded slow data, filled\n"
-    "                    with spaces or cut to 20 characters, as skerrin sends it\n"
-    "  -position <lat,lon>\n"
-    "                    the station's position in decimal degrees, north and east\n"
-    "                    positive (51.5074,-0.1278), sent as a D-PRS report that\n"
-    "                    radios and APRS maps show, in turns with the text\n"
-    "  -symbol <ts>      its APRS symbol, table then code (default D&)\n"
-    "  -comment <text>   its comment, printable ASCII, at most 43 characters\n"
-    "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
-    "  <file1> ...       DVTOOL recordings; every argument after the repeater names\n"
-    "                    a file, also one that begins with -\n"
-    "  -h, --help        show this help and exit\n"
-    "  --version         show the program's version and exit\n"
-    "\n"
-    "Each option at most once, before the repeater. The exit status is 0 when every\n"
-    "recording was played and every datagram sent. More in daplow(1).\n";
+const char HELP[] = "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
+                    "              <repeater> <file1> [<file2> ...]\n"
+                    "\n"
+                    "Replays DVTOOL voice recordings to a repeater of the D-STAR gateway on this\n"
+                    "host, over UDP to 127.0.0.1 port 40000: in the order given, as one stream of\n"
+                    "one frame every 20 ms.\n"
+                    "\n"
+                    "  -text <text>      lay this text message over the recorded slow data, filled\n"
+                    "                    with spaces or cut to 20 characters, as skerrin sends it\n"
+                    "  -position <lat,lon>\n"
+                    "                    the station's position in decimal degrees, north and east\n"
+                    "                    positive (51.5074,-0.1278), sent as a D-PRS report that\n"
+                    "                    radios and APRS maps show, in turns with the text\n"
+                    "  -symbol <ts>      its APRS symbol, table then code (default D&)\n"
+                    "  -comment <text>   its comment, printable ASCII, at most 43 characters\n"
+                    "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
+                    "  <file1> ...       DVTOOL recordings; every argument after the repeater names\n"
+                    "                    a file, also one that begins with -\n"
+                    "  -h, --help        show this help and exit\n"
+                    "  --version         show the program's version and exit\n"
+                    "\n"
+                    "Each option at most once, before the repeater. The exit status is 0 when every\n"
+                    "recording was played and every datagram sent. More in daplow(1).\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ignoreBrokenPipes();
     // An option can stand only before the repeater: every later argument names a file.
     const char* first = argc > 1 ? argv[1] : "";
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
@@ -128,7 +129,9 @@ int main(int argc, char** argv)
     bool played = false;
     {
         VoiceSender sender(callsign, sequence, std::move(textOverlay), std::move(positionOverlay));
+        catchStopSignals();
         played = sender.run();
+        endByCaughtStopSignal();
         sequence.close();
         size_t unopened = 0;
         if (sequence.endedAtUnopenedFile(unopened)) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "daplow/recording_sequence.h"
-#include "link/utc_clock.h"
+#include "link/socket_platform.h"
 
 namespace dstar {
 
@@ -23,7 +23,7 @@ bool VoiceSender::run()
             std::unique_ptr<StreamHeader> header = recordingSequence.takeHeader();
             // The sentence's time is the stream's start.
             if (header && positionOverlay)
-                positionOverlay->start(header->myCall, utcSecondsNow());
+                positionOverlay->start(header->myCall, realtimeNowNs() / 1000000000);
             return header;
         },
         [this] { return nextFrame(); });

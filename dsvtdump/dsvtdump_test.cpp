@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "link/packet_layout.h"
+#include "link/voice_frame.h"
 #include "recording/record_reader.h"
 #include "testing/datagram_flood.h"
 #include "testing/fault_report.h"
@@ -340,6 +341,71 @@ TEST(Dsvtdump, NamesTheValueThatStoppedReadingInJson)
     }
 }
 
+// A recording whose frames carry this slow data, silent voice, after its header.
+Bytes recordingCarrying(const std::vector<FrameSlowData>& slowData)
+{
+    RecordingBuilder recording(uint32_t(1 + slowData.size()));
+    recording.header();
+    for (size_t i = 0; i < slowData.size(); ++i) {
+        Bytes payload(PAYLOAD_LENGTH);
+        std::copy(VOICE_SILENCE.begin(), VOICE_SILENCE.end(), payload.begin());
+        std::copy(slowData[i].begin(), slowData[i].end(), payload.begin() + VOICE_LENGTH);
+        recording.data(uint8_t(i % 21), payload);
+    }
+    return recording.bytes();
+}
+
+TEST(Dsvtdump, ReportsThePositionARecordingCarries)
+{
+    const ScratchFolder folder;
+    const StationPosition station = {{309044, -767}, "D&", "Repeater 439.975 -5"};
+    const std::string sentence = sentenceFrom(station);
+    const std::string bad = sentenceWithABadCrc(station);
+    struct Case {
+        std::string name;
+        std::vector<FrameSlowData> slowData;
+        std::string line; // the report's position line
+        nlohmann::json crcHolds;
+        nlohmann::json latitude;
+    };
+    const std::string read =
+        "  position: 51.5073 N 0.1278 W (IO91wm), symbol D&, from N0CALL-B at 12:34:56 UTC, "
+        "comment \"Repeater 439.975 -5\"\n";
+    const std::vector<Case> cases = {
+        {"closed by text", positionSlowData({sentence}), read, true, 309044 / 6000.0},
+        {"the recording ends after the sentence", positionSlowData({sentence}, false), read, true,
+         309044 / 6000.0},
+        {"a bad CRC", positionSlowData({bad}),
+         "  position: CRC fails: \"" + bad.substr(0, bad.size() - 1) + "\\x0d\"\n", false, nullptr},
+    };
+    for (const Case& row : cases) {
+        const std::string path = folder.write("position.dvtool", recordingCarrying(row.slowData));
+        const RunResult text = runProgram(DSVTDUMP, optionsOf({"-r", path}));
+        expectNoFaultReport(text, row.name);
+        EXPECT_EQ(text.exitStatus, 0) << row.name;
+        EXPECT_NE(text.standardOutput.find("\n  text: \"HELLO               \"\n" + row.line),
+                  std::string::npos)
+            << row.name << ":\n"
+            << text.standardOutput;
+
+        const RunResult json = runProgram(DSVTDUMP, optionsOf({"-r", path, "-j"}));
+        expectNoFaultReport(json, row.name);
+        EXPECT_EQ(json.exitStatus, 0) << row.name;
+        const nlohmann::json object = nlohmann::json::parse(json.standardOutput, nullptr, false);
+        ASSERT_FALSE(object.is_discarded()) << row.name << ": " << json.standardOutput;
+        const nlohmann::json& position = object["position"];
+        EXPECT_EQ(position["crc_holds"], row.crcHolds) << row.name;
+        EXPECT_EQ(position["latitude"], row.latitude) << row.name;
+        EXPECT_EQ(position["sentence"], row.crcHolds == true ? sentence : bad) << row.name;
+        if (row.crcHolds == true) {
+            EXPECT_EQ(position["locator"], "IO91wm") << row.name;
+            EXPECT_EQ(position["comment"], "Repeater 439.975 -5") << row.name;
+            EXPECT_EQ(position["source"], "N0CALL-B") << row.name;
+            EXPECT_EQ(position["time"], "12:34:56") << row.name;
+        }
+    }
+}
+
 TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
 {
 #ifdef SANITIZED_BUILD
@@ -388,7 +454,10 @@ TEST(Dsvtdump, InspectsAHugeFileAndAnEndlessPipeARecordAtATime)
         EXPECT_NE(shown.find(", 21 found"), std::string::npos) << row.name;
         const long peakKiB = run.resourceUsage().ru_maxrss;
         std::printf("%s: peak resident %ld KiB\n", row.name.c_str(), peakKiB);
-        EXPECT_LT(peakKiB, PEAK_BOUND_KIB) << row.name;
+        // Under an emulator the peak is mostly the emulator's: its growth still tells.
+        if (!programsStartThroughAnEmulator()) {
+            EXPECT_LT(peakKiB, PEAK_BOUND_KIB) << row.name;
+        }
         if (smallKiB == 0)
             smallKiB = peakKiB;
         else
@@ -531,8 +600,8 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
         // Lost on the way to the socket (a backlog of the loopback full), or by a
         // kernel that does not count its drops (as under qemu-user): neither is
         // the listener's to see.
-        std::printf("%zu datagrams were lost before the socket; the stream is not checked\n",
-                    sentInAll - counts.received - counts.dropped);
+        const size_t lost = sentInAll - size_t(counts.received + counts.dropped);
+        std::printf("%zu datagrams were lost before the socket; the stream is not checked\n", lost);
         return;
     }
     if (counts.dropped > 0) {

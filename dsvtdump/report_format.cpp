@@ -5,6 +5,7 @@
 #include "dsvtdump/json_line.h"
 #include "dsvtdump/terminal_text.h"
 #include "link/frame_clock.h"
+#include "slow_data/position.h"
 
 namespace dstar {
 
@@ -83,6 +84,88 @@ std::string latenessText(int64_t maximumNs, int64_t meanNs)
         (meanNs >= 0 ? milliseconds(meanNs) + " on average" : milliseconds(-meanNs) + " early on average");
 }
 
+// "51.5073 N" and "0.1278 W": degrees to four places, which tell every
+// hundredth of a minute apart.
+std::string degreesText(int32_t hundredths, char positive, char negative)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f %c", degreesOf(hundredths < 0 ? -hundredths : hundredths),
+                  hundredths < 0 ? negative : positive);
+    return text;
+}
+
+// "12:34:56"; empty for a sentence without a time.
+std::string timeOfDay(int32_t secondsOfDay)
+{
+    if (secondsOfDay < 0)
+        return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(secondsOfDay / 3600), int(secondsOfDay / 60 % 60),
+                  int(secondsOfDay % 60));
+    return text;
+}
+
+const char CUT_SHORT[] = "cut short by the stream's end";
+
+// The line of the stream's D-PRS sentence; empty where it carries none.
+std::string positionText(const SentenceFound& found)
+{
+    if (!found.found)
+        return "";
+    const std::string bytes = ": \"" + terminalText(found.sentence) + "\"\n";
+    if (found.cut)
+        return std::string("  position: ") + CUT_SHORT + bytes;
+    if (!found.reading.crcHolds)
+        return "  position: CRC fails" + bytes;
+    if (!found.reading.report)
+        return "  position: not read (" + found.reading.reason + ")" + bytes;
+    const DprsReport& report = *found.reading.report;
+    const Position& position = report.station.position;
+    std::string text = "  position: " + degreesText(position.latitude, 'N', 'S') + " " +
+        degreesText(position.longitude, 'E', 'W') + " (" + maidenheadLocator(position) + "), symbol " +
+        terminalText(report.station.symbol) + ", from " + terminalText(report.source);
+    if (report.secondsOfDay >= 0)
+        text += " at " + timeOfDay(report.secondsOfDay) + " UTC";
+    return text + ", comment \"" + terminalText(report.station.comment) + "\"\n";
+}
+
+JsonLine positionObject(const SentenceFound& found)
+{
+    JsonLine object;
+    if (found.cut)
+        object.null("crc_holds");
+    else
+        object.boolean("crc_holds", found.reading.crcHolds);
+    if (found.reading.report) {
+        const DprsReport& report = *found.reading.report;
+        const Position& position = report.station.position;
+        object.real("latitude", degreesOf(position.latitude))
+            .real("longitude", degreesOf(position.longitude))
+            .text("locator", maidenheadLocator(position))
+            .text("symbol", utf8Of(report.station.symbol))
+            .text("comment", utf8Of(report.station.comment))
+            .text("source", utf8Of(report.source));
+        if (report.secondsOfDay >= 0)
+            object.text("time", timeOfDay(report.secondsOfDay));
+        else
+            object.null("time");
+    } else {
+        object.null("latitude")
+            .null("longitude")
+            .null("locator")
+            .null("symbol")
+            .null("comment")
+            .null("source")
+            .null("time");
+    }
+    object.text("sentence", utf8Of(found.sentence));
+    if (found.reading.report)
+        object.null("reason");
+    else
+        object.text("reason", found.cut ? CUT_SHORT : found.reading.reason);
+    return object;
+}
+
 } // namespace
 
 std::string reportText(const StreamReport& report, const std::string& source)
@@ -115,6 +198,7 @@ std::string reportText(const StreamReport& report, const std::string& source)
     text += "\n";
     if (report.slowData().hasMessage())
         text += "  text: \"" + terminalText(report.slowData().message()) + "\"\n";
+    text += positionText(report.sentence());
     for (const auto& kind : report.slowData().otherBlocks())
         text +=
             "  slow data: " + std::to_string(kind.second) + " blocks of kind " + hexByte(kind.first) + "\n";
@@ -164,6 +248,11 @@ JsonLine reportObject(const StreamReport& report, const std::string& source)
         object.text("text", utf8Of(report.slowData().message()));
     else
         object.null("text");
+    const SentenceFound found = report.sentence();
+    if (found.found)
+        object.object("position", positionObject(found));
+    else
+        object.null("position");
     JsonLine others;
     for (const auto& kind : report.slowData().otherBlocks())
         others.number(("0x" + hexByte(kind.first)).c_str(), kind.second);

@@ -1,9 +1,11 @@
 #include "dsvtdump/report_format.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "link/packet_layout.h"
+#include "link/stream_header.h"
 #include "testing/test_streams.h"
 
 namespace dstar {
@@ -88,6 +90,161 @@ TEST(ReportFormat, JsonNamesTheSameFacts)
     EXPECT_DOUBLE_EQ(object["lateness_mean_ms"].get<double>(), 1.0);
     EXPECT_EQ(object["text"], "HELLO               ");
     EXPECT_TRUE(object["other_slow_data"].empty());
+}
+
+// A sentence of what follows its check value's comma.
+std::string withCheckValue(const std::string& checked)
+{
+    char check[8];
+    std::snprintf(check, sizeof check, "%04X",
+                  unsigned(crc16X25(reinterpret_cast<const uint8_t*>(checked.data()), checked.size())));
+    return std::string("$$CRC") + check + "," + checked;
+}
+
+// The stream's lines after its frames line: the text and the position.
+std::string linesAfterTheFrames(const std::string& text)
+{
+    const size_t frames = text.find("  frames: ");
+    const size_t after = frames == std::string::npos ? frames : text.find('\n', frames);
+    return after == std::string::npos ? "" : text.substr(after + 1);
+}
+
+TEST(ReportFormat, ShowsThePositionAStreamCarriesOrWhyItCannot)
+{
+    struct Case {
+        std::string name;
+        std::vector<FrameSlowData> slowData;
+        std::string lines;     // after the frames line
+        nlohmann::json object; // the position object
+    };
+    const StationPosition london = {{309044, -767}, "D&", ""};
+    const StationPosition sydney = {{-203213, 907256}, "/r", "Repeater 439.975 -5"};
+    const std::string londonSentence = sentenceFrom(london);
+    const std::string sydneySentence = sentenceFrom(sydney);
+    const std::string bad = sentenceWithABadCrc(sydney);
+    std::vector<FrameSlowData> cut = positionSlowData({londonSentence}, false);
+    cut.resize(cut.size() - 18); // the last 4 of its 59 bytes never came
+    const std::string cutSentence = londonSentence.substr(0, londonSentence.size() - 4);
+    // Sentences of other senders, their check value made here: an APRS status,
+    // whose check holds but which is not a position, and a position without a
+    // time whose comment holds bytes a terminal acts on.
+    const std::string status = withCheckValue("N0CALL-B>APRS,DSTAR*:>on the air\r");
+    const std::string hostile = withCheckValue("N0CALL-B>APRS,DSTAR*:!5130.44ND00007.67W&\x1b[2J\xe9\r");
+    const std::string text = "  text: \"HELLO               \"\n";
+    // The sentence's GPS blocks, five bytes each, are counted as other slow data.
+    const auto gpsBlocks = [](int count) {
+        return "  slow data: " + std::to_string(count) + " blocks of kind 30\n";
+    };
+    const std::vector<Case> cases = {
+        {"a position",
+         positionSlowData({londonSentence}),
+         text +
+             "  position: 51.5073 N 0.1278 W (IO91wm), symbol D&, from N0CALL-B at 12:34:56 UTC, comment \"\"\n" +
+             gpsBlocks(12),
+         {{"crc_holds", true},
+          {"latitude", 309044 / 6000.0},
+          {"longitude", -767 / 6000.0},
+          {"locator", "IO91wm"},
+          {"symbol", "D&"},
+          {"comment", ""},
+          {"source", "N0CALL-B"},
+          {"time", "12:34:56"},
+          {"sentence", londonSentence},
+          {"reason", nullptr}}},
+        {"south and east, a comment",
+         positionSlowData({sydneySentence}),
+         text +
+             "  position: 33.8688 S 151.2093 E (QF56od), symbol /r, from N0CALL-B at 12:34:56 UTC, comment "
+             "\"Repeater 439.975 -5\"\n" +
+             gpsBlocks(16),
+         {{"crc_holds", true},
+          {"latitude", -203213 / 6000.0},
+          {"longitude", 907256 / 6000.0},
+          {"locator", "QF56od"},
+          {"symbol", "/r"},
+          {"comment", "Repeater 439.975 -5"},
+          {"source", "N0CALL-B"},
+          {"time", "12:34:56"},
+          {"sentence", sydneySentence},
+          {"reason", nullptr}}},
+        {"a bad CRC",
+         positionSlowData({bad}),
+         text + "  position: CRC fails: \"" + bad.substr(0, bad.size() - 1) + "\\x0d\"\n" + gpsBlocks(16),
+         {{"crc_holds", false},
+          {"latitude", nullptr},
+          {"longitude", nullptr},
+          {"locator", nullptr},
+          {"symbol", nullptr},
+          {"comment", nullptr},
+          {"source", nullptr},
+          {"time", nullptr},
+          {"sentence", bad},
+          {"reason", readDprsSentence(bad).reason}}},
+        {"a sentence cut by the stream's end",
+         cut,
+         text + "  position: cut short by the stream's end: \"" + cutSentence + "\"\n" + gpsBlocks(11),
+         {{"crc_holds", nullptr},
+          {"latitude", nullptr},
+          {"longitude", nullptr},
+          {"locator", nullptr},
+          {"symbol", nullptr},
+          {"comment", nullptr},
+          {"source", nullptr},
+          {"time", nullptr},
+          {"sentence", cutSentence},
+          {"reason", "cut short by the stream's end"}}},
+        {"a status, not a position",
+         positionSlowData({status}),
+         text + "  position: not read (not a position report): \"" + status.substr(0, status.size() - 1) +
+             "\\x0d\"\n" + gpsBlocks(9),
+         {{"crc_holds", true},
+          {"latitude", nullptr},
+          {"longitude", nullptr},
+          {"locator", nullptr},
+          {"symbol", nullptr},
+          {"comment", nullptr},
+          {"source", nullptr},
+          {"time", nullptr},
+          {"sentence", status},
+          {"reason", "not a position report"}}},
+        {"no time, and control bytes in the comment",
+         positionSlowData({hostile}),
+         text +
+             "  position: 51.5073 N 0.1278 W (IO91wm), symbol D&, from N0CALL-B, comment \"\\x1b[2J\\xe9\"\n" +
+             gpsBlocks(12),
+         {{"crc_holds", true},
+          {"latitude", 309044 / 6000.0},
+          {"longitude", -767 / 6000.0},
+          {"locator", "IO91wm"},
+          {"symbol", "D&"},
+          {"comment", "\x1b[2J\xc3\xa9"},
+          {"source", "N0CALL-B"},
+          {"time", nullptr},
+          {"sentence", hostile.substr(0, hostile.size() - 2) + "\xc3\xa9\r"},
+          {"reason", nullptr}}},
+        {"none", textSuperframe(), text, nullptr},
+    };
+    for (const Case& row : cases) {
+        const std::unique_ptr<StreamReport> report = reportOf(streamCarrying(row.slowData));
+        EXPECT_EQ(linesAfterTheFrames(reportText(*report, "127.0.0.1:40123")), row.lines) << row.name;
+        const nlohmann::json object =
+            nlohmann::json::parse(reportJson(*report, "127.0.0.1:40123"), nullptr, false);
+        ASSERT_FALSE(object.is_discarded()) << row.name;
+        ASSERT_TRUE(object.contains("position")) << row.name;
+        EXPECT_EQ(object["position"], row.object) << row.name << ": " << object["position"].dump();
+        if (row.object.is_object()) {
+            // The fields in the order the man page gives.
+            const nlohmann::ordered_json ordered =
+                nlohmann::ordered_json::parse(reportJson(*report, "127.0.0.1:40123"));
+            std::vector<std::string> order;
+            for (const auto& field : ordered["position"].items())
+                order.push_back(field.key());
+            EXPECT_EQ(order,
+                      std::vector<std::string>({"crc_holds", "latitude", "longitude", "locator", "symbol",
+                                                "comment", "source", "time", "sentence", "reason"}))
+                << row.name;
+        }
+    }
 }
 
 TEST(ReportFormat, AListenedStreamSaysWhatListeningAdds)

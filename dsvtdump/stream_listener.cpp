@@ -2,6 +2,8 @@
 
 #include "link/socket_platform.h"
 
+#include "link/arrival_time_warm_up.h"
+
 namespace dstar {
 
 namespace {
@@ -49,6 +51,8 @@ bool StreamListener::open(const std::string& address, uint16_t port, std::string
         return false;
     }
     socketHandle = handle;
+    // So that the first stream has the kernel's arrival times too.
+    warmUpArrivalTimes();
     return true;
 }
 

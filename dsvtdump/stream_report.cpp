@@ -7,6 +7,33 @@
 
 namespace dstar {
 
+namespace {
+
+// The sentence of one run of GPS data. The library reads a sentence to its
+// carriage return; where the run ends within one, the run is read again with a
+// carriage return put at its end, which finds where the sentence begins.
+SentenceFound sentenceOf(const std::string& run)
+{
+    SentenceFound found;
+    if (run.empty())
+        return found;
+    found.reading = readDprsSentence(run);
+    if (!found.reading.sentence.empty()) {
+        found.found = true;
+        found.sentence = found.reading.sentence;
+        return found;
+    }
+    const DprsReading ended = readDprsSentence(run + '\r');
+    if (ended.sentence.empty())
+        return found; // no sentence begins in the run
+    found.found = true;
+    found.cut = true;
+    found.sentence = ended.sentence.substr(0, ended.sentence.size() - 1);
+    return found;
+}
+
+} // namespace
+
 StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1)
 {
     known.streamId = streamId;
@@ -75,6 +102,23 @@ void StreamReport::noteArrival(int64_t receivedNs)
     if (known.headerCopies == 0 && known.frames == 0 && !known.ended)
         known.firstNs = receivedNs;
     known.lastNs = receivedNs;
+}
+
+SentenceFound StreamReport::sentence() const
+{
+    // A receiver takes the run that no text superframe closed as complete when the
+    // stream ends, and it is the latest: it is shown when it reads as a position.
+    // But a replay or a stream cut off may end within a sentence, or a damaged one
+    // may follow a whole one; that must not hide the position the closed run gave,
+    // so the closed run comes next, whatever it says. The open run's failure is
+    // shown only where no closed run holds a sentence.
+    SentenceFound open = sentenceOf(decoder.openGpsData());
+    if (open.reading.report)
+        return open;
+    SentenceFound closed = sentenceOf(decoder.gpsData());
+    if (closed.found)
+        return closed;
+    return open;
 }
 
 } // namespace dstar

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
+#include "slow_data/dprs_sentence.h"
 #include "slow_data/slow_data_decoder.h"
 
 namespace dstar {
@@ -35,6 +37,19 @@ struct StreamFacts {
     int64_t totalLatenessNs = 0;
 };
 
+// The D-PRS sentence of a stream's GPS data, as its report shows it. found is
+// false when no run of GPS data holds the start of a sentence: the stream
+// carries none. Otherwise sentence holds its bytes, to its carriage return or,
+// where the stream ended within it (cut true), to the end of what came; reading
+// is the library's reading of it, whose report is null unless its check value
+// holds and it reads as a position (never when cut).
+struct SentenceFound {
+    bool found = false;
+    bool cut = false;
+    std::string sentence;
+    DprsReading reading;
+};
+
 // Puts one stream together packet by packet as it arrives: its header and how
 // many copies came, its frames' count, numbering and timing, its end frame and
 // its slow data. Packets of other streams and datagrams that are not link packets
@@ -57,6 +72,8 @@ public:
 
     const StreamFacts& facts() const { return known; }
     const SlowDataDecoder& slowData() const { return decoder; }
+    // The sentence to show of the runs of GPS data so far.
+    SentenceFound sentence() const;
 
 private:
     void noteArrival(int64_t receivedNs);

@@ -1,6 +1,7 @@
 #include "dsvtdump/stream_report.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,98 @@ TEST(StreamReport, RefusesOtherStreamsAndDatagramsThatAreNotLinkPackets)
         EXPECT_EQ(report.facts().header, nullptr) << row.name;
         EXPECT_EQ(report.facts().frames, 0u) << row.name;
         EXPECT_EQ(report.facts().firstNs, 0) << row.name;
+    }
+}
+
+std::unique_ptr<StreamReport> reportOf(const std::vector<Arrival>& arrivals)
+{
+    std::unique_ptr<StreamReport> report(new StreamReport(STREAM));
+    for (const Arrival& arrival : arrivals)
+        EXPECT_TRUE(report->add(arrival.packet.data(), arrival.packet.size(), arrival.receivedNs));
+    return report;
+}
+
+const StationPosition LONDON = {{309044, -767}, "D&", ""};
+const StationPosition SYDNEY = {{-203213, 907256}, "/r", "Repeater 439.975 -5"};
+
+TEST(StreamReport, ShowsTheSentenceOfTheLatestRunThatReadsAsAPosition)
+{
+    struct Case {
+        std::string name;
+        std::vector<FrameSlowData> slowData;
+        bool found;
+        bool cut;
+        std::string sentence;
+        bool crcHolds;
+        const StationPosition* station; // null: no position read
+    };
+    const std::string london = sentenceFrom(LONDON);
+    const std::string sydney = sentenceFrom(SYDNEY);
+    const std::string bad = sentenceWithABadCrc(SYDNEY);
+    std::vector<FrameSlowData> cutInTheSecondSuperframe = positionSlowData({london}, false);
+    // London's sentence is 59 bytes: the second superframe's first block holds 5
+    // of the last 9, and the stream ends before its second.
+    cutInTheSecondSuperframe.resize(cutInTheSecondSuperframe.size() - 18);
+    std::vector<FrameSlowData> wholeThenCut = positionSlowData({london, sydney}, false);
+    wholeThenCut.resize(wholeThenCut.size() - 10); // Sydney's 78 bytes lose their last 3
+    const std::vector<Case> cases = {
+        {"a position, closed by text", positionSlowData({london}), true, false, london, true, &LONDON},
+        {"a position the stream's end closes", positionSlowData({london}, false), true, false, london, true,
+         &LONDON},
+        {"a bad CRC", positionSlowData({bad}), true, false, bad, false, nullptr},
+        {"text alone", textSuperframe(), false, false, "", false, nullptr},
+        {"GPS data without a sentence", positionSlowData({"$GPGGA,123456,5130.44,N\r\n"}), false, false, "",
+         false, nullptr},
+        {"a sentence cut by the stream's end", cutInTheSecondSuperframe, true, true,
+         london.substr(0, london.size() - 4), false, nullptr},
+        {"two sentences: the later", positionSlowData({london, sydney}), true, false, sydney, true, &SYDNEY},
+        {"a whole one, then one cut by the stream's end", wholeThenCut, true, false, london, true, &LONDON},
+        {"a whole one, then a bad CRC closed", positionSlowData({london, bad}), true, false, bad, false,
+         nullptr},
+        {"a whole one, then a bad CRC left open", positionSlowData({london, bad}, false), true, false, london,
+         true, &LONDON},
+        {"a whole one, then another left open", positionSlowData({london, sydney}, false), true, false,
+         sydney, true, &SYDNEY},
+    };
+    for (const Case& row : cases) {
+        const std::unique_ptr<StreamReport> report = reportOf(streamCarrying(row.slowData));
+        const SentenceFound found = report->sentence();
+        EXPECT_EQ(found.found, row.found) << row.name;
+        EXPECT_EQ(found.cut, row.cut) << row.name;
+        EXPECT_EQ(found.sentence, row.sentence) << row.name;
+        EXPECT_EQ(found.reading.crcHolds, row.crcHolds) << row.name;
+        ASSERT_EQ(found.reading.report != nullptr, row.station != nullptr)
+            << row.name << ": " << found.reading.reason;
+        if (row.station) {
+            EXPECT_EQ(found.reading.report->station, *row.station) << row.name;
+            EXPECT_EQ(found.reading.report->source, "N0CALL-B") << row.name;
+            EXPECT_EQ(found.reading.report->secondsOfDay, 12 * 3600 + 34 * 60 + 56) << row.name;
+        }
+        EXPECT_EQ(report->slowData().message(), "HELLO               ") << row.name;
+    }
+}
+
+TEST(StreamReport, GivesBackThePositionThatTheEncoderPutIntoAStream)
+{
+    struct Case {
+        std::string name;
+        StationPosition station;
+    };
+    const std::vector<Case> cases = {
+        {"London, the default symbol", LONDON},
+        {"Sydney, a comment", SYDNEY},
+        {"zero", {{0, 0}, "/-", "home"}},
+        {"the north pole, the date line east", {{540000, 1080000}, "\\>", ""}},
+        {"the south pole, the date line west", {{-540000, -1080000}, "D&", "x"}},
+        {"59.999 minutes: the next degree's edge", {{12 * 6000 + 5999, -(3 * 6000 + 5999)}, "/#", "edge"}},
+        {"the longest comment", {{-1, 1}, "\\&", std::string(43, '~')}},
+    };
+    for (const Case& row : cases) {
+        const std::unique_ptr<StreamReport> report =
+            reportOf(streamCarrying(positionSlowData({sentenceFrom(row.station)})));
+        const SentenceFound found = report->sentence();
+        ASSERT_NE(found.reading.report, nullptr) << row.name << ": " << found.reading.reason;
+        EXPECT_EQ(found.reading.report->station, row.station) << row.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/arrival_time_warm_up.h"
 #include "testing/program_run.h"
 
 namespace dstar {
@@ -69,6 +70,9 @@ TEST(TimestampedDatagram, GivesTheKernelsArrivalTimeNotTheTimeOfReading)
     LoopbackSocket sender;
     ASSERT_TRUE(receiver.bound && sender.bound);
     ASSERT_TRUE(enableArrivalTimes(receiver.handle)) << "the kernel stamps no datagram on this platform";
+    // The first socket of the system to ask for stamps turns them on a little
+    // later: a datagram that came before would carry the time of its reading.
+    ASSERT_TRUE(warmUpArrivalTimes());
 
     const int64_t beforeNs = realtimeNs();
     ASSERT_TRUE(sender.sendTo(receiver, "DSVT"));

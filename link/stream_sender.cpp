@@ -2,6 +2,7 @@
 
 #include "link/callsign.h"
 #include "link/frame_clock.h"
+#include "link/stop_signals.h"
 #include "link/stream_id.h"
 
 namespace dstar {
@@ -30,15 +31,27 @@ bool StreamSender::run(const HeaderSource& headerSource, const FrameSource& fram
     fillCallsignField(header->rpt2Call, repeater);
     header->destAddress = gatewayAddress;
     header->destPort = gatewayPort;
+    if (caughtStopSignal() != 0) {
+        endpoint.close();
+        return false;
+    }
     allSent = sendHeader(endpoint, *header);
     header.reset();
 
     FrameClock clock;
     clock.start();
     unsigned long framesSent = 0;
+    // A stop signal is looked for before each frame and right before each sleep,
+    // and it cuts the sleep short. One that comes between the last look and the
+    // start of the sleep lets the sleep run to the next slot, where the end frame
+    // then leaves in place of that slot's frame: it is never more than one slot late.
     for (;;) {
         const unsigned long due = clock.slotsDue();
         while (framesSent < due) {
+            if (caughtStopSignal() != 0) {
+                endStream();
+                return allSent;
+            }
             const std::unique_ptr<VoiceFrame> frame = frameSource();
             if (!frame) {
                 endStream();
@@ -51,6 +64,10 @@ bool StreamSender::run(const HeaderSource& headerSource, const FrameSource& fram
                 endStream();
                 return allSent;
             }
+        }
+        if (caughtStopSignal() != 0) {
+            endStream();
+            return allSent;
         }
         clock.idle();
     }

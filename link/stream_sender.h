@@ -18,7 +18,8 @@ namespace dstar {
 // header twice, one frame in each 20 ms slot (every overdue slot at once after a
 // stall), then the end frame numbered after the last frame sent. The sender owns
 // the socket, draws the stream identifier and addresses the header and every
-// frame; the program's sources give the header and the frames. run is called once.
+// frame; the program's sources give the header and the frames. A stop signal noted
+// (link/stop_signals.h) ends the stream early, with its end frame. run is called once.
 class StreamSender {
 public:
     // The stream's radio header, asked for once the socket is open; null refuses the
@@ -37,10 +38,11 @@ public:
 
     // Sends the stream: a frame is asked for in each slot until the source has none
     // left, or until frameLimit (1 or more) have been sent, and then the end frame
-    // leaves in the pass of the last. True when every datagram was sent. False when
-    // no socket could be opened or the header was refused (nothing is sent), or when
-    // some datagram could not be sent: the stream still ran to its end, and each
-    // failure has been logged.
+    // leaves in the pass of the last; a stop signal noted before a frame or a sleep
+    // ends it there, with the end frame. True when every datagram was sent. False
+    // when no socket could be opened, the header was refused or a stop signal came
+    // before it (nothing is sent), or when some datagram could not be sent: the
+    // stream still ran to its end, and each failure has been logged.
     bool run(const HeaderSource& headerSource, const FrameSource& frameSource,
              unsigned long frameLimit = NO_FRAME_LIMIT);
 

@@ -19,6 +19,7 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
+#include "link/stop_signals.h"
 #include "skerrin/message_file.h"
 #include "skerrin/text_sender.h"
 #include "slow_data/position.h"
@@ -83,6 +84,7 @@ bool asksFor(int argc, char** argv, const char* name, const char* shortName)
 
 int main(int argc, char** argv)
 {
+    ignoreBrokenPipes();
     if (asksFor(argc, argv, "--help", "-h")) {
         std::fputs(HELP, stdout);
         return 0;
@@ -170,7 +172,9 @@ int main(int argc, char** argv)
     message.resize(MESSAGE_LENGTH, ' ');
 
     TextSender sender(callsign, message, std::move(station));
+    catchStopSignals();
     const bool sent = sender.run();
+    endByCaughtStopSignal();
     front.endWxWidgets();
     return sent ? 0 : 1;
 }

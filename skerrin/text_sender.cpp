@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "link/callsign.h"
-#include "link/utc_clock.h"
+#include "link/socket_platform.h"
 #include "slow_data/dprs_sentence.h"
 
 namespace dstar {
@@ -45,8 +45,8 @@ std::unique_ptr<StreamHeader> TextSender::startStream()
 {
     std::unique_ptr<StreamHeader> streamHeader = header();
     if (station)
-        sentence =
-            std::make_unique<GpsEncoder>(buildDprsSentence(*station, streamHeader->myCall, utcSecondsNow()));
+        sentence = std::make_unique<GpsEncoder>(
+            buildDprsSentence(*station, streamHeader->myCall, realtimeNowNs() / 1000000000));
     return streamHeader;
 }
 

@@ -1,5 +1,6 @@
-// A library to preload into a program (LD_PRELOAD) so that its reads of a socket
-// fail as the kernel may make them fail: while a datagram waits on the socket,
+// A library to preload into a program (LD_PRELOAD) so that its reads of the
+// socket bound to the gateway's port (not those of another socket of the
+// program) fail as the kernel may make them fail: while a datagram waits on it,
 // each call of recvmsg fails with the next error of FAILING_READS (errno numbers,
 // separated by commas) and leaves the datagram where it is; once they are used
 // up, recvmsg is itself again.
@@ -7,8 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <vector>
+
+#include "link/gateway_address.h"
 
 namespace {
 
@@ -29,6 +33,14 @@ std::vector<int> failuresToCome()
 
 std::atomic<size_t> failed(0);
 
+bool boundToTheGatewayPort(int socketHandle)
+{
+    sockaddr_in local = {};
+    socklen_t length = sizeof local;
+    return ::getsockname(socketHandle, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        local.sin_family == AF_INET && local.sin_port == htons(dstar::GATEWAY_PORT);
+}
+
 } // namespace
 
 extern "C" ssize_t recvmsg(int socketHandle, msghdr* message, int flags)
@@ -37,7 +49,8 @@ extern "C" ssize_t recvmsg(int socketHandle, msghdr* message, int flags)
     static const Recvmsg real = reinterpret_cast<Recvmsg>(::dlsym(RTLD_NEXT, "recvmsg"));
     static const std::vector<int> failures = failuresToCome();
     char byte;
-    if (failed < failures.size() && ::recv(socketHandle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) {
+    if (failed < failures.size() && boundToTheGatewayPort(socketHandle) &&
+        ::recv(socketHandle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) {
         errno = failures[failed++];
         return -1;
     }

@@ -7,9 +7,10 @@ namespace dstar {
 
 namespace {
 
-void expectNoFault(int endSignal, const std::string& standardError, const std::string& name)
+void expectNoFault(int endSignal, const std::string& standardError, const std::string& name,
+                   int sentSignal = 0)
 {
-    if (endSignal != 0 && endSignal != SIGKILL)
+    if (endSignal != 0 && endSignal != SIGKILL && endSignal != sentSignal)
         ADD_FAILURE() << name << (name.empty() ? "" : ": ") << "the program was ended by signal " << endSignal
                       << ":\n"
                       << standardError;
@@ -31,9 +32,9 @@ void expectNoFaultReport(const RunResult& result, const std::string& name)
     expectNoFault(result.endSignal, result.standardError, name);
 }
 
-void expectNoFaultReport(const ProgramRun& run, const std::string& name)
+void expectNoFaultReport(const ProgramRun& run, const std::string& name, int sentSignal)
 {
-    expectNoFault(run.endSignal(), run.standardError(), name);
+    expectNoFault(run.endSignal(), run.standardError(), name, sentSignal);
 }
 
 } // namespace dstar

@@ -89,6 +89,15 @@ std::vector<std::string> emulatorWords()
 #endif
 }
 
+} // namespace
+
+bool programsStartThroughAnEmulator()
+{
+    return !emulatorWords().empty();
+}
+
+namespace {
+
 std::string quotedForShell(const std::string& word)
 {
     std::string quoted = "'";
@@ -147,7 +156,14 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
         ::_exit(NOT_STARTED);
     ::dup2(input, 0);
     ::dup2(outputHandle, 1);
-    ::dup2(errorsHandle, 2);
+    ::dup2(options.standardErrorHandle >= 0 ? options.standardErrorHandle : errorsHandle, 2);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        ::sigaction(signal, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int handle = 3; handle < 1024; ++handle)
         ::close(handle);
     if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)

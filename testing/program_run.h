@@ -20,6 +20,10 @@ struct ProgramOptions {
     // A tool of this machine (sh, env, systemd-analyze): started directly, never
     // through the emulator that runs the programs of a cross build.
     bool hostTool = false;
+    // A descriptor of the test's to be the program's standard error (a pipe whose
+    // reading end is closed, /dev/full), which the test keeps and closes; -1 for a
+    // file that standardError reads back.
+    int standardErrorHandle = -1;
 };
 
 // What the exit status is when the program could not be started as asked.
@@ -36,10 +40,15 @@ constexpr int NOT_STARTED = 126;
 // Wine: a test of a fault that only Linux can make (a network namespace, a
 // descriptor limit, a locale's bytes, a named pipe, memcheck) says so and skips.
 bool isWindowsProgram(const std::string& path);
+// Whether the built programs start through an emulator (qemu-user, Wine): a
+// program's resident memory is then mostly the emulator's own.
+bool programsStartThroughAnEmulator();
 
 // One run of a built program, started at construction. Its standard output and
-// error go to files that wait reads back; standard input is empty. A program
-// still running at destruction is killed.
+// error go to files that wait reads back; standard input is empty. It starts with
+// no signal blocked and SIGINT, SIGTERM, SIGHUP and SIGPIPE at their default
+// actions, whatever the test's own are. A program still running at destruction
+// is killed.
 class ProgramRun {
 public:
     ProgramRun(const std::string& path, const ProgramOptions& options);

@@ -2,19 +2,24 @@
 // 127.0.0.1 port 40000: catch up after a stall, draw a stream identifier of their
 // own, fail without a socket or without a network, keep their streams whole with
 // every core busy, run clean under memcheck, keep streams of their own when
-// several of each run at once, and answer --help and --version without sending
-// anything.
+// several of each run at once, end their streams with an end frame when a signal
+// stops them and then die of it, keep their streams whole when standard error
+// cannot be written, and answer --help and --version without sending anything.
 
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "link/packet_layout.h"
+#include "link/voice_frame.h"
 #include "testing/core_load.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
@@ -336,6 +341,180 @@ TEST_F(ProgramsTest, SendersOfBothRunningAtOnceEachKeepAWholeStreamOfTheirOwn)
             return;
         if (attempt == ATTEMPTS)
             ADD_FAILURE() << "streams sent together shared a stream identifier, twice in a row";
+    }
+}
+
+// Checks a stream that a stop signal cut short: the headers, frames numbered on
+// from 0, then one end frame numbered after the last of them, and nothing else.
+void expectEndedEarlyWithAnEndFrame(const std::vector<Datagram>& stream, size_t wholeLength,
+                                    const std::string& name)
+{
+    ASSERT_GE(stream.size(), 3u) << name;
+    EXPECT_LT(stream.size(), wholeLength) << name << ": the stream ran to its end before the signal";
+    for (size_t i = 0; i < stream.size(); ++i) {
+        const Bytes& bytes = stream[i].bytes;
+        const bool header = i < 2;
+        ASSERT_EQ(bytes.size(), header ? HEADER_PACKET_LENGTH : VOICE_PACKET_LENGTH)
+            << name << ": datagram " << i;
+        EXPECT_EQ(streamIdOf(bytes), streamIdOf(stream[0].bytes)) << name << ": datagram " << i;
+        if (header)
+            continue;
+        const uint8_t sequence = bytes[SEQUENCE_OFFSET];
+        const bool last = i + 1 == stream.size();
+        EXPECT_EQ((sequence & END_OF_STREAM_FLAG) != 0, last)
+            << name << ": datagram " << i << " of " << stream.size() << ", sequence byte " << int(sequence);
+        EXPECT_EQ(unsigned(sequence & FRAME_NUMBER_MASK), (i - 2) % SUPERFRAME_LENGTH)
+            << name << ": datagram " << i << ", numbered out of turn";
+    }
+}
+
+TEST_F(ProgramsTest, EndTheStreamWithItsEndFrameThenDieOfTheSignalThatStopsThem)
+{
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << "skipped: Wine hands a Windows program no POSIX signal (Ctrl+C and Ctrl+Break "
+                        "are the console's events, which a test cannot raise in it)";
+    constexpr size_t RECEIVED_BEFORE_SIGNAL = 2 + 5;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const Program& program : programs) {
+            const std::string name = program.name + " on signal " + std::to_string(signal);
+            ProgramRun run(program.path, optionsOf(program.arguments));
+            std::vector<Datagram> stream = receiver->receive(RECEIVED_BEFORE_SIGNAL, WAIT_MS);
+            ASSERT_EQ(stream.size(), RECEIVED_BEFORE_SIGNAL) << name;
+            ASSERT_EQ(::kill(run.processId(), signal), 0) << name;
+
+            EXPECT_EQ(run.wait(), 128 + signal) << name << ": " << run.standardError();
+            EXPECT_EQ(run.endSignal(), signal) << name << ": the program exited instead";
+            expectNoFaultReport(run, name, signal);
+            EXPECT_EQ(run.standardError(), "") << name;
+            // On loopback, whatever it sent has arrived once it has ended.
+            for (Datagram& datagram : receiver->takeQueued())
+                stream.push_back(datagram);
+            expectEndedEarlyWithAnEndFrame(stream, program.datagrams, name);
+        }
+    }
+}
+
+TEST_F(ProgramsTest, DieOfAStopSignalBeforeTheStreamWithoutSendingAnything)
+{
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const Program& program : programs) {
+            const std::string name = program.name + " on signal " + std::to_string(signal);
+            // The program waits for its input in a pipe, and is signalled there.
+            PipeFile pipe(program.pipePath + "-" + std::to_string(signal));
+            std::vector<std::string> arguments = program.pipeArguments;
+            arguments.back() = pipe.path();
+            ProgramRun run(program.path, optionsOf(arguments));
+            ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << name << ": the program never opened its input";
+            ASSERT_EQ(::kill(run.processId(), signal), 0) << name;
+
+            EXPECT_EQ(run.wait(), 128 + signal) << name << ": " << run.standardError();
+            EXPECT_EQ(run.endSignal(), signal) << name;
+            expectNoFaultReport(run, name, signal);
+            EXPECT_EQ(receiver->takeQueued().size(), 0u) << name << ": something was sent";
+        }
+    }
+}
+
+TEST_F(ProgramsTest, DaplowWaitingForALaterRecordingOnAPipeEndsTheStreamWhenStopped)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    // The first recording from a file, the second from a pipe that gives its head
+    // and header and then nothing: daplow waits in a read there when the signal
+    // comes, which must give way to it.
+    const Program& daplow = programs[1];
+    const RecordingBuilder first = RecordingBuilder().header().frames(0, 6);
+    const RecordingBuilder begun = RecordingBuilder().header();
+    PipeFile pipe(folder.path + "/later");
+    ProgramRun run(daplow.path, optionsOf({"N0CALL_C", folder.write("first", first.bytes()), pipe.path()}));
+    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "daplow never opened the pipe";
+    ASSERT_TRUE(pipe.write(begun.bytes()));
+    std::vector<Datagram> stream = receiver->receive(2 + 6, WAIT_MS);
+    ASSERT_EQ(stream.size(), 2u + 6u);
+    // Well past the slot of the first file's last frame: daplow waits in the pipe.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(run.processId(), SIGTERM), 0);
+
+    EXPECT_EQ(run.wait(), 128 + SIGTERM) << run.standardError();
+    EXPECT_EQ(run.endSignal(), SIGTERM);
+    expectNoFaultReport(run, "daplow", SIGTERM);
+    EXPECT_EQ(run.standardError(), "");
+    for (Datagram& datagram : receiver->takeQueued())
+        stream.push_back(datagram);
+    expectEndedEarlyWithAnEndFrame(stream, daplow.datagrams, "daplow");
+    EXPECT_EQ(stream.size(), 2u + 6u + 1u) << "the end frame after the first recording's frames";
+}
+
+// A standard error that cannot be written: a pipe whose reading end is closed
+// (which raises SIGPIPE in a writer that does not ignore it), or a full device.
+struct FailingStandardError {
+    std::string name;
+    int handle; // the writing end, the test's to close
+};
+
+std::vector<FailingStandardError> failingStandardErrors()
+{
+    std::vector<FailingStandardError> outputs;
+    int ends[2];
+    if (::pipe(ends) == 0) {
+        ::close(ends[0]);
+        outputs.push_back({"a closed pipe", ends[1]});
+    } else {
+        ADD_FAILURE() << "no pipe";
+    }
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full >= 0)
+        outputs.push_back({"/dev/full", full});
+    else
+        ADD_FAILURE() << "no /dev/full";
+    return outputs;
+}
+
+TEST_F(ProgramsTest, AStandardErrorThatCannotBeWrittenNeverCutsTheStream)
+{
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << "skipped: Wine's console gives a Windows program neither SIGPIPE nor a full device";
+    // daplow logs a later recording's failed header check in mid-stream, and plays
+    // that recording's frames all the same.
+    const RecordingBuilder first = RecordingBuilder().header().frames(0, 10);
+    const RecordingBuilder badHeader =
+        RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).frames(10, 10);
+    const std::vector<std::string> arguments = {"N0CALL_C", folder.write("first", first.bytes()),
+                                                folder.write("bad", badHeader.bytes())};
+    constexpr size_t DATAGRAMS = 2 + 20 + 1;
+    for (const FailingStandardError& output : failingStandardErrors()) {
+        const std::string name = "daplow with " + output.name + " as standard error";
+        ProgramOptions options = optionsOf(arguments);
+        options.standardErrorHandle = output.handle;
+        ProgramRun run(DAPLOW, options);
+        EXPECT_EQ(run.wait(), 0) << name << ": the exit status is the stream's";
+        expectNoFaultReport(run, name);
+        const std::vector<Datagram> stream = receiver->receive(DATAGRAMS, WAIT_MS);
+        ASSERT_EQ(stream.size(), DATAGRAMS) << name;
+        EXPECT_NE(stream.back().bytes[SEQUENCE_OFFSET] & END_OF_STREAM_FLAG, 0) << name << ": no end frame";
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << name << ": more after the end frame";
+        ::close(output.handle);
+    }
+
+    // Every send fails and is logged, frame after frame: the stream still keeps its
+    // time to its end, and the exit status says that sends failed.
+    if (!canIsolateNetwork())
+        GTEST_SKIP() << "partly skipped: this machine does not let a test make a network namespace";
+    for (const Program& program : programs) {
+        for (const FailingStandardError& output : failingStandardErrors()) {
+            const std::string name = program.name + ", every send failing, with " + output.name;
+            ProgramOptions options = optionsOf(program.arguments);
+            options.isolatedNetwork = true;
+            options.standardErrorHandle = output.handle;
+            ProgramRun run(program.path, options);
+            EXPECT_EQ(run.wait(), 1) << name;
+            expectNoFaultReport(run, name);
+            EXPECT_GE(run.durationNs(), int64_t(program.slots) * 20 * MS)
+                << name << ": the stream did not run to its end";
+            ::close(output.handle);
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 // scripts/setup against stand-ins of dpkg-query, apt-get and sudo put first on
-// its PATH: what it says it installs and why, and where apt-get's output goes.
+// its PATH: what it says it installs and why, and where apt-get's output goes
+// (a log kept only when apt-get fails). The cache of scripts/cache: which entries
+// it trusts.
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "testing/fault_report.h"
@@ -119,8 +122,6 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
         ASSERT_TRUE(startsWith(said[1], logIntroduced + folder.path + "/dstar-inject-setup."))
             << row.name << ": " << said[1];
         const std::string log = said[1].substr(logIntroduced.size());
-        EXPECT_NE(readFile(log).find("Get:999 apt's line 999\n"), std::string::npos)
-            << row.name << ": apt-get's output is not in " << log;
         EXPECT_TRUE(startsWith(calls, "-o DPkg::Lock::Timeout=600 update -q\n")) << row.name << ": " << calls;
         if (row.aptStatus == 0) {
             EXPECT_EQ(status, 0) << row.name;
@@ -129,7 +130,11 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
                       std::string::npos)
                 << row.name << ": " << calls;
             EXPECT_EQ(setup.standardError(), "") << row.name;
+            EXPECT_NE(::access(log.c_str(), F_OK), 0)
+                << row.name << ": apt-get's log was left behind in " << log;
         } else {
+            EXPECT_NE(readFile(log).find("Get:999 apt's line 999\n"), std::string::npos)
+                << row.name << ": apt-get's output is not in " << log;
             EXPECT_EQ(status, 1) << row.name;
             EXPECT_EQ(said.size(), 2u) << row.name << "\n" << setup.standardOutput();
             EXPECT_NE(setup.standardError().find("Get:999 apt's line 999\n"), std::string::npos)
@@ -138,6 +143,57 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
                       std::string::npos)
                 << row.name << ": " << setup.standardError();
         }
+    }
+}
+
+// An entry made and sealed as build-windows and build-cross do, then changed as
+// a crash halfway or a damaged disk would leave it: only the entry as sealed is
+// used again.
+TEST(Cache, UsesAnEntryAgainOnlyWhileItIsAsItWasSealed)
+{
+    struct Row {
+        const char* name;
+        std::string change; // shell commands, on the entry's folder "$entry"
+        bool sound;
+    };
+    const Row rows[] = {
+        {"as it was sealed", "", true},
+        {"a file's byte changed", "printf c > \"$entry/other\"", false},
+        {"a file emptied", ": > \"$entry/sub/file\"", false},
+        {"a file removed", "rm \"$entry/sub/file\"", false},
+        {"a file added", "printf d > \"$entry/sub/new\"", false},
+        {"a link pointing elsewhere", "ln -sfn other \"$entry/link\"", false},
+        {"a link removed", "rm \"$entry/link\"", false},
+        {"no manifest: made halfway", "rm \"$entry/MANIFEST\"", false},
+    };
+    for (const Row& row : rows) {
+        const ScratchFolder folder;
+        ProgramOptions options;
+        options.hostTool = true;
+        options.arguments = {"-c",
+                             "set -euo pipefail\n"
+                             "source '" +
+                                 std::string(SCRIPTS_FOLDER) +
+                                 "/cache'\n"
+                                 "entry=$(cache_entry thing 'one word' 'another')\n"
+                                 "echo \"$entry\"\n"
+                                 "cache_entry thing 'one word' 'other'\n"
+                                 "cache_lock \"$entry\"\n"
+                                 "mkdir -p \"$entry/sub\" && printf a > \"$entry/sub/file\" && "
+                                 "printf b > \"$entry/other\" && ln -s sub/file \"$entry/link\"\n"
+                                 "cache_seal \"$entry\"\n" +
+                                 row.change +
+                                 "\n"
+                                 "if cache_is_sound \"$entry\"; then echo sound; else echo unsound; fi\n"};
+        options.environment = {{"XDG_CACHE_HOME", folder.path}};
+        ProgramRun run("/bin/bash", options);
+        ASSERT_EQ(run.wait(), 0) << row.name << ": " << run.standardError();
+        expectNoFaultReport(run, row.name);
+        const std::vector<std::string> said = linesOf(run.standardOutput());
+        ASSERT_EQ(said.size(), 3u) << row.name << "\n" << run.standardOutput();
+        EXPECT_TRUE(startsWith(said[0], folder.path + "/dstar-inject/thing-")) << row.name << ": " << said[0];
+        EXPECT_NE(said[1], said[0]) << row.name << ": other words, the same entry";
+        EXPECT_EQ(said[2], row.sound ? "sound" : "unsound") << row.name;
     }
 }
 

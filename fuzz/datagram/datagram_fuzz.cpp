@@ -1,5 +1,6 @@
 #include "fuzz/datagram/datagram_fuzz.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -13,6 +14,7 @@
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_reader.h"
+#include "slow_data/position.h"
 
 namespace dstar {
 
@@ -101,6 +103,40 @@ void checkCapture(const std::vector<uint8_t>& file, const Expected& expected)
           "a capture goes on after its last frame");
 }
 
+// The JSON position object against the sentence the report found.
+void checkPosition(const nlohmann::json& position, const SentenceFound& sentence)
+{
+    check(position.is_null() != sentence.found, "a JSON line says otherwise of the position");
+    if (!sentence.found)
+        return;
+    check(position.is_object() && position.size() == 10, "a JSON position has other fields");
+    check(sentence.cut ? position["crc_holds"].is_null() : position["crc_holds"] == sentence.reading.crcHolds,
+          "a JSON position says otherwise of the check");
+    check(position["sentence"].is_string() &&
+              position["reason"].is_null() == (sentence.reading.report != nullptr),
+          "a JSON position says otherwise of the sentence");
+    const char* const parts[] = {"latitude", "longitude", "locator", "symbol", "comment", "source"};
+    for (const char* part : parts)
+        check(position[part].is_null() == (sentence.reading.report == nullptr),
+              "a JSON position gives a part of a sentence it did not read");
+    if (!sentence.reading.report)
+        return;
+    const DprsReport& report = *sentence.reading.report;
+    check(std::lround(position["latitude"].get<double>() * HUNDREDTHS_PER_DEGREE) ==
+                  report.station.position.latitude &&
+              std::lround(position["longitude"].get<double>() * HUNDREDTHS_PER_DEGREE) ==
+                  report.station.position.longitude,
+          "a JSON position is elsewhere than the sentence's");
+    check(report.station.position.latitude >= -90 * HUNDREDTHS_PER_DEGREE &&
+              report.station.position.latitude <= 90 * HUNDREDTHS_PER_DEGREE &&
+              report.station.position.longitude >= -180 * HUNDREDTHS_PER_DEGREE &&
+              report.station.position.longitude <= 180 * HUNDREDTHS_PER_DEGREE,
+          "a position off the globe");
+    check(position["locator"].get<std::string>().size() == 6, "a locator is not six characters");
+    check(position["time"].is_null() == (report.secondsOfDay < 0),
+          "a JSON position says otherwise of the time");
+}
+
 void checkFinished(const FinishedStream& stream, const Expected& expected, const CaptureWriter& writer,
                    uint32_t dropsSoFar)
 {
@@ -132,8 +168,16 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
         checkCapture(file->second, expected);
     }
 
-    check(reportText(stream, true).compare(0, 7, "stream ") == 0,
-          "a text report does not begin with the stream");
+    const std::string text = reportText(stream, true);
+    check(text.compare(0, 7, "stream ") == 0, "a text report does not begin with the stream");
+    for (const char byte : text)
+        check((uint8_t(byte) >= 0x20 || byte == '\n') && uint8_t(byte) != 0x7F,
+              "a text report holds a control byte other than its line ends");
+    const SentenceFound sentence = stream.report->sentence();
+    check((text.find("\n  position: ") != std::string::npos) == sentence.found,
+          "a text report says otherwise of the position");
+    check(!sentence.reading.report || (sentence.reading.crcHolds && !sentence.cut),
+          "a sentence whose check fails or that was cut short is taken as a position");
     const std::string line = reportJson(stream, true);
     check(line.find('\n') == std::string::npos, "a JSON report takes more than a line");
     const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
@@ -147,6 +191,7 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
           "a JSON line says otherwise of the capture");
     check(object["text"].is_null() != stream.report->slowData().hasMessage(),
           "a JSON line says otherwise of the message");
+    checkPosition(object["position"], sentence);
 }
 
 class Driver {

@@ -7,7 +7,9 @@
 // writes its captures to memory, with the streams gone silent ended after each
 // one and the rest at the end. Every stream that ends is shown as text and as
 // JSON. Aborts with a line on standard error when a JSON line does not parse or
-// says other than the stream's facts, when a stream's counts do not add up to
+// says other than the stream's facts (its D-PRS position too), when a text
+// report holds a byte below 0x20 other than its line ends or 0x7F, when a
+// sentence whose check fails is taken as a position, when a stream's counts do not add up to
 // the packets it was given (frames, header copies, end frame; sequence errors),
 // when a capture is missing, unasked for, or does not read back through the
 // recording reader to the stream's header and frames, or when the table holds

@@ -102,6 +102,18 @@ Bytes otherSlowData()
     return fromSender(5, arrivals);
 }
 
+const StationPosition REPEATER = {{309044, -767}, "D&", "Repeater 439.975 -5"};
+
+// A stream cut within its second superframe of GPS data.
+Bytes aPositionCutShort()
+{
+    std::vector<FrameSlowData> slowData = positionSlowData({sentenceFrom(REPEATER)}, false);
+    slowData.resize(slowData.size() - 12);
+    std::vector<Arrival> arrivals = streamCarrying(slowData);
+    arrivals.pop_back(); // no end frame either
+    return fromSender(3, arrivals);
+}
+
 } // namespace
 
 std::vector<DatagramSeed> datagramSeeds()
@@ -130,6 +142,15 @@ std::vector<DatagramSeed> datagramSeeds()
         {"drops-while-open", fromSender(6, streamOf(numbersFrom(0, 5), true), 3)},
         {"a-long-stream", aLongStream()},
         {"other-slow-data", otherSlowData()},
+        {"a-position", fromSender(0, streamCarrying(positionSlowData({sentenceFrom(REPEATER)})))},
+        {"a-position-with-a-bad-crc",
+         fromSender(1, streamCarrying(positionSlowData({sentenceWithABadCrc(REPEATER)})))},
+        {"a-position-cut-short", aPositionCutShort()},
+        {"two-positions-the-last-left-open",
+         fromSender(2,
+                    streamCarrying(positionSlowData(
+                        {sentenceFrom({{0, 0}, "/-", ""}), sentenceFrom({{-540000, 1080000}, "\\>", "x"})},
+                        false)))},
     };
 }
 

@@ -1,0 +1,36 @@
+#ifndef LINK_STOP_SIGNALS_H
+#define LINK_STOP_SIGNALS_H
+
+namespace dstar {
+
+// How a sender answers a request to end it: never by leaving a stream open. While
+// a stream runs, SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl+C and
+// Ctrl+Break) only note themselves; the stream sender sees the note between frames
+// and after every sleep, and ends the stream with its end frame; then the program
+// dies of the signal, as shells and service managers expect. One file for POSIX
+// (stop_signals_posix.cpp), one for Windows (stop_signals_windows.cpp).
+
+// At the top of main: a closed pipe as standard error (or output) makes a write
+// fail, never the program die of SIGPIPE. Nothing on Windows, which has no such
+// signal.
+void ignoreBrokenPipes();
+
+// Right before a stream: from now on the stop signals only note themselves. One
+// that was ignored when the program started (nohup, a background job of a shell
+// without job control) stays ignored. Before this call a stop signal ends the
+// program at once, which is what it should do while nothing has been sent.
+void catchStopSignals();
+
+// The first stop signal noted since catchStopSignals (SIGINT for Ctrl+C and
+// Ctrl+Break), or 0 while none has come.
+int caughtStopSignal();
+
+// After the stream: when a stop signal was noted, the program dies of it now (on
+// POSIX its default action is restored and it is raised again, so that the exit
+// status is 128 + its number; on Windows the exit status is that of a program
+// ended by Ctrl+C). Returns only when none was noted.
+void endByCaughtStopSignal();
+
+} // namespace dstar
+
+#endif
