@@ -134,6 +134,7 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
 
 TEST_F(SkerrinTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
 {
+    ScratchFolder folder;
     const std::vector<PositionCase>& cases = positionCases();
     for (size_t row = 0; row < cases.size(); ++row) {
         const PositionCase& position = cases[row];
@@ -142,8 +143,14 @@ TEST_F(SkerrinTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
         const std::string repeater = shortRepeater ? "n0c" : "N0CALL_B";
         const std::string myCall = shortRepeater ? "N0C     " : "N0CALL B";
         const std::string source = shortRepeater ? "N0C" : "N0CALL-B";
-        const std::string name = std::string(position.name) + ", from " + myCall;
+        // The message from -file in one row: the same stream as from -text.
+        const bool fromFile = row == 2;
+        const std::string name =
+            std::string(position.name) + ", from " + myCall + (fromFile ? ", -file" : "");
         std::vector<std::string> arguments = {repeater, "-text", "HELLO", "-position", position.position};
+        if (fromFile)
+            arguments = {repeater, "-position", position.position, "-file",
+                         folder.write("hello.txt", "HELLO\n")};
         if (!position.symbol.empty())
             arguments.insert(arguments.end(), {"-symbol", position.symbol});
         if (!position.comment.empty())
