@@ -1,5 +1,6 @@
 // The built daplow against a stand-in gateway bound to 127.0.0.1 port 40000.
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -14,6 +15,7 @@
 #include "link/voice_frame.h"
 #include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
+#include "testing/expected_dprs.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
 #include "testing/gateway_receiver.h"
@@ -408,6 +410,303 @@ TEST_F(DaplowTest, LaysATextMessageOverTheReplayByEachFramesOwnNumber)
                   END_PATTERN_HEX)
             << row.name << ": the end frame";
     }
+}
+
+// The slow data of frames 1 to 20 of the text superframe of text (20 characters),
+// as sent: element [n - 1] is frame n. Blocks 0x40 to 0x43 of five characters,
+// then filler, scrambled.
+std::array<std::string, 20> textSuperframeOf(const std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t part = 0; part < 4; ++part) {
+        bytes.push_back(uint8_t(0x40 + part));
+        bytes.insert(bytes.end(), text.begin() + long(part * 5), text.begin() + long(part * 5 + 5));
+    }
+    bytes.resize(60, 0x66);
+    const uint8_t scramble[3] = {0x70, 0x4F, 0x93};
+    std::array<std::string, 20> frames;
+    for (size_t n = 0; n < 20; ++n)
+        frames[n] = hexText({uint8_t(bytes[n * 3] ^ scramble[0]), uint8_t(bytes[n * 3 + 1] ^ scramble[1]),
+                             uint8_t(bytes[n * 3 + 2] ^ scramble[2])});
+    return frames;
+}
+
+// What the slow data of a replayed frame must be.
+enum class Carried {
+    RECORDED,  // as recorded
+    BLANK,     // the text superframe of 20 spaces
+    HELLO,     // the text superframe of -text HELLO
+    SENTENCE0, // GPS superframe 0 of the sentence, 1, 2
+    SENTENCE1,
+    SENTENCE2,
+};
+
+// A run of recorded frames numbered from first, and what frames 1 to 20 of them
+// carry (the sync frame and numbers above 20 always keep their recorded bytes).
+struct Frames {
+    uint8_t first;
+    size_t count;
+    Carried carried;
+};
+
+// What a recording's superframes carry in their slow data.
+enum class Recorded {
+    NO_TEXT,      // payloadOf's: a block of kind 0xD0 in frame 1
+    TEXT,         // HELLO's text superframe in frames 1 to 20
+    HEADER_BLOCK, // payloadOf's, but for a header block (0x55 "N0") in frame 1
+};
+
+// The recorded payload of a frame.
+Bytes recordedPayload(uint8_t sequence, Recorded recorded)
+{
+    Bytes payload = payloadOf(sequence);
+    const unsigned number = sequence & FRAME_NUMBER_MASK;
+    std::string slowData;
+    if (recorded == Recorded::TEXT && number >= 1 && number <= 20)
+        slowData = textSuperframeOf("HELLO               ")[number - 1];
+    else if (recorded == Recorded::HEADER_BLOCK && number == 1)
+        slowData = "25 7F DD"; // 55 30 4E scrambled
+    for (size_t i = 0; i < SLOW_DATA_LENGTH && !slowData.empty(); ++i)
+        payload[VOICE_LENGTH + i] = uint8_t(std::stoul(slowData.substr(i * 3, 2), nullptr, 16));
+    return payload;
+}
+
+class DaplowPositionTest : public DaplowTest {
+protected:
+    // Replays frames with the options, and checks every frame of the stream byte for
+    // byte against the sentence of source at the time sent, which must lie within
+    // the run.
+    void expectReplay(const std::string& name, const std::vector<std::string>& options,
+                      const RadioHeader& radio, Recorded recordedText, const std::vector<Frames>& frames,
+                      const std::string& source, const PositionCase& position)
+    {
+        RecordingBuilder recording;
+        recording.header(radio);
+        std::vector<std::pair<uint8_t, Carried>> sent;
+        for (const Frames& run : frames)
+            for (size_t i = 0; i < run.count; ++i) {
+                const uint8_t sequence = uint8_t(run.first + i);
+                recording.data(sequence, recordedPayload(sequence, recordedText));
+                sent.push_back({sequence, run.carried});
+            }
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"N0CALL_B", folder.write("position.dvtool", recording.bytes())});
+        const int64_t before = testClockSeconds();
+        const RunResult result = run(arguments);
+        const int64_t after = testClockSeconds();
+        EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError, "") << name;
+        const std::vector<Datagram> stream = receiveStream(sent.size());
+        ASSERT_EQ(stream.size(), 2 + sent.size() + 1) << name;
+
+        // The sentence as received: the first superframes that must carry it.
+        std::vector<Bytes> gpsSlowData;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const unsigned number = sent[i].first & FRAME_NUMBER_MASK;
+            if (number >= 1 && number <= 20 && sent[i].second >= Carried::SENTENCE0 &&
+                gpsSlowData.size() < 20 * 3)
+                gpsSlowData.push_back(Bytes(stream[2 + i].bytes.begin() + VOICE_OFFSET + VOICE_LENGTH,
+                                            stream[2 + i].bytes.end()));
+        }
+        const std::string received = gpsDataOf(gpsSlowData);
+        const std::string sentTime = received.size() >= 10 + source.size() + 20
+            ? received.substr(10 + source.size() + 14, 6)
+            : std::string();
+        const std::vector<std::string> times = utcTimesBetween(before, after);
+        EXPECT_NE(std::find(times.begin(), times.end(), sentTime), times.end())
+            << name << ": the time " << sentTime << " is not within the run";
+        const std::string sentence = expectedSentence(source, sentTime, position.latitude, position.longitude,
+                                                      position.sentSymbol, position.comment);
+        const std::vector<std::array<std::string, 20>> gps = gpsSuperframesOf(sentence);
+
+        const std::string idHex = hexId(streamIdOf(stream[0].bytes));
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const uint8_t sequence = sent[i].first;
+            const unsigned number = sequence & FRAME_NUMBER_MASK;
+            const Bytes recorded = recordedPayload(sequence, recordedText);
+            std::string slowData = hexText(Bytes(recorded.begin() + VOICE_LENGTH, recorded.end()));
+            if (number >= 1 && number <= 20) {
+                const size_t superframe = size_t(sent[i].second) - size_t(Carried::SENTENCE0);
+                switch (sent[i].second) {
+                case Carried::RECORDED:
+                    break;
+                case Carried::BLANK:
+                    slowData = textSuperframeOf(std::string(20, ' '))[number - 1];
+                    break;
+                case Carried::HELLO:
+                    slowData = textSuperframeOf("HELLO               ")[number - 1];
+                    break;
+                default:
+                    ASSERT_LT(superframe, gps.size()) << name;
+                    slowData = gps[superframe][number - 1];
+                }
+            }
+            EXPECT_EQ(hexText(stream[2 + i].bytes),
+                      "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " + hexText({sequence}) + " " +
+                          hexText(Bytes(recorded.begin(), recorded.begin() + VOICE_LENGTH)) + " " + slowData)
+                << name << ": frame " << i << ", sequence " << hexText({sequence});
+        }
+    }
+};
+
+TEST_F(DaplowPositionTest, LaysThePositionBetweenTheRecordedTextSuperframesByteForByte)
+{
+    const std::vector<PositionCase>& cases = positionCases();
+    for (size_t row = 0; row < cases.size(); ++row) {
+        const PositionCase& position = cases[row];
+        // The source is the recorded my call as sent, with its eighth character as the SSID.
+        RadioHeader radio = recordedRadio();
+        radio.my = row % 2 == 1 ? "DL1ABC B" : "DL1ABC  ";
+        const std::string source = row % 2 == 1 ? "DL1ABC-B" : "DL1ABC";
+        const std::string name = std::string(position.name) + ", from " + radio.my;
+        std::vector<std::string> options = {"-position", position.position};
+        if (!position.symbol.empty())
+            options.insert(options.end(), {"-symbol", position.symbol});
+        if (!position.comment.empty())
+            options.insert(options.end(), {"-comment", position.comment});
+        const size_t gpsSuperframes =
+            gpsSuperframesOf(expectedSentence(source, "000000", position.latitude, position.longitude,
+                                              position.sentSymbol, position.comment))
+                .size();
+        std::vector<Frames> frames = {{0, 21, Carried::RECORDED}};
+        for (size_t s = 0; s < gpsSuperframes; ++s)
+            frames.push_back({0, 21, Carried(size_t(Carried::SENTENCE0) + s)});
+        frames.push_back({0, 21, Carried::RECORDED});
+        expectReplay(name, options, radio, Recorded::TEXT, frames, source, position);
+    }
+}
+
+TEST_F(DaplowPositionTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFramesOwnNumber)
+{
+    // London from DL1ABC: a sentence of two superframes.
+    const PositionCase& london = positionCases()[0];
+    struct Row {
+        const char* name;
+        std::vector<std::string> options;
+        Recorded recordedText;
+        std::vector<Frames> frames;
+    };
+    const std::vector<std::string> position = {"-position", london.position};
+    std::vector<std::string> withText = {"-text", "HELLO"};
+    withText.insert(withText.end(), position.begin(), position.end());
+    const Row rows[] = {
+        {"recorded superframes that begin with no text block get blank text",
+         position,
+         Recorded::NO_TEXT,
+         {{0, 21, Carried::BLANK},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::BLANK},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 10, Carried::BLANK}}},
+        {"recorded text is kept, turn after turn",
+         position,
+         Recorded::TEXT,
+         {{0, 21, Carried::RECORDED},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::RECORDED},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::RECORDED}}},
+        {"-text in the text superframes, over recorded text or none",
+         withText,
+         Recorded::NO_TEXT,
+         {{0, 21, Carried::HELLO},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::HELLO}}},
+        {"recorded superframes that begin with a header block are kept",
+         position,
+         Recorded::HEADER_BLOCK,
+         {{0, 21, Carried::RECORDED},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::RECORDED}}},
+        {"-text given after -position",
+         {"-position", london.position, "-text", "HELLO"},
+         Recorded::TEXT,
+         {{0, 21, Carried::HELLO},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::HELLO}}},
+        {"a start mid-superframe, gaps and numbers above 20: superframes by the frames' own numbers",
+         position,
+         Recorded::TEXT,
+         {{5, 16, Carried::BLANK}, // recorded text, but no frame 1 to begin it
+          {0, 21, Carried::SENTENCE0},
+          {0, 10, Carried::SENTENCE1},
+          {0x15, 2, Carried::SENTENCE1},  // numbers 21, 22: recorded
+          {13, 8, Carried::SENTENCE1},    // 13 above 9: the same superframe
+          {3, 18, Carried::BLANK},        // 3 not above 20: a new one, without its frame 1
+          {0x80, 21, Carried::SENTENCE0}, // bit 7 is not the number's
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::RECORDED}}},
+    };
+    for (const Row& row : rows)
+        expectReplay(row.name, row.options, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
+}
+
+TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
+{
+    const std::string good = folder.write("good.dvtool", recordingOf(0, 1).bytes());
+    const std::string comment44(44, 'c');
+    struct Row {
+        const char* name;
+        std::vector<std::string> options; // before the repeater
+        std::string standardError;
+    };
+    const Row rows[] = {
+        {"latitude above 90",
+         {"-position", "90.0001,0"},
+         "daplow: latitude \"90.0001\" is outside -90 to 90, exiting\n"},
+        {"latitude below -90",
+         {"-position", "-91,0"},
+         "daplow: latitude \"-91\" is outside -90 to 90, exiting\n"},
+        {"longitude above 180",
+         {"-position", "0,180.5"},
+         "daplow: longitude \"180.5\" is outside -180 to 180, exiting\n"},
+        {"longitude below -180",
+         {"-position", "0,-181"},
+         "daplow: longitude \"-181\" is outside -180 to 180, exiting\n"},
+        {"latitude not a number",
+         {"-position", "north,0"},
+         "daplow: latitude \"north\" is not a decimal number of degrees, exiting\n"},
+        {"longitude with an exponent",
+         {"-position", "0,1e2"},
+         "daplow: longitude \"1e2\" is not a decimal number of degrees, exiting\n"},
+        {"no comma", {"-position", "51.5"}, "daplow: position \"51.5\" is not LAT,LON, exiting\n"},
+        {"symbol of one character",
+         {"-position", "0,0", "-symbol", "D"},
+         "daplow: symbol \"D\" is not two printable characters, exiting\n"},
+        {"symbol with a space",
+         {"-position", "0,0", "-symbol", " &"},
+         "daplow: symbol \" &\" is not two printable characters, exiting\n"},
+        {"comment of 44 characters",
+         {"-comment", comment44, "-position", "0,0"},
+         "daplow: comment \"" + comment44 + "\" is longer than 43 characters, exiting\n"},
+        {"comment outside ASCII",
+         {"-position", "0,0", "-comment", "caf\xC3\xA9"},
+         "daplow: comment \"caf\\xE9\" is not printable ASCII, exiting\n"},
+        {"a bad position with -text",
+         {"-text", "HI", "-position", "0,200"},
+         "daplow: longitude \"200\" is outside -180 to 180, exiting\n"},
+        {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
+        {"-comment without -position", {"-text", "HI", "-comment", "hello"}, USAGE_LINE},
+        {"-position given twice", {"-position", "0,0", "-position", "1,1"}, USAGE_LINE},
+        {"-symbol given twice", {"-position", "0,0", "-symbol", "D&", "-symbol", "/-"}, USAGE_LINE},
+        {"-comment given twice", {"-position", "0,0", "-comment", "a", "-comment", "b"}, USAGE_LINE},
+        {"-text given twice around -position", {"-text", "A", "-position", "0,0", "-text", "B"}, USAGE_LINE},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = row.options;
+        arguments.insert(arguments.end(), {"N0CALL_B", good});
+        expectRefused(run(arguments), row.standardError, row.name);
+    }
+    // Without its value, -position is taken for the repeater; after the repeater it names a file.
+    expectRefused(run({"-position", "N0CALL_B", good}), USAGE_LINE, "-position without its value");
+    expectRefused(run({"N0CALL_B", "-position", "0,0", good}), UNOPENED_LINE, "-position after the repeater");
 }
 
 TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)

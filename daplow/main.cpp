@@ -1,7 +1,8 @@
 // daplow: replays DVTOOL voice recordings to a repeater of the D-STAR gateway on
 // this host, in the order given, as one continuous stream.
 //
-//   daplow [-text <text>] <repeater> <file1> <file2> ...
+//   daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]
+//          <repeater> <file1> <file2> ...
 //   daplow --help | --version
 
 #include <cstdio>
@@ -13,12 +14,14 @@
 
 #include <wx/arrstr.h>
 
+#include "daplow/position_overlay.h"
 #include "daplow/recording_sequence.h"
 #include "daplow/voice_sender.h"
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
 #include "link/stop_signals.h"
+#include "slow_data/position.h"
 
 using namespace dstar;
 
@@ -26,7 +29,8 @@ namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
-const char HELP[] = "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ...]\n"
+const char HELP[] = "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
+                    "              <repeater> <file1> [<file2> ...]\n"
                     "\n"
                     "Replays DVTOOL voice recordings to a repeater of the D-STAR gateway on this\n"
                     "host, over UDP to 127.0.0.1 port 40000: in the order given, as one stream of\n"
@@ -34,14 +38,20 @@ const char HELP[] = "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ..
                     "\n"
                     "  -text <text>      lay this text message over the recorded slow data, filled\n"
                     "                    with spaces or cut to 20 characters, as skerrin sends it\n"
+                    "  -position <lat,lon>\n"
+                    "                    the station's position in decimal degrees, north and east\n"
+                    "                    positive (51.5074,-0.1278), sent as a D-PRS report that\n"
+                    "                    radios and APRS maps show, in turns with the text\n"
+                    "  -symbol <ts>      its APRS symbol, table then code (default D&)\n"
+                    "  -comment <text>   its comment, printable ASCII, at most 43 characters\n"
                     "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
                     "  <file1> ...       DVTOOL recordings; every argument after the repeater names\n"
                     "                    a file, also one that begins with -\n"
                     "  -h, --help        show this help and exit\n"
                     "  --version         show the program's version and exit\n"
                     "\n"
-                    "The exit status is 0 when every recording was played and every datagram sent.\n"
-                    "More in daplow(1).\n";
+                    "Each option at most once, before the repeater. The exit status is 0 when every\n"
+                    "recording was played and every datagram sent. More in daplow(1).\n";
 
 } // namespace
 
@@ -63,12 +73,26 @@ int main(int argc, char** argv)
     ArgumentDecoder decoder(ArgumentDecoder::userCodeset());
     if (!front.startWxWidgets())
         return 1;
-    // -text and its value, before the repeater, lay a text message over the replay.
-    const bool withText = argc > 2 && std::strcmp(argv[1], "-text") == 0;
-    const int repeaterArgument = withText ? 3 : 1;
-    // A repeater that begins with "-" is a mistyped option (or -text given twice),
-    // never a callsign.
-    if (argc < repeaterArgument + 2 || argv[repeaterArgument][0] == '-')
+    // The options, each with its value and at most once, stand before the repeater.
+    enum { TEXT, POSITION, SYMBOL, COMMENT, OPTION_COUNT };
+    const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol", "-comment"};
+    int valueArgument[OPTION_COUNT] = {}; // 0 where the option is not given
+    int repeaterArgument = 1;
+    bool givenTwice = false;
+    while (repeaterArgument + 1 < argc) {
+        int option = 0;
+        while (option < OPTION_COUNT && std::strcmp(argv[repeaterArgument], OPTIONS[option]) != 0)
+            ++option;
+        if (option == OPTION_COUNT)
+            break;
+        givenTwice = givenTwice || valueArgument[option] != 0;
+        valueArgument[option] = repeaterArgument + 1;
+        repeaterArgument += 2;
+    }
+    // A repeater that begins with "-" is a mistyped option (or one without its
+    // value), never a callsign.
+    if (givenTwice || argc < repeaterArgument + 2 || argv[repeaterArgument][0] == '-' ||
+        ((valueArgument[SYMBOL] != 0 || valueArgument[COMMENT] != 0) && valueArgument[POSITION] == 0))
         return front.refuse(USAGE);
 
     std::vector<wxString> texts;
@@ -81,8 +105,19 @@ int main(int argc, char** argv)
     if (namesNoRepeater(arguments[repeaterArgument - 1]))
         return front.refuse(USAGE);
     std::unique_ptr<TextOverlay> textOverlay;
-    if (withText)
-        textOverlay = std::make_unique<TextOverlay>(arguments[1]);
+    if (valueArgument[TEXT] != 0)
+        textOverlay = std::make_unique<TextOverlay>(arguments[valueArgument[TEXT] - 1]);
+    std::unique_ptr<PositionOverlay> positionOverlay;
+    if (valueArgument[POSITION] != 0) {
+        StationPosition station;
+        if (!parsePosition(arguments[valueArgument[POSITION] - 1], station.position, reason) ||
+            (valueArgument[SYMBOL] != 0 &&
+             !parseSymbol(arguments[valueArgument[SYMBOL] - 1], station.symbol, reason)) ||
+            (valueArgument[COMMENT] != 0 &&
+             !parseComment(arguments[valueArgument[COMMENT] - 1], station.comment, reason)))
+            return front.refuse(reason);
+        positionOverlay = std::make_unique<PositionOverlay>(station, std::move(textOverlay));
+    }
     const wxString callsign = normaliseRepeater(arguments[repeaterArgument - 1]);
     arguments.RemoveAt(0, repeaterArgument);
     const wxArrayString& fileNames = arguments; // every other argument names a recording
@@ -93,7 +128,7 @@ int main(int argc, char** argv)
 
     bool played = false;
     {
-        VoiceSender sender(callsign, sequence, std::move(textOverlay));
+        VoiceSender sender(callsign, sequence, std::move(textOverlay), std::move(positionOverlay));
         catchStopSignals();
         played = sender.run();
         endByCaughtStopSignal();

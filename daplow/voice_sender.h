@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include "daplow/position_overlay.h"
 #include "daplow/text_overlay.h"
 #include "link/stream_sender.h"
 #include "link/voice_frame.h"
@@ -16,16 +17,19 @@ class RecordingSequence;
 // Replays an opened recording sequence to a repeater through the gateway as one
 // stream: the first recording's header, re-addressed to the repeater, twice; every
 // recorded frame on the 20 ms grid, restamped with this run's stream identifier and
-// its end-of-stream flag cleared, and a text message laid over its slow data when
-// there is an overlay; then, in the slot after the last, an end frame numbered
+// its end-of-stream flag cleared, and a text message or a position laid over its
+// slow data when there is an overlay; then, in the slot after the last, an end frame numbered
 // after it. The sequence is not owned and must outlive the sender; run is called
 // once.
 class VoiceSender {
 public:
     // callsign: the normalised repeater callsign (8 characters); textOverlay: null
-    // for the recorded slow data as it is.
+    // for the recorded slow data as it is; positionOverlay: null for no position,
+    // else it takes the place of textOverlay (which it may own itself) and its
+    // sentence is built when the header is sent.
     VoiceSender(const wxString& callsign, RecordingSequence& recordingSequence,
-                std::unique_ptr<TextOverlay> textOverlay = nullptr);
+                std::unique_ptr<TextOverlay> textOverlay = nullptr,
+                std::unique_ptr<PositionOverlay> positionOverlay = nullptr);
 
     // True when every datagram of the stream was sent. False when no socket could be
     // opened or the first recording's header was refused (nothing is sent), or when
@@ -40,6 +44,7 @@ private:
     StreamSender streamSender;
     RecordingSequence& recordingSequence;
     std::unique_ptr<TextOverlay> textOverlay;
+    std::unique_ptr<PositionOverlay> positionOverlay;
 };
 
 } // namespace dstar

@@ -1,5 +1,6 @@
 // The built skerrin against a stand-in gateway bound to 127.0.0.1 port 40000.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include "link/udp_endpoint.h"
 #include "slow_data/slow_data_decoder.h"
 #include "testing/bytes.h"
+#include "testing/expected_dprs.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
 #include "testing/gateway_receiver.h"
@@ -95,6 +97,12 @@ void expectCarries(const std::vector<Datagram>& stream, const std::string& repea
     EXPECT_EQ(hexText(messageOf(stream)), hexText(textBytes(message))) << name << ": message";
 }
 
+// The slow data of the text superframe of HELLO, frames 0 to 20.
+const char* const HELLO_SLOW_DATA[21] = {
+    "55 2D 16", "30 07 D6", "3C 03 DC", "31 6F B3", "50 6F B3", "32 6F B3", "50 6F B3",
+    "33 6F B3", "50 6F B3", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5",
+    "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5"};
+
 TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
 {
     const RunResult result = run({"N0CALL_B", "-text", "HELLO"});
@@ -113,10 +121,7 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
     EXPECT_EQ(hexText(stream[0].bytes), header) << "first copy of the header";
     EXPECT_EQ(hexText(stream[1].bytes), header) << "second copy of the header";
 
-    const char* const slowData[21] = {"55 2D 16", "30 07 D6", "3C 03 DC", "31 6F B3", "50 6F B3", "32 6F B3",
-                                      "50 6F B3", "33 6F B3", "50 6F B3", "16 29 F5", "16 29 F5", "16 29 F5",
-                                      "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5", "16 29 F5",
-                                      "16 29 F5", "16 29 F5", "16 29 F5"};
+    const char* const* const slowData = HELLO_SLOW_DATA;
     for (unsigned n = 0; n < 21; ++n) {
         const std::string frame = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
             hexText({uint8_t(n)}) + " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData[n];
@@ -125,6 +130,165 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
     EXPECT_EQ(hexText(stream[23].bytes),
               "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 55 55 55 55 C8 7A 00 00 00 00 00 00")
         << "end of stream";
+}
+
+TEST_F(SkerrinTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
+{
+    ScratchFolder folder;
+    const std::vector<PositionCase>& cases = positionCases();
+    for (size_t row = 0; row < cases.size(); ++row) {
+        const PositionCase& position = cases[row];
+        // The source is the header's my call as sent, with its eighth character as the SSID.
+        const bool shortRepeater = row % 2 == 1;
+        const std::string repeater = shortRepeater ? "n0c" : "N0CALL_B";
+        const std::string myCall = shortRepeater ? "N0C     " : "N0CALL B";
+        const std::string source = shortRepeater ? "N0C" : "N0CALL-B";
+        // The message from -file in one row: the same stream as from -text.
+        const bool fromFile = row == 2;
+        const std::string name =
+            std::string(position.name) + ", from " + myCall + (fromFile ? ", -file" : "");
+        std::vector<std::string> arguments = {repeater, "-text", "HELLO", "-position", position.position};
+        if (fromFile)
+            arguments = {repeater, "-position", position.position, "-file",
+                         folder.write("hello.txt", "HELLO\n")};
+        if (!position.symbol.empty())
+            arguments.insert(arguments.end(), {"-symbol", position.symbol});
+        if (!position.comment.empty())
+            arguments.insert(arguments.end(), {"-comment", position.comment});
+        const size_t gpsSuperframes =
+            gpsSuperframesOf(expectedSentence(source, "000000", position.latitude, position.longitude,
+                                              position.sentSymbol, position.comment))
+                .size();
+        const size_t frames = (gpsSuperframes + 2) * 21;
+
+        const int64_t before = testClockSeconds();
+        const RunResult result = run(arguments);
+        const int64_t after = testClockSeconds();
+        EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError, "") << name;
+        std::vector<Datagram> stream = receiver->receive(2 + frames + 1, WAIT_MS);
+        for (Datagram& extra : receiver->takeQueued())
+            stream.push_back(extra);
+        ASSERT_EQ(stream.size(), 2 + frames + 1) << name;
+
+        // The time is read when the stream starts, so it lies within the run.
+        std::vector<Bytes> gpsSlowData;
+        for (size_t frame = 21; frame < 21 * (gpsSuperframes + 1); ++frame)
+            if (frame % 21 != 0)
+                gpsSlowData.push_back(
+                    Bytes(stream[2 + frame].bytes.begin() + 24, stream[2 + frame].bytes.end()));
+        const std::string received = gpsDataOf(gpsSlowData);
+        const std::string sentTime = received.substr(10 + source.size() + 14, 6);
+        const std::vector<std::string> times = utcTimesBetween(before, after);
+        EXPECT_NE(std::find(times.begin(), times.end(), sentTime), times.end())
+            << name << ": the time " << sentTime << " is not within the run";
+        const std::string sentence = expectedSentence(source, sentTime, position.latitude, position.longitude,
+                                                      position.sentSymbol, position.comment);
+        EXPECT_EQ(received, sentence) << name;
+        const std::vector<std::array<std::string, 20>> gps = gpsSuperframesOf(sentence);
+        ASSERT_EQ(gps.size(), gpsSuperframes) << name;
+
+        const uint16_t id = streamIdOf(stream[0].bytes);
+        const std::string idHex = hexId(id);
+        EXPECT_EQ(hexText(stream[0].bytes), hexText(stream[1].bytes)) << name << ": the header copies";
+        EXPECT_EQ(hexText(Bytes(stream[0].bytes.begin() + 42, stream[0].bytes.begin() + 50)),
+                  hexText(textBytes(myCall)))
+            << name << ": my call";
+        for (size_t frame = 0; frame < frames; ++frame) {
+            const size_t superframe = frame / 21;
+            const size_t n = frame % 21;
+            const std::string slowData = n == 0                       ? "55 2D 16"
+                : superframe == 0 || superframe == gpsSuperframes + 1 ? HELLO_SLOW_DATA[n]
+                                                                      : gps[superframe - 1][n - 1];
+            const std::string expected = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
+                hexText({uint8_t(n)}) + " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData;
+            EXPECT_EQ(hexText(stream[2 + frame].bytes), expected)
+                << name << ": frame " << n << " of superframe " << superframe;
+        }
+        EXPECT_EQ(hexText(stream.back().bytes),
+                  "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 55 55 55 55 C8 7A 00 00 00 00 00 00")
+            << name << ": end of stream";
+        expectNoSlotEarly(stream, frames, name);
+    }
+}
+
+TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> options; // after the repeater and -text HI (-file "" for -file m.txt)
+        std::string standardError;
+    };
+    const std::string comment44(44, 'c');
+    const Row rows[] = {
+        {"latitude above 90",
+         {"-position", "90.0001,0"},
+         "skerrin: latitude \"90.0001\" is outside -90 to 90, exiting\n"},
+        {"latitude below -90",
+         {"-position", "-91,0"},
+         "skerrin: latitude \"-91\" is outside -90 to 90, exiting\n"},
+        {"longitude above 180",
+         {"-position", "0,180.5"},
+         "skerrin: longitude \"180.5\" is outside -180 to 180, exiting\n"},
+        {"longitude below -180",
+         {"-position", "0,-181"},
+         "skerrin: longitude \"-181\" is outside -180 to 180, exiting\n"},
+        {"latitude not a number",
+         {"-position", "north,0"},
+         "skerrin: latitude \"north\" is not a decimal number of degrees, exiting\n"},
+        {"longitude with an exponent",
+         {"-position", "0,1e2"},
+         "skerrin: longitude \"1e2\" is not a decimal number of degrees, exiting\n"},
+        {"latitude with a plus",
+         {"-position", "+51.5,0"},
+         "skerrin: latitude \"+51.5\" is not a decimal number of degrees, exiting\n"},
+        {"empty longitude",
+         {"-position", "51.5,"},
+         "skerrin: longitude \"\" is not a decimal number of degrees, exiting\n"},
+        {"no comma", {"-position", "51.5"}, "skerrin: position \"51.5\" is not LAT,LON, exiting\n"},
+        {"empty position", {"-position", ""}, "skerrin: position \"\" is not LAT,LON, exiting\n"},
+        {"symbol of one character",
+         {"-position", "0,0", "-symbol", "D"},
+         "skerrin: symbol \"D\" is not two printable characters, exiting\n"},
+        {"symbol of three characters",
+         {"-position", "0,0", "-symbol", "D&x"},
+         "skerrin: symbol \"D&x\" is not two printable characters, exiting\n"},
+        {"symbol with a space",
+         {"-position", "0,0", "-symbol", "D "},
+         "skerrin: symbol \"D \" is not two printable characters, exiting\n"},
+        {"symbol outside ASCII",
+         {"-position", "0,0", "-symbol", "D\xC3\xA9"},
+         "skerrin: symbol \"D\\xE9\" is not two printable characters, exiting\n"},
+        {"comment of 44 characters",
+         {"-position", "0,0", "-comment", comment44},
+         "skerrin: comment \"" + comment44 + "\" is longer than 43 characters, exiting\n"},
+        {"comment with a tab",
+         {"-position", "0,0", "-comment", "a\tb"},
+         "skerrin: comment \"a\\x09b\" is not printable ASCII, exiting\n"},
+        {"comment outside ASCII",
+         {"-position", "0,0", "-comment", "caf\xC3\xA9"},
+         "skerrin: comment \"caf\\xE9\" is not printable ASCII, exiting\n"},
+        {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
+        {"-comment without -position", {"-comment", "hello"}, USAGE_LINE},
+        {"-position given twice", {"-position", "0,0", "-position", "1,1"}, USAGE_LINE},
+        {"-symbol given twice", {"-position", "0,0", "-symbol", "D&", "-symbol", "/-"}, USAGE_LINE},
+        {"-comment given twice", {"-position", "0,0", "-comment", "a", "-comment", "b"}, USAGE_LINE},
+        {"a bad position with -file",
+         {"-file", "", "-position", "0,200"},
+         "skerrin: longitude \"200\" is outside -180 to 180, exiting\n"},
+    };
+    ScratchFolder folder;
+    const std::string messageFile = folder.write("m.txt", "HI\n");
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = {"N0CALL_B"};
+        if (row.options[0] == "-file")
+            arguments.insert(arguments.end(), {"-file", messageFile});
+        else
+            arguments.insert(arguments.end(), {"-text", "HI"});
+        arguments.insert(arguments.end(), row.options.begin() + (row.options[0] == "-file" ? 2 : 0),
+                         row.options.end());
+        expectRefused(run(arguments), row.standardError, row.name);
+    }
 }
 
 // Frame n leaves no earlier than 20 * (n + 1) ms after the stopwatch started; the

@@ -524,17 +524,26 @@ class CommandLineTest : public GatewayFixture { };
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
 {
     // What each program's help must name: its synopsis and every option.
-    const std::vector<std::string> skerrinHelp = {"Usage: skerrin <repeater> -text <text>\n",
-                                                  "       skerrin <repeater> -file <filename>\n",
-                                                  "  <repeater> ",
-                                                  "  -text <text> ",
-                                                  "  -file <filename> ",
-                                                  "  -h, --help ",
-                                                  "  --version ",
-                                                  "skerrin(1)"};
-    const std::vector<std::string> daplowHelp = {
-        "Usage: daplow [-text <text>] <repeater> <file1> [<file2> ...]\n",
+    const std::vector<std::string> skerrinHelp = {
+        "Usage: skerrin <repeater> -text <text> [<position>]\n",
+        "       skerrin <repeater> -file <filename> [<position>]\n",
+        "<position> is -position <lat,lon> [-symbol <ts>] [-comment <text>]\n",
+        "  <repeater> ",
         "  -text <text> ",
+        "  -file <filename> ",
+        "  -position <lat,lon>",
+        "  -symbol <ts> ",
+        "  -comment <text> ",
+        "  -h, --help ",
+        "  --version ",
+        "skerrin(1)"};
+    const std::vector<std::string> daplowHelp = {
+        "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
+        "              <repeater> <file1> [<file2> ...]\n",
+        "  -text <text> ",
+        "  -position <lat,lon>",
+        "  -symbol <ts> ",
+        "  -comment <text> ",
         "  <repeater> ",
         "  <file1> ... ",
         "  -h, --help ",
