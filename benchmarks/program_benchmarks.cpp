@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "benchmarks/machine.h"
+#include "link/stream_header.h"
 #include "testing/recording_builder.h"
 #include "testing/tested_program.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr int64_t MINUTE_NS = 60000000000;
 constexpr size_t FRAMES_PER_MINUTE = size_t(MINUTE_NS / FRAME_PERIOD_NS);
 constexpr size_t TEXT_FRAMES = 21;
-constexpr size_t HEADER_COPIES = 2;
 constexpr size_t START_UP_FRAMES = 50; // the recording daplow starts with: one second
 constexpr int PROFILE_START_TIMEOUT_MS = 60000;
 

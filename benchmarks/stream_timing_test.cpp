@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "link/frame_clock.h"
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
 #include "testing/stream_checks.h"
@@ -32,7 +33,7 @@ Datagram frameAt(uint8_t sequence, int64_t receivedNs)
 // Two header copies at 1000 and 1001 ms, then a frame at each of the given times.
 std::vector<Datagram> streamWithFramesAt(const std::vector<int64_t>& framesNs)
 {
-    std::vector<Datagram> stream = {headerAt(1000 * MS), headerAt(1001 * MS)};
+    std::vector<Datagram> stream = {headerAt(1000 * NS_PER_MS), headerAt(1001 * NS_PER_MS)};
     for (size_t i = 0; i < framesNs.size(); ++i)
         stream.push_back(frameAt(uint8_t(i % 21), framesNs[i]));
     return stream;
@@ -46,24 +47,24 @@ TEST(StreamTiming, LatenessCountsFromTheLastLeadingHeaderCopyAndStopsAtTheEndFra
         size_t headers;
         std::vector<int64_t> lateness;
     };
-    std::vector<Datagram> ended = streamWithFramesAt({1021 * MS, 1043 * MS});
-    ended.push_back(frameAt(0x42, 1061 * MS));
-    ended.push_back(frameAt(0x03, 1062 * MS)); // after the end: not this stream's
-    std::vector<Datagram> oneCopy = streamWithFramesAt({1021 * MS});
+    std::vector<Datagram> ended = streamWithFramesAt({1021 * NS_PER_MS, 1043 * NS_PER_MS});
+    ended.push_back(frameAt(0x42, 1061 * NS_PER_MS));
+    ended.push_back(frameAt(0x03, 1062 * NS_PER_MS)); // after the end: not this stream's
+    std::vector<Datagram> oneCopy = streamWithFramesAt({1021 * NS_PER_MS});
     oneCopy.erase(oneCopy.begin() + 1); // frame 0 is due at 1020 ms
-    std::vector<Datagram> headerless = streamWithFramesAt({1021 * MS});
+    std::vector<Datagram> headerless = streamWithFramesAt({1021 * NS_PER_MS});
     headerless.erase(headerless.begin(), headerless.begin() + 2);
     const std::vector<Case> cases = {
         {"on time, late, early",
-         streamWithFramesAt({1021 * MS, 1045 * MS, 1060 * MS}),
+         streamWithFramesAt({1021 * NS_PER_MS, 1045 * NS_PER_MS, 1060 * NS_PER_MS}),
          2,
-         {0, 4 * MS, -1 * MS}},
+         {0, 4 * NS_PER_MS, -1 * NS_PER_MS}},
         {"a burst after a stall",
-         streamWithFramesAt({1121 * MS, 1121 * MS + 5000, 1121 * MS + 9000}),
+         streamWithFramesAt({1121 * NS_PER_MS, 1121 * NS_PER_MS + 5000, 1121 * NS_PER_MS + 9000}),
          2,
-         {100 * MS, 80 * MS + 5000, 60 * MS + 9000}},
-        {"the end frame is not a data frame", ended, 2, {0, 2 * MS}},
-        {"one header copy", oneCopy, 1, {1 * MS}},
+         {100 * NS_PER_MS, 80 * NS_PER_MS + 5000, 60 * NS_PER_MS + 9000}},
+        {"the end frame is not a data frame", ended, 2, {0, 2 * NS_PER_MS}},
+        {"one header copy", oneCopy, 1, {1 * NS_PER_MS}},
         {"headers only", streamWithFramesAt({}), 2, {}},
         {"no header first", headerless, 0, {}},
     };
@@ -93,8 +94,8 @@ TEST(StreamTiming, SummaryTakesNearestRanksOfTheSortedLateness)
         {"1 to 100 twice", twoHundred, {200, 50, 99, 100, 0, 0}},
         {"early frames, and one exactly on time", {-5, 0, -1, 4}, {4, -1, 4, 4, 2, 0}},
         {"past one idle sleep, and one exactly at its end",
-         {10 * MS + 1, 10 * MS, 3 * MS, 25 * MS},
-         {4, 10 * MS, 25 * MS, 25 * MS, 0, 2}},
+         {10 * NS_PER_MS + 1, 10 * NS_PER_MS, 3 * NS_PER_MS, 25 * NS_PER_MS},
+         {4, 10 * NS_PER_MS, 25 * NS_PER_MS, 25 * NS_PER_MS, 0, 2}},
     };
     for (const Case& row : cases) {
         const PacingFigures figures = summarisePacing(row.lateness);
@@ -120,20 +121,20 @@ TEST(StreamTiming, DriftAndTrendTellASteadySlideFromNoiseAtTheEnds)
     std::vector<int64_t> lateEnd;  // on time throughout, then one frame 10 ms late
     for (int64_t i = 0; i < 1001; ++i) {
         sliding.push_back(i * 1000);
-        sawtooth.push_back((i % 10) * MS);
+        sawtooth.push_back((i % 10) * NS_PER_MS);
         lateEnd.push_back(0);
     }
-    lateEnd.back() = 10 * MS;
+    lateEnd.back() = 10 * NS_PER_MS;
     const std::vector<Case> cases = {
         {"none", {}, 0, 0},
-        {"one", {5 * MS}, 0, 0},
-        {"a steady slide of 1 ms in 1000 frames", sliding, MS, MS},
+        {"one", {5 * NS_PER_MS}, 0, 0},
+        {"a steady slide of 1 ms in 1000 frames", sliding, NS_PER_MS, NS_PER_MS},
         {"a sawtooth of the idle sleep", sawtooth, 0, 0},
-        {"one late frame at the end", lateEnd, 10 * MS, 0},
+        {"one late frame at the end", lateEnd, 10 * NS_PER_MS, 0},
     };
     for (const Case& row : cases) {
         EXPECT_EQ(driftNs(row.lateness), row.drift) << row.name;
-        EXPECT_NEAR(double(trendNs(row.lateness)), double(row.trend), 0.1 * MS) << row.name;
+        EXPECT_NEAR(double(trendNs(row.lateness)), double(row.trend), 0.1 * NS_PER_MS) << row.name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "link/frame_clock.h"
 #include "link/packet_layout.h"
 #include "link/udp_endpoint.h"
 #include "link/voice_frame.h"
@@ -144,7 +145,7 @@ TEST_F(DaplowTest, KeepsEveryFrameAndTheEndFrameOnTheGrid)
     const std::vector<Datagram> stream = receiveStream(21);
     ASSERT_EQ(stream.size(), 2u + 21u + 1u);
     expectNoSlotEarly(stream, 22); // the end frame takes the slot after the last frame
-    EXPECT_LT(stream[1].receivedNs - stream[0].receivedNs, 10 * MS)
+    EXPECT_LT(stream[1].receivedNs - stream[0].receivedNs, 10 * NS_PER_MS)
         << "the header copies were not back to back";
 }
 

@@ -11,8 +11,6 @@ namespace dstar {
 
 namespace {
 
-constexpr double NS_PER_MS = 1e6;
-
 std::string hexByte(uint8_t value)
 {
     char text[3];
@@ -70,7 +68,7 @@ int64_t durationNsOf(const StreamFacts& facts)
 std::string milliseconds(int64_t ns)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", double(ns) / NS_PER_MS);
+    std::snprintf(text, sizeof text, "%.1f ms", double(ns) / double(NS_PER_MS));
     return text;
 }
 
@@ -238,10 +236,11 @@ JsonLine reportObject(const StreamReport& report, const std::string& source)
         object.number("end_sequence", facts.endSequence);
     else
         object.null("end_sequence");
-    object.real("duration_ms", double(durationNsOf(facts)) / NS_PER_MS);
+    object.real("duration_ms", double(durationNsOf(facts)) / double(NS_PER_MS));
     if (facts.timed)
-        object.real("lateness_max_ms", double(facts.maximumLatenessNs) / NS_PER_MS)
-            .real("lateness_mean_ms", double(facts.totalLatenessNs) / double(facts.frames) / NS_PER_MS);
+        object.real("lateness_max_ms", double(facts.maximumLatenessNs) / double(NS_PER_MS))
+            .real("lateness_mean_ms",
+                  double(facts.totalLatenessNs) / double(facts.frames) / double(NS_PER_MS));
     else
         object.null("lateness_max_ms").null("lateness_mean_ms");
     if (report.slowData().hasMessage())

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "link/frame_clock.h"
 #include "link/voice_frame.h"
 #include "testing/stream_checks.h"
 #include "testing/test_streams.h"
@@ -66,12 +67,12 @@ TEST(StreamReport, PutsAStreamTogetherPacketByPacket)
         EXPECT_EQ(facts.sequenceErrors, row.sequenceErrors) << row.name;
         EXPECT_EQ(facts.ended, row.ended) << row.name;
         EXPECT_EQ(facts.endSequence, row.endSequence) << row.name;
-        EXPECT_EQ(facts.firstNs, 1000 * MS) << row.name;
+        EXPECT_EQ(facts.firstNs, 1000 * NS_PER_MS) << row.name;
         EXPECT_EQ(facts.lastNs, row.arrivals.back().receivedNs) << row.name;
         // Every frame of these streams is 1 ms late.
         EXPECT_TRUE(facts.timed) << row.name;
-        EXPECT_EQ(facts.maximumLatenessNs, MS) << row.name;
-        EXPECT_EQ(facts.totalLatenessNs, int64_t(row.frames) * MS) << row.name;
+        EXPECT_EQ(facts.maximumLatenessNs, NS_PER_MS) << row.name;
+        EXPECT_EQ(facts.totalLatenessNs, int64_t(row.frames) * NS_PER_MS) << row.name;
         EXPECT_EQ(report.slowData().hasMessage(), row.hasMessage) << row.name;
         if (row.hasMessage) {
             EXPECT_EQ(report.slowData().message(), "HELLO               ") << row.name;
@@ -84,9 +85,9 @@ TEST(StreamReport, TimesFramesOnlyFromAHeaderThatCameFirst)
     StreamReport report(STREAM);
     const Bytes frame = framePacket(0);
     const Bytes header = headerPacket();
-    ASSERT_TRUE(report.add(frame.data(), frame.size(), 1020 * MS));
-    ASSERT_TRUE(report.add(header.data(), header.size(), 1030 * MS)); // a late copy
-    ASSERT_TRUE(report.add(frame.data(), frame.size(), 1040 * MS));
+    ASSERT_TRUE(report.add(frame.data(), frame.size(), 1020 * NS_PER_MS));
+    ASSERT_TRUE(report.add(header.data(), header.size(), 1030 * NS_PER_MS)); // a late copy
+    ASSERT_TRUE(report.add(frame.data(), frame.size(), 1040 * NS_PER_MS));
     EXPECT_FALSE(report.facts().timed);
     EXPECT_EQ(report.facts().headerCopies, 1u);
     EXPECT_EQ(report.facts().frames, 2u);
@@ -109,7 +110,7 @@ TEST(StreamReport, RefusesOtherStreamsAndDatagramsThatAreNotLinkPackets)
     };
     for (const Case& row : cases) {
         StreamReport report(STREAM);
-        EXPECT_FALSE(report.add(row.bytes.data(), row.bytes.size(), 1000 * MS)) << row.name;
+        EXPECT_FALSE(report.add(row.bytes.data(), row.bytes.size(), 1000 * NS_PER_MS)) << row.name;
         EXPECT_EQ(report.facts().header, nullptr) << row.name;
         EXPECT_EQ(report.facts().frames, 0u) << row.name;
         EXPECT_EQ(report.facts().firstNs, 0) << row.name;

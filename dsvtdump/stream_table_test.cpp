@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "link/frame_clock.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
 #include "testing/test_streams.h"
@@ -61,10 +62,10 @@ TEST(StreamTable, EndsAStreamAtItsEndFrameOrAfterASecondOfSilence)
 TEST(StreamTable, TellsStreamsApartBySenderAndIdentifierAndEndsTheRestInTheOrderTheyBegan)
 {
     Feeder feeder;
-    feeder.send(headerPacket(0x0002), OTHER, 1000 * MS);
-    feeder.send(headerPacket(0x0001), ONE, 1001 * MS);
-    feeder.send(headerPacket(0x0001), OTHER, 1002 * MS);
-    feeder.send(headerPacket(0x0002), OTHER, 1003 * MS); // heard last, began first
+    feeder.send(headerPacket(0x0002), OTHER, 1000 * NS_PER_MS);
+    feeder.send(headerPacket(0x0001), ONE, 1001 * NS_PER_MS);
+    feeder.send(headerPacket(0x0001), OTHER, 1002 * NS_PER_MS);
+    feeder.send(headerPacket(0x0002), OTHER, 1003 * NS_PER_MS); // heard last, began first
     EXPECT_EQ(feeder.table.openStreams(), 3u);
     std::string error;
     ASSERT_TRUE(feeder.table.finishAll(feeder.finished, error));
@@ -82,12 +83,12 @@ TEST(StreamTable, TellsStreamsApartBySenderAndIdentifierAndEndsTheRestInTheOrder
 TEST(StreamTable, WhenFullEndsTheStreamSilentLongestAndCountsIt)
 {
     Feeder feeder(nullptr, 3);
-    feeder.send(headerPacket(1), ONE, 1000 * MS);
-    feeder.send(headerPacket(2), ONE, 1001 * MS);
-    feeder.send(headerPacket(3), ONE, 1002 * MS);
-    feeder.send(framePacket(0, nullptr, 1), ONE, 1003 * MS); // 1 is heard again: 2 is silent longest
+    feeder.send(headerPacket(1), ONE, 1000 * NS_PER_MS);
+    feeder.send(headerPacket(2), ONE, 1001 * NS_PER_MS);
+    feeder.send(headerPacket(3), ONE, 1002 * NS_PER_MS);
+    feeder.send(framePacket(0, nullptr, 1), ONE, 1003 * NS_PER_MS); // 1 is heard again: 2 is silent longest
     EXPECT_TRUE(feeder.finished.empty());
-    feeder.send(headerPacket(4), ONE, 1004 * MS);
+    feeder.send(headerPacket(4), ONE, 1004 * NS_PER_MS);
     ASSERT_EQ(feeder.finished.size(), 1u);
     EXPECT_EQ(feeder.finished[0].report->facts().streamId, 2);
     EXPECT_EQ(feeder.finished[0].end, StreamEnd::LIMIT);
@@ -120,12 +121,12 @@ TEST(StreamTable, WhenFullEndsTheStreamSilentLongestAndCountsIt)
 TEST(StreamTable, CountsTheKernelsDropsWhileAStreamWasOpenAndWhatIsNotALinkPacket)
 {
     Feeder feeder;
-    feeder.send(textBytes("junk"), ONE, 999 * MS, 4); // drops before the stream
-    feeder.send(headerPacket(1), ONE, 1000 * MS, 7);  // 3 more just before its first packet
-    feeder.send(headerPacket(2), OTHER, 1001 * MS, 7);
-    feeder.send(framePacket(0x40, nullptr, 2), OTHER, 1002 * MS, 7); // 2 ends without a drop
-    feeder.send(Bytes(), ONE, 1003 * MS, 9);
-    feeder.send(framePacket(0x40, nullptr, 1), ONE, 1004 * MS, 9);
+    feeder.send(textBytes("junk"), ONE, 999 * NS_PER_MS, 4); // drops before the stream
+    feeder.send(headerPacket(1), ONE, 1000 * NS_PER_MS, 7);  // 3 more just before its first packet
+    feeder.send(headerPacket(2), OTHER, 1001 * NS_PER_MS, 7);
+    feeder.send(framePacket(0x40, nullptr, 2), OTHER, 1002 * NS_PER_MS, 7); // 2 ends without a drop
+    feeder.send(Bytes(), ONE, 1003 * NS_PER_MS, 9);
+    feeder.send(framePacket(0x40, nullptr, 1), ONE, 1004 * NS_PER_MS, 9);
     ASSERT_EQ(feeder.finished.size(), 2u);
     EXPECT_EQ(feeder.finished[0].report->facts().streamId, 2);
     EXPECT_EQ(feeder.finished[0].kernelDrops, 0u);
@@ -136,7 +137,7 @@ TEST(StreamTable, CountsTheKernelsDropsWhileAStreamWasOpenAndWhatIsNotALinkPacke
 
     // Datagrams queued before the socket's own count was read carry a lower one.
     feeder.table.noteKernelDrops(12);
-    feeder.send(headerPacket(3), ONE, 1005 * MS, 10);
+    feeder.send(headerPacket(3), ONE, 1005 * NS_PER_MS, 10);
     feeder.table.noteKernelDrops(11);
     EXPECT_EQ(feeder.table.kernelDrops(), 12u);
     std::string error;
@@ -150,7 +151,7 @@ TEST(StreamTable, CapturesEachStreamWithItsHeaderAndFramesAndNoOther)
     CaptureWriter writer("capture.dvtool", true);
     Feeder feeder(&writer);
     const std::vector<Arrival> whole = streamOf(numbersFrom(0, 20), true);
-    feeder.send(headerPacket(7), OTHER, 900 * MS); // a header alone: no file
+    feeder.send(headerPacket(7), OTHER, 900 * NS_PER_MS); // a header alone: no file
     feeder.send(whole, ONE);
     // Its identifier again, frames without a header: a stream of its own, without a file.
     feeder.send(streamOf({0, 1}, true, headerPacket(9)), ONE, 0);
@@ -181,22 +182,22 @@ void sendStream(Feeder& feeder, uint16_t id, uint8_t last, int64_t atNs)
 {
     feeder.send(headerPacket(id), ONE, atNs);
     for (unsigned n = 0; n <= last; ++n)
-        feeder.send(framePacket(uint8_t(n), nullptr, id), ONE, atNs + 20 * MS * (n + 1));
+        feeder.send(framePacket(uint8_t(n), nullptr, id), ONE, atNs + 20 * NS_PER_MS * (n + 1));
 }
 
 TEST(StreamTable, NumbersCapturesInTheOrderTheStreamsBeganAndDiscardsTheOpenOnes)
 {
     CaptureWriter writer("x.dvtool", true);
     Feeder feeder(&writer);
-    sendStream(feeder, 1, 2, 0);                               // began first, still open
-    sendStream(feeder, 2, 1, 10 * MS);                         // began second
-    feeder.send(framePacket(0x42, nullptr, 2), ONE, 100 * MS); // and ended first
+    sendStream(feeder, 1, 2, 0);                                      // began first, still open
+    sendStream(feeder, 2, 1, 10 * NS_PER_MS);                         // began second
+    feeder.send(framePacket(0x42, nullptr, 2), ONE, 100 * NS_PER_MS); // and ended first
     ASSERT_EQ(feeder.finished.size(), 1u);
     EXPECT_EQ(feeder.finished[0].captureFile, "x-2.dvtool");
     EXPECT_TRUE(writer.files().at("x-2.dvtool") == recordingOfStream(2, 1));
     // Stream 1 has more than a chunk on "disk": it is removed with the rest.
     for (unsigned n = 3; n < 400; ++n)
-        feeder.send(framePacket(uint8_t(n % 21), nullptr, 1), ONE, int64_t(n) * 20 * MS);
+        feeder.send(framePacket(uint8_t(n % 21), nullptr, 1), ONE, int64_t(n) * 20 * NS_PER_MS);
     ASSERT_EQ(writer.files().count("x.dvtool"), 1u) << "written as it goes";
     std::string error;
     ASSERT_TRUE(feeder.table.discardAll(error)) << error;
@@ -213,8 +214,8 @@ TEST(StreamTable, AfterAFailedWriteEndsTheOtherOpenCapturesWhole)
     CaptureWriter writer(folder.path + "/x.dvtool");
     Feeder feeder(&writer);
     sendStream(feeder, 1, 2, 0);
-    sendStream(feeder, 2, 2, 10 * MS);
-    sendStream(feeder, 3, 4, 20 * MS);
+    sendStream(feeder, 2, 2, 10 * NS_PER_MS);
+    sendStream(feeder, 3, 4, 20 * NS_PER_MS);
     std::string error;
     EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
     EXPECT_EQ(error.compare(0, 24, "unable to write the file"), 0) << error;

@@ -6,8 +6,9 @@
 
 namespace dstar {
 
+constexpr int64_t NS_PER_MS = 1000000;
 constexpr long FRAME_PERIOD_MS = 20;
-constexpr int64_t FRAME_PERIOD_NS = int64_t(FRAME_PERIOD_MS) * 1000000;
+constexpr int64_t FRAME_PERIOD_NS = FRAME_PERIOD_MS * NS_PER_MS;
 
 // The 20 ms grid of a frame stream, on the monotonic clock, so that a step of
 // the time of day (NTP setting the clock of a host without a battery clock, say)

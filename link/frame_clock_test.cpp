@@ -8,8 +8,6 @@ namespace dstar {
 
 namespace {
 
-constexpr int64_t MS = 1000000;
-
 TEST(FrameClock, WakesWhenTheNextSlotFallsDueHoweverFarAway)
 {
     const struct {
@@ -17,18 +15,20 @@ TEST(FrameClock, WakesWhenTheNextSlotFallsDueHoweverFarAway)
         int64_t elapsedNs;
         int64_t wakeNs;
     } rows[] = {
-        {"at the start", 0, 20 * MS},
-        {"early in the first period", 3 * MS, 20 * MS},
-        {"a nanosecond after the start", 1, 20 * MS},
-        {"late in the first period", 15 * MS, 20 * MS},
-        {"a nanosecond before the first slot", 20 * MS - 1, 20 * MS},
-        {"just as the first slot fell due", 20 * MS, 40 * MS},
-        {"a nanosecond after the first slot fell due", 20 * MS + 1, 40 * MS},
-        {"early in the period of slot 1", 21 * MS, 40 * MS},
-        {"late in the period of slot 1", 31 * MS, 40 * MS},
-        {"after an hour, early in a period", 3600000 * MS + 2 * MS, 3600000 * MS + 20 * MS},
-        {"after an hour, late in a period", 3600000 * MS + 12 * MS, 3600000 * MS + 20 * MS},
-        {"after a stall of 5 s, mid-period", 5007 * MS, 5020 * MS},
+        {"at the start", 0, 20 * NS_PER_MS},
+        {"early in the first period", 3 * NS_PER_MS, 20 * NS_PER_MS},
+        {"a nanosecond after the start", 1, 20 * NS_PER_MS},
+        {"late in the first period", 15 * NS_PER_MS, 20 * NS_PER_MS},
+        {"a nanosecond before the first slot", 20 * NS_PER_MS - 1, 20 * NS_PER_MS},
+        {"just as the first slot fell due", 20 * NS_PER_MS, 40 * NS_PER_MS},
+        {"a nanosecond after the first slot fell due", 20 * NS_PER_MS + 1, 40 * NS_PER_MS},
+        {"early in the period of slot 1", 21 * NS_PER_MS, 40 * NS_PER_MS},
+        {"late in the period of slot 1", 31 * NS_PER_MS, 40 * NS_PER_MS},
+        {"after an hour, early in a period", 3600000 * NS_PER_MS + 2 * NS_PER_MS,
+         3600000 * NS_PER_MS + 20 * NS_PER_MS},
+        {"after an hour, late in a period", 3600000 * NS_PER_MS + 12 * NS_PER_MS,
+         3600000 * NS_PER_MS + 20 * NS_PER_MS},
+        {"after a stall of 5 s, mid-period", 5007 * NS_PER_MS, 5020 * NS_PER_MS},
     };
     for (const auto& row : rows)
         EXPECT_EQ(FrameClock::nextWakeNs(row.elapsedNs), row.wakeNs) << row.name;

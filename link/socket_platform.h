@@ -66,7 +66,8 @@ int openUdpSocket();
 void closeSocket(int handle);
 // SO_REUSEADDR; false when refused.
 bool allowAddressReuse(int handle);
-// Binds the socket to address and port (host byte order); false when refused.
+// Binds the socket to address (network byte order) and port (host byte order);
+// false when refused.
 bool bindIpv4(int handle, uint32_t address, uint16_t port);
 // The port the socket is bound to (host byte order), 0 when unknown.
 uint16_t boundPort(int handle);

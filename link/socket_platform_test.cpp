@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "link/arrival_time_warm_up.h"
+#include "link/frame_clock.h"
 #include "testing/program_run.h"
 
 namespace dstar {
 
 namespace {
-
-constexpr int64_t MS = 1000000; // nanoseconds
 
 // A UDP socket on 127.0.0.1 at a port the system chose, closed at destruction.
 class LoopbackSocket {
@@ -87,7 +86,7 @@ TEST(TimestampedDatagram, GivesTheKernelsArrivalTimeNotTheTimeOfReading)
     EXPECT_EQ(one.arrival.senderAddress, 0x7F000001u) << "in host byte order";
     EXPECT_GE(one.arrival.receivedNs, beforeNs - 1000);
     EXPECT_LE(one.arrival.receivedNs, afterNs);
-    EXPECT_LT(one.arrival.receivedNs, realtimeNs() - 40 * MS);
+    EXPECT_LT(one.arrival.receivedNs, realtimeNs() - 40 * NS_PER_MS);
 }
 
 TEST(TimestampedDatagram, WithoutArrivalTimesGivesTheTimeOfReadingAndSaysSo)

@@ -116,7 +116,7 @@ bool sendHeader(UdpEndpoint& endpoint, const StreamHeader& header)
 {
     uint8_t packet[HEADER_PACKET_LENGTH];
     const size_t length = writeHeaderPacket(header, packet);
-    for (int copy = 0; copy < 2; ++copy) {
+    for (size_t copy = 0; copy < HEADER_COPIES; ++copy) {
         if (!endpoint.write(packet, length, header.destAddress, header.destPort))
             return false;
     }

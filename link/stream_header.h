@@ -74,7 +74,10 @@ size_t writeHeaderPacket(const StreamHeader& header, uint8_t* buffer);
 // checksumVerdictOf(bytes + FLAGS_OFFSET) says whether it matches.
 std::unique_ptr<StreamHeader> readHeaderPacket(const uint8_t* bytes, size_t length);
 
-// Sends the header packet twice, back to back, to the header's destination through
+// How many copies of its header packet a stream begins with.
+constexpr size_t HEADER_COPIES = 2;
+
+// Sends the header packet HEADER_COPIES times, back to back, to the header's destination through
 // an open endpoint. False as soon as one copy could not be sent (the endpoint has
 // logged why); the second copy is not tried after a failed first.
 bool sendHeader(UdpEndpoint& endpoint, const StreamHeader& header);

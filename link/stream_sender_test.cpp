@@ -8,6 +8,7 @@
 #include "link/callsign.h"
 #include "link/frame_clock.h"
 #include "link/packet_layout.h"
+#include "link/stream_header.h"
 #include "testing/bytes.h"
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr char REPEATER[] = "N0CALL B";
 constexpr int WAIT_MS = 3000;
-constexpr size_t HEADER_COPIES = 2;
 
 uint16_t streamIdOf(const Bytes& packet)
 {

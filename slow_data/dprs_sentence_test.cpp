@@ -6,30 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/expected_dprs.h"
+
 namespace dstar {
 
 namespace {
-
-// CRC-16/X-25 bit by bit (reflected polynomial 0x8408, start and final exclusive
-// or 0xFFFF), apart from the program's table.
-uint16_t x25(const std::string& bytes)
-{
-    uint16_t crc = 0xFFFF;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : static_cast<uint16_t>(crc >> 1);
-    }
-    return static_cast<uint16_t>(crc ^ 0xFFFF);
-}
-
-// The whole sentence of what follows its check value's comma.
-std::string sentenceOf(const std::string& checked)
-{
-    char check[8];
-    std::snprintf(check, sizeof check, "%04X", static_cast<unsigned>(x25(checked)));
-    return std::string("$$CRC") + check + "," + checked;
-}
 
 std::array<uint8_t, CALLSIGN_LENGTH> callsign(const std::string& eight)
 {
@@ -47,7 +28,7 @@ const int64_t AT_123456 = 12 * 3600 + 34 * 60 + 56;
 
 TEST(DprsSentence, TheTestsCheckIsCrc16X25)
 {
-    EXPECT_EQ(x25("123456789"), 0x906E) << "the published check value";
+    EXPECT_EQ(x25BitByBit("123456789"), 0x906E) << "the published check value";
 }
 
 TEST(DprsSentence, IsBuiltByteForByte)
@@ -103,7 +84,7 @@ TEST(DprsSentence, IsBuiltByteForByte)
     };
     for (const Row& row : rows) {
         EXPECT_EQ(buildDprsSentence(row.station, callsign(row.myCall), row.utcSeconds),
-                  sentenceOf(row.checked))
+                  sentenceWithCheck(row.checked))
             << row.name;
     }
 }
@@ -178,7 +159,7 @@ TEST(DprsSentence, ReadingGivesBackWhatWasBuilt)
 
 TEST(DprsSentence, NeverTakesASentenceWhoseCheckFailsAsAPosition)
 {
-    const std::string good = sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W&hello\r");
+    const std::string good = sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W&hello\r");
     for (size_t at = 5; at + 1 < good.size(); ++at) {
         if (at == 9)
             continue; // the comma after the check value
@@ -203,62 +184,65 @@ TEST(DprsSentence, ReadsWhatTheGpsDataHolds)
         bool position;
         std::string reason;
     };
-    std::string lowerCase = sentenceOf(london);
+    std::string lowerCase = sentenceWithCheck(london);
     for (size_t i = 5; i < 9; ++i)
         lowerCase[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerCase[i])));
-    ASSERT_NE(lowerCase, sentenceOf(london)) << "the check value has a letter";
+    ASSERT_NE(lowerCase, sentenceWithCheck(london)) << "the check value has a letter";
     char check[8];
-    std::snprintf(check, sizeof check, "%04X", static_cast<unsigned>(x25(london) ^ 1));
+    std::snprintf(check, sizeof check, "%04X", static_cast<unsigned>(x25BitByBit(london) ^ 1));
     const std::string offByOne = std::string("$$CRC") + check + "," + london;
     const std::vector<Row> rows = {
-        {"the sentence alone", sentenceOf(london), sentenceOf(london), true, true, ""},
+        {"the sentence alone", sentenceWithCheck(london), sentenceWithCheck(london), true, true, ""},
         {"after a radio's NMEA sentences, before more data",
-         "$GPGGA,1,2,3*44\r\n" + sentenceOf(london) + "\nmore", sentenceOf(london), true, true, ""},
+         "$GPGGA,1,2,3*44\r\n" + sentenceWithCheck(london) + "\nmore", sentenceWithCheck(london), true, true,
+         ""},
         {"a check value in lower case", lowerCase, lowerCase, false, false,
          "the D-PRS sentence has no check value as CRCcccc,"},
         {"a radio's position without a time",
-         sentenceOf("DL1ABC-A>API510,DSTAR*:!4903.50N/07201.75W>Mobile\r"),
-         sentenceOf("DL1ABC-A>API510,DSTAR*:!4903.50N/07201.75W>Mobile\r"), true, true, ""},
+         sentenceWithCheck("DL1ABC-A>API510,DSTAR*:!4903.50N/07201.75W>Mobile\r"),
+         sentenceWithCheck("DL1ABC-A>API510,DSTAR*:!4903.50N/07201.75W>Mobile\r"), true, true, ""},
         {"nothing", "", "", false, false, "no D-PRS sentence"},
         {"NMEA alone", "$GPGGA,1,2,3*44\r\n", "", false, false, "no D-PRS sentence"},
-        {"cut before its end", sentenceOf(london).substr(0, 30), "", false, false,
+        {"cut before its end", sentenceWithCheck(london).substr(0, 30), "", false, false,
          "the D-PRS sentence has no end"},
         {"no hex check value", "$$CRCWXYZ," + london, "$$CRCWXYZ," + london, false, false,
          "the D-PRS sentence has no check value as CRCcccc,"},
         {"no comma after it", "$$CRC1234;" + london, "$$CRC1234;" + london, false, false,
          "the D-PRS sentence has no check value as CRCcccc,"},
         {"a check value off by one bit", offByOne, offByOne, false, false, ""},
-        {"no path", sentenceOf("N0CALL-B/123456h5130.44ND00007.67W&\r"),
-         sentenceOf("N0CALL-B/123456h5130.44ND00007.67W&\r"), true, false,
+        {"no path", sentenceWithCheck("N0CALL-B/123456h5130.44ND00007.67W&\r"),
+         sentenceWithCheck("N0CALL-B/123456h5130.44ND00007.67W&\r"), true, false,
          "no SOURCE>PATH: before the position"},
-        {"a message, not a position", sentenceOf("N0CALL-B>APRS,DSTAR*::N0CALL   :hi\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*::N0CALL   :hi\r"), true, false, "not a position report"},
-        {"a time of 25 hours", sentenceOf("N0CALL-B>APRS,DSTAR*:/250000h5130.44ND00007.67W&\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/250000h5130.44ND00007.67W&\r"), true, false,
+        {"a message, not a position", sentenceWithCheck("N0CALL-B>APRS,DSTAR*::N0CALL   :hi\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*::N0CALL   :hi\r"), true, false, "not a position report"},
+        {"a time of 25 hours", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/250000h5130.44ND00007.67W&\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/250000h5130.44ND00007.67W&\r"), true, false,
          "no time of day as HHMMSSh"},
         {"a time in days, hours and minutes",
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456z5130.44ND00007.67W&\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456z5130.44ND00007.67W&\r"), true, false,
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456z5130.44ND00007.67W&\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456z5130.44ND00007.67W&\r"), true, false,
          "no time of day as HHMMSSh"},
-        {"60 minutes", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5160.00ND00007.67W&\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5160.00ND00007.67W&\r"), true, false,
+        {"60 minutes", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5160.00ND00007.67W&\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5160.00ND00007.67W&\r"), true, false,
          "no latitude as DDMM.mmN"},
-        {"beyond the pole", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h9000.01ND00007.67W&\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h9000.01ND00007.67W&\r"), true, false,
+        {"beyond the pole", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h9000.01ND00007.67W&\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h9000.01ND00007.67W&\r"), true, false,
          "no latitude as DDMM.mmN"},
-        {"an ambiguous latitude", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h51  .  ND00007.67W&\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h51  .  ND00007.67W&\r"), true, false,
+        {"an ambiguous latitude", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h51  .  ND00007.67W&\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h51  .  ND00007.67W&\r"), true, false,
          "no latitude as DDMM.mmN"},
-        {"east for north", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ED00007.67W&\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ED00007.67W&\r"), true, false,
+        {"east for north", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44ED00007.67W&\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44ED00007.67W&\r"), true, false,
          "no latitude as DDMM.mmN"},
-        {"beyond the date line", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND18000.01W&\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND18000.01W&\r"), true, false,
+        {"beyond the date line", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND18000.01W&\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND18000.01W&\r"), true, false,
          "no longitude as DDDMM.mmE"},
-        {"no symbol code", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W\r"), true, false, "no symbol code"},
-        {"cut after the latitude", sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44N\r"),
-         sentenceOf("N0CALL-B>APRS,DSTAR*:/123456h5130.44N\r"), true, false, "no longitude as DDDMM.mmE"},
+        {"no symbol code", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W\r"), true, false,
+         "no symbol code"},
+        {"cut after the latitude", sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44N\r"),
+         sentenceWithCheck("N0CALL-B>APRS,DSTAR*:/123456h5130.44N\r"), true, false,
+         "no longitude as DDDMM.mmE"},
     };
     for (const Row& row : rows) {
         const DprsReading reading = readDprsSentence(row.gpsData);
@@ -276,14 +260,14 @@ TEST(DprsSentence, SaysWhichCheckValueFailed)
     const std::string checked = "N0CALL-B>APRS,DSTAR*:/123456h5130.44ND00007.67W&\r";
     char expected[80];
     std::snprintf(expected, sizeof expected, "the D-PRS sentence's check value 0000 is not its CRC %04X",
-                  static_cast<unsigned>(x25(checked)));
+                  static_cast<unsigned>(x25BitByBit(checked)));
     EXPECT_EQ(readDprsSentence("$$CRC0000," + checked).reason, expected);
 }
 
 TEST(DprsSentence, ReadsARadiosPositionWithoutATime)
 {
     const DprsReading reading =
-        readDprsSentence(sentenceOf("DL1ABC-A>API510,DSTAR*:=4903.50S/07201.75E>Mobile\r"));
+        readDprsSentence(sentenceWithCheck("DL1ABC-A>API510,DSTAR*:=4903.50S/07201.75E>Mobile\r"));
     ASSERT_NE(reading.report, nullptr) << reading.reason;
     EXPECT_EQ(reading.report->source, "DL1ABC-A");
     EXPECT_EQ(reading.report->secondsOfDay, -1);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "link/frame_clock.h"
 #include "link/socket_platform.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
@@ -31,7 +32,7 @@ namespace {
 // hour); a step forward sends its frames early. No slot may be later than this,
 // far beyond a busy machine's scheduling delays (a 20 ms limit failed once under
 // load) and far below any stall a step causes.
-constexpr int64_t STALL_LIMIT_NS = 250 * MS;
+constexpr int64_t STALL_LIMIT_NS = 250 * NS_PER_MS;
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);

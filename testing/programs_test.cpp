@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link/frame_clock.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "testing/core_load.h"
@@ -150,7 +151,7 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         run.stop();
         // Resumed just after a slot fell due, so that a second pass would come 19 ms
         // after the first and the burst (within 10 ms) can be told from it.
-        const int64_t resumedNs = justAfterASlotNs(stream, realtimeNs() + row.stallMs * MS);
+        const int64_t resumedNs = justAfterASlotNs(stream, realtimeNs() + row.stallMs * NS_PER_MS);
         sleepUntilRealtime(resumedNs);
         run.resume();
         for (Datagram& datagram : receiver->receive(program.datagrams - row.receivedBeforeStall, WAIT_MS))
@@ -254,7 +255,7 @@ TEST_F(ProgramsTest, RunTheWholeStreamButFailWhenEverySendFails)
         EXPECT_EQ(occurrences(result.standardError, "Error returned from sendto (port: 0), err: 101"),
                   program.datagrams - 1)
             << program.name << ": " << result.standardError;
-        EXPECT_GE(result.durationNs, int64_t(program.slots) * 20 * MS)
+        EXPECT_GE(result.durationNs, int64_t(program.slots) * 20 * NS_PER_MS)
             << program.name << ": the stream did not keep its timing";
     }
 }
@@ -512,7 +513,7 @@ TEST_F(ProgramsTest, AStandardErrorThatCannotBeWrittenNeverCutsTheStream)
             ProgramRun run(program.path, options);
             EXPECT_EQ(run.wait(), 1) << name;
             expectNoFaultReport(run, name);
-            EXPECT_GE(run.durationNs(), int64_t(program.slots) * 20 * MS)
+            EXPECT_GE(run.durationNs(), int64_t(program.slots) * 20 * NS_PER_MS)
                 << name << ": the stream did not run to its end";
             ::close(output.handle);
         }

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "link/frame_clock.h"
 #include "link/packet_layout.h"
+#include "link/stream_header.h"
 
 namespace dstar {
 
 namespace {
-constexpr size_t HEADER_COPIES = 2;
 
 int64_t dueNs(const std::vector<Datagram>& stream, size_t slot)
 {
-    return stream[HEADER_COPIES - 1].receivedNs + int64_t(20 * (slot + 1)) * MS;
+    return stream[HEADER_COPIES - 1].receivedNs + int64_t(20 * (slot + 1)) * NS_PER_MS;
 }
 
 // False, with the test skipped and the reason given, when a datagram of the
@@ -65,7 +66,8 @@ void expectNoSlotLate(const std::vector<Datagram>& stream, size_t slots, int64_t
         return;
     for (size_t n = 0; n < slots; ++n) {
         const int64_t latenessNs = stream[HEADER_COPIES + n].receivedNs - dueNs(stream, n);
-        EXPECT_LE(latenessNs, limitNs) << name << ": slot " << n << " late by " << latenessNs / MS << " ms";
+        EXPECT_LE(latenessNs, limitNs)
+            << name << ": slot " << n << " late by " << latenessNs / NS_PER_MS << " ms";
     }
 }
 
@@ -73,8 +75,9 @@ int64_t justAfterASlotNs(const std::vector<Datagram>& stream, int64_t notBeforeN
 {
     const int64_t startNs = stream.at(HEADER_COPIES - 1).receivedNs;
     // The first slot is due one period after the start.
-    const int64_t periods = std::max<int64_t>(1, (notBeforeNs - startNs + 20 * MS - 1) / (20 * MS));
-    return startNs + periods * 20 * MS + MS;
+    const int64_t periods =
+        std::max<int64_t>(1, (notBeforeNs - startNs + 20 * NS_PER_MS - 1) / (20 * NS_PER_MS));
+    return startNs + periods * 20 * NS_PER_MS + NS_PER_MS;
 }
 
 void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
@@ -91,7 +94,7 @@ void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, 
             continue;
         if (overdue == 0)
             firstNs = datagram.receivedNs;
-        EXPECT_LT(datagram.receivedNs - firstNs, 10 * MS)
+        EXPECT_LT(datagram.receivedNs - firstNs, 10 * NS_PER_MS)
             << name << ": slot " << n << " was not sent in the burst";
         ++overdue;
     }

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "link/frame_clock.h"
 #include "testing/gateway_receiver.h"
 
 namespace dstar {
-
-constexpr int64_t MS = 1000000; // nanoseconds
 
 // The stream identifier of a link packet (bytes 12 and 13), 0 for a packet too short.
 uint16_t streamIdOf(const Bytes& packet);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/callsign.h"
+#include "link/frame_clock.h"
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
 #include "slow_data/dprs_sentence.h"
@@ -39,16 +40,16 @@ std::vector<Arrival> streamOf(const std::vector<uint8_t>& numbers, bool ended, c
 {
     SlowDataEncoder encoder;
     encoder.setText("HELLO");
-    std::vector<Arrival> arrivals = {{header, 1000 * MS}, {header, 1000 * MS}};
-    int64_t due = 1000 * MS;
+    std::vector<Arrival> arrivals = {{header, 1000 * NS_PER_MS}, {header, 1000 * NS_PER_MS}};
+    int64_t due = 1000 * NS_PER_MS;
     for (const uint8_t number : numbers) {
         uint8_t slow[SLOW_DATA_LENGTH];
         encoder.slowDataOfFrame(number, slow);
-        due += 20 * MS;
-        arrivals.push_back({framePacket(number, slow), due + MS});
+        due += 20 * NS_PER_MS;
+        arrivals.push_back({framePacket(number, slow), due + NS_PER_MS});
     }
     if (ended)
-        arrivals.push_back({framePacket(uint8_t(0x40 | ((numbers.back() + 1) % 21))), due + 21 * MS});
+        arrivals.push_back({framePacket(uint8_t(0x40 | ((numbers.back() + 1) % 21))), due + 21 * NS_PER_MS});
     return arrivals;
 }
 
@@ -113,14 +114,15 @@ std::vector<FrameSlowData> positionSlowData(const std::vector<std::string>& sent
 std::vector<Arrival> streamCarrying(const std::vector<FrameSlowData>& slowData)
 {
     const Bytes header = headerPacket();
-    std::vector<Arrival> arrivals = {{header, 1000 * MS}, {header, 1000 * MS}};
-    int64_t due = 1000 * MS;
+    std::vector<Arrival> arrivals = {{header, 1000 * NS_PER_MS}, {header, 1000 * NS_PER_MS}};
+    int64_t due = 1000 * NS_PER_MS;
     for (size_t i = 0; i < slowData.size(); ++i) {
-        due += 20 * MS;
-        arrivals.push_back({framePacket(uint8_t(i % SUPERFRAME_LENGTH), slowData[i].data()), due + MS});
+        due += 20 * NS_PER_MS;
+        arrivals.push_back(
+            {framePacket(uint8_t(i % SUPERFRAME_LENGTH), slowData[i].data()), due + NS_PER_MS});
     }
-    arrivals.push_back(
-        {framePacket(uint8_t(END_OF_STREAM_FLAG | slowData.size() % SUPERFRAME_LENGTH)), due + 21 * MS});
+    arrivals.push_back({framePacket(uint8_t(END_OF_STREAM_FLAG | slowData.size() % SUPERFRAME_LENGTH)),
+                        due + 21 * NS_PER_MS});
     return arrivals;
 }
 
