@@ -9,7 +9,7 @@
 namespace dstar {
 
 // How many datagrams a second dsvtdump keeps up with before the kernel drops
-// any: dsvtdump runs as the issue of a hostile neighbour saw it (-j -w), on a
+// any: dsvtdump runs as it did when a hostile neighbour flooded it (-j -w), on a
 // port of its own, while a DatagramFlood of every kind comes at rising rates;
 // each run's line at exit says what it received and what the kernel dropped.
 // Writes flood.md into the output folder.
