@@ -654,6 +654,24 @@ TEST(Dsvtdump, AStreamSentDuringAFloodArrivesWholeAndOnlyRealStreamsAreWritten)
     EXPECT_EQ(payloadsOf(contentOf(folder.path + "/capture-2.dvtool")), payloadsOf(contentOf(capture)));
 }
 
+// Floods a listening dsvtdump, lets it read the last datagrams, then interrupts
+// it: it must end with status 0 and no fault, its resident peak having grown less
+// than growthBoundKiB from what it was as it began listening (both peaks given).
+void floodAndInterrupt(ProgramRun& dump, const DatagramFlood::Settings& flooding, long growthBoundKiB,
+                       long& listeningKiB, long& peakKiB)
+{
+    listeningKiB = residentPeakKiB(dump.processId());
+    DatagramFlood flood(flooding);
+    flood.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last of them read
+    peakKiB = residentPeakKiB(dump.processId());
+    ::kill(dump.processId(), SIGINT);
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
+    EXPECT_GT(listeningKiB, 0);
+    EXPECT_LT(peakKiB - listeningKiB, growthBoundKiB) << "from " << listeningKiB << " KiB";
+}
+
 TEST(Dsvtdump, MemoryStaysBoundedUnderAFloodOfNewStreamIdentifiers)
 {
 #ifdef SANITIZED_BUILD
@@ -665,20 +683,13 @@ TEST(Dsvtdump, MemoryStaysBoundedUnderAFloodOfNewStreamIdentifiers)
     constexpr long GROWTH_BOUND_KIB = 8 * 1024;
     ProgramRun dump(DSVTDUMP, optionsOf({"-j"}));
     ASSERT_TRUE(waitUntilListening());
-    const long listeningKiB = residentPeakKiB(dump.processId());
     DatagramFlood::Settings flooding;
     flooding.kinds = DatagramFlood::NEW_HEADER;
     flooding.datagramsPerSecond = 60000;
     flooding.count = 100000;
-    DatagramFlood flood(flooding);
-    flood.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last of them read
-    const long peakKiB = residentPeakKiB(dump.processId());
-    ::kill(dump.processId(), SIGINT);
-    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
-    expectNoFaultReport(dump);
-    EXPECT_GT(listeningKiB, 0);
-    EXPECT_LT(peakKiB - listeningKiB, GROWTH_BOUND_KIB) << "from " << listeningKiB << " KiB";
+    long listeningKiB = 0;
+    long peakKiB = 0;
+    ASSERT_NO_FATAL_FAILURE(floodAndInterrupt(dump, flooding, GROWTH_BOUND_KIB, listeningKiB, peakKiB));
     const CountLine counts = countLineOf(dump.standardError());
     ASSERT_TRUE(counts.found) << dump.standardError();
     // The limit was reached: streams were ended to make room, and said so.
@@ -858,22 +869,11 @@ bool contains(const std::string& text, const std::string& part)
 TEST(Dsvtdump, OutputThatCannotBeWrittenIsAFailureInEveryMode)
 {
     if (isWindowsProgram(DSVTDUMP))
-        GTEST_SKIP()
-            << "a Windows program's standard output passes through Wine, which decides what a failed "
-               "write of it does";
+        GTEST_SKIP() << WINE_DECIDES_FAILED_OUTPUT;
     const ScratchFolder folder;
     const std::string recording =
         folder.write("good.dvtool", RecordingBuilder(4).header().frames(0, 2).bytes());
-    struct Output {
-        const char* name;
-        FailingOutput output;
-        std::string reason;
-    };
-    const std::vector<Output> outputs = {
-        {"a full device", FailingOutput::FULL_DEVICE, "No space left on device"},
-        {"a closed standard output", FailingOutput::CLOSED, "Bad file descriptor"},
-        {"a closed pipe", FailingOutput::CLOSED_PIPE, "Broken pipe"},
-    };
+    const std::vector<FailingOutputCase>& outputs = failingOutputs();
     struct Mode {
         const char* name;
         std::vector<std::string> arguments;
@@ -885,7 +885,7 @@ TEST(Dsvtdump, OutputThatCannotBeWrittenIsAFailureInEveryMode)
         {"listening -v", {"-c", "1", "-v"}, true},
     };
     for (const Mode& mode : modes) {
-        for (const Output& output : outputs) {
+        for (const FailingOutputCase& output : outputs) {
             const std::string name = std::string(mode.name) + " to " + output.name;
             ProgramRun run("/bin/sh", shellRunOf(DSVTDUMP, mode.arguments, output.output));
             if (mode.listens) {
@@ -922,9 +922,7 @@ TEST(Dsvtdump, OutputThatCannotBeWrittenIsAFailureInEveryMode)
 TEST(Dsvtdump, AListenerWhoseOutputFailsEndsItsCapturesFirst)
 {
     if (isWindowsProgram(DSVTDUMP))
-        GTEST_SKIP()
-            << "a Windows program's standard output passes through Wine, which decides what a failed "
-               "write of it does";
+        GTEST_SKIP() << WINE_DECIDES_FAILED_OUTPUT;
     const ScratchFolder folder;
     const std::string capture = folder.path + "/capture.dvtool";
     // With -c 2, were the failure lost, it would end once the open one fell silent.
@@ -1102,20 +1100,13 @@ TEST(Dsvtdump, VerboseHoldsABoundedShareOfAFloodOfTheLargestDatagrams)
     options.arguments = {"-c", "exec " + shellCommandOf(DSVTDUMP) + " -v >/dev/null"};
     ProgramRun dump("/bin/sh", options);
     ASSERT_TRUE(waitUntilListening());
-    const long listeningKiB = residentPeakKiB(dump.processId());
     DatagramFlood::Settings flooding;
     flooding.kinds = DatagramFlood::LARGE_JUNK;
     flooding.datagramsPerSecond = 0;
     flooding.count = 6000;
-    DatagramFlood flood(flooding);
-    flood.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last of them read
-    const long peakKiB = residentPeakKiB(dump.processId());
-    ::kill(dump.processId(), SIGINT);
-    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
-    expectNoFaultReport(dump);
-    EXPECT_GT(listeningKiB, 0);
-    EXPECT_LT(peakKiB - listeningKiB, GROWTH_BOUND_KIB) << "from " << listeningKiB << " KiB";
+    long listeningKiB = 0;
+    long peakKiB = 0;
+    ASSERT_NO_FATAL_FAILURE(floodAndInterrupt(dump, flooding, GROWTH_BOUND_KIB, listeningKiB, peakKiB));
     const CountLine counts = countLineOf(dump.standardError());
     ASSERT_TRUE(counts.found) << dump.standardError();
     EXPECT_GT(counts.received, 0u);

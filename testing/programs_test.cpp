@@ -610,19 +610,8 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
 TEST(CommandLine, AHelpOrVersionThatCannotBeWrittenIsAFailure)
 {
     if (isWindowsProgram(DSVTDUMP))
-        GTEST_SKIP()
-            << "a Windows program's standard output passes through Wine, which decides what a failed "
-               "write of it does";
-    struct Output {
-        const char* name;
-        FailingOutput output;
-        std::string reason;
-    };
-    const std::vector<Output> outputs = {
-        {"a full device", FailingOutput::FULL_DEVICE, "No space left on device"},
-        {"a closed standard output", FailingOutput::CLOSED, "Bad file descriptor"},
-        {"a closed pipe", FailingOutput::CLOSED_PIPE, "Broken pipe"},
-    };
+        GTEST_SKIP() << WINE_DECIDES_FAILED_OUTPUT;
+    const std::vector<FailingOutputCase>& outputs = failingOutputs();
     struct Row {
         std::string name;
         std::string program;
@@ -638,7 +627,7 @@ TEST(CommandLine, AHelpOrVersionThatCannotBeWrittenIsAFailure)
         {"dsvtdump --version", DSVTDUMP, "dsvtdump", {"--version"}},
     };
     for (const Row& row : rows) {
-        for (const Output& output : outputs) {
+        for (const FailingOutputCase& output : outputs) {
             const std::string name = row.name + " to " + output.name;
             ProgramRun run("/bin/sh", shellRunOf(row.program, row.arguments, output.output));
             run.wait();

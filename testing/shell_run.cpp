@@ -40,4 +40,17 @@ int shellExitStatus(std::string& errors)
     return status;
 }
 
+const std::vector<FailingOutputCase>& failingOutputs()
+{
+    static const std::vector<FailingOutputCase> cases = {
+        {"a full device", FailingOutput::FULL_DEVICE, "No space left on device"},
+        {"a closed standard output", FailingOutput::CLOSED, "Bad file descriptor"},
+        {"a closed pipe", FailingOutput::CLOSED_PIPE, "Broken pipe"},
+    };
+    return cases;
+}
+
+const char WINE_DECIDES_FAILED_OUTPUT[] =
+    "a Windows program's standard output passes through Wine, which decides what a failed write of it does";
+
 } // namespace dstar

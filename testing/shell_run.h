@@ -17,6 +17,17 @@ enum class FailingOutput {
     CLOSED_PIPE, // a pipe whose reader has gone: EPIPE, or SIGPIPE where it is not ignored
 };
 
+// Each way standard output can fail, with the system's words for it.
+struct FailingOutputCase {
+    const char* name;
+    FailingOutput output;
+    std::string reason;
+};
+const std::vector<FailingOutputCase>& failingOutputs();
+
+// Why a test of failing output skips for a Windows program.
+extern const char WINE_DECIDES_FAILED_OUTPUT[];
+
 // How sh starts a built program: shell words run before it ("ulimit -f 0"), and
 // where its standard output goes. sh says the program's exit status on standard
 // error as the last line ("exit status N"); a program started so is run as
