@@ -7,6 +7,7 @@
 #include <string>
 
 #include "benchmarks/flood_benchmark.h"
+#include "testing/build_paths.h"
 
 using namespace dstar;
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "benchmarks/program_benchmarks.h"
+#include "testing/build_paths.h"
 
 using namespace dstar;
 

@@ -15,6 +15,7 @@
 #include "link/udp_endpoint.h"
 #include "link/voice_frame.h"
 #include "slow_data/slow_data_decoder.h"
+#include "testing/build_paths.h"
 #include "testing/bytes.h"
 #include "testing/expected_dprs.h"
 #include "testing/fault_report.h"

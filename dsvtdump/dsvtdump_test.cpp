@@ -20,6 +20,7 @@
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_reader.h"
+#include "testing/build_paths.h"
 #include "testing/datagram_flood.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_receiver.h"

@@ -14,6 +14,7 @@
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
 #include "slow_data/slow_data_decoder.h"
+#include "testing/build_paths.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
 #include "testing/program_run.h"

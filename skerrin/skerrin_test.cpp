@@ -14,6 +14,7 @@
 
 #include "link/udp_endpoint.h"
 #include "slow_data/slow_data_decoder.h"
+#include "testing/build_paths.h"
 #include "testing/bytes.h"
 #include "testing/expected_dprs.h"
 #include "testing/fault_report.h"

@@ -15,6 +15,7 @@
 
 #include "link/frame_clock.h"
 #include "link/socket_platform.h"
+#include "testing/build_paths.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
 #include "testing/program_run.h"

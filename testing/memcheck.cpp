@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/build_paths.h"
+
 namespace dstar {
 
 bool memcheckAvailable(std::string& why)

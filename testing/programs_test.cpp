@@ -21,6 +21,7 @@
 #include "link/frame_clock.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
+#include "testing/build_paths.h"
 #include "testing/core_load.h"
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"

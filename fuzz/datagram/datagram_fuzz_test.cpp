@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz/datagram/datagram_seeds.h"
+#include "testing/build_paths.h"
 #include "testing/bytes.h"
 #include "testing/fuzz_corpus.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/recording/recording_seeds.h"
+#include "testing/build_paths.h"
 #include "testing/bytes.h"
 #include "testing/fuzz_corpus.h"
 
