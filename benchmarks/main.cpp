@@ -3,7 +3,7 @@
 // results table (table.md), the lateness of every frame of the long replay
 // (lateness.csv) and a callgrind profile of a replay (callgrind.out).
 //
-//   programs_bench [--output FOLDER] [--runs N] [--replay-minutes N]
+//   programs_bench [--output FOLDER] [--runs N] [--replay-minutes N | --replay-seconds N]
 //                  [--short-minutes N] [--long-minutes N] [--clock-rate N]
 //                  [--profile-seconds N]
 
@@ -21,8 +21,9 @@ using namespace dstar;
 
 namespace {
 
-const char USAGE[] = "usage: programs_bench [--output FOLDER] [--runs N] [--replay-minutes N] "
-                     "[--short-minutes N] [--long-minutes N] [--clock-rate N] [--profile-seconds N]";
+const char USAGE[] = "usage: programs_bench [--output FOLDER] [--runs N] "
+                     "[--replay-minutes N | --replay-seconds N] [--short-minutes N] [--long-minutes N] "
+                     "[--clock-rate N] [--profile-seconds N]";
 
 int refuse(const std::string& reason)
 {
@@ -57,8 +58,12 @@ int main(int argc, char** argv)
             settings.outputFolder = value;
         else if (option == "--runs")
             valid = parseCount(value, settings.runs);
-        else if (option == "--replay-minutes")
-            valid = parseCount(value, settings.replayMinutes);
+        else if (option == "--replay-minutes") {
+            unsigned minutes = 0;
+            valid = parseCount(value, minutes) && minutes <= 100000 / 60;
+            settings.replaySeconds = minutes * 60;
+        } else if (option == "--replay-seconds")
+            valid = parseCount(value, settings.replaySeconds);
         else if (option == "--short-minutes")
             valid = parseCount(value, settings.shortMinutes);
         else if (option == "--long-minutes")

@@ -49,6 +49,22 @@ std::string minutesText(unsigned minutes)
     return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
+// "10 minutes", or "30 seconds" for what is not a whole number of minutes.
+std::string durationText(unsigned seconds)
+{
+    if (seconds % 60 == 0)
+        return minutesText(seconds / 60);
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// "10-minute", "30-second".
+std::string durationAdjective(unsigned seconds)
+{
+    if (seconds % 60 == 0)
+        return std::to_string(seconds / 60) + "-minute";
+    return std::to_string(seconds) + "-second";
+}
+
 std::string milliseconds(int64_t ns)
 {
     char text[32];
@@ -161,8 +177,8 @@ bool ProgramBenchmarks::measureTextSender()
 
 bool ProgramBenchmarks::measureReplay()
 {
-    const size_t frames = settings.replayMinutes * FRAMES_PER_MINUTE;
-    progress("replaying " + minutesText(settings.replayMinutes) + " (" + std::to_string(frames) +
+    const size_t frames = settings.replaySeconds * FRAMES_PER_MINUTE / 60;
+    progress("replaying " + durationText(settings.replaySeconds) + " (" + std::to_string(frames) +
              " frames) with daplow");
     const StreamRun run =
         runStream(receiver, tools.daplow, optionsOf({"N0CALL_B", recordingOf(frames)}, AS_GIVEN));
@@ -263,8 +279,8 @@ bool ProgramBenchmarks::measureFloorStreams()
 
 bool ProgramBenchmarks::measureFloorStream(const std::string& mode, StreamFigures& figures)
 {
-    const size_t frames = settings.replayMinutes * FRAMES_PER_MINUTE;
-    progress("sending " + minutesText(settings.replayMinutes) + " of frames with the floor sender" +
+    const size_t frames = settings.replaySeconds * FRAMES_PER_MINUTE / 60;
+    progress("sending " + durationText(settings.replaySeconds) + " of frames with the floor sender" +
              (mode.empty() ? "" : " (" + mode + ")"));
     std::vector<std::string> arguments = {std::to_string(frames)};
     if (!mode.empty())
@@ -291,7 +307,7 @@ bool ProgramBenchmarks::profileReplay()
 std::string ProgramBenchmarks::table() const
 {
     const std::string none = "–";
-    const std::string replay = std::to_string(settings.replayMinutes) + "-minute replay";
+    const std::string replay = durationAdjective(settings.replaySeconds) + " replay";
     const std::string shortRecording = std::to_string(settings.shortMinutes) + "-minute recording";
     const std::string longRecording = std::to_string(settings.longMinutes) + "-minute recording";
     const std::string fast = " (clock ×" + std::to_string(settings.clockRate) + ")";
@@ -361,7 +377,7 @@ std::string ProgramBenchmarks::table() const
          << " runs (daplow with a one-second recording).\n"
          << "- Floor: a program with the C library alone. For start-up and memory it sends one header-sized "
             "datagram. Its two streams are as long as the replay ("
-         << minutesText(settings.replayMinutes)
+         << durationText(settings.replaySeconds)
          << "), on the monotonic clock read once a pass: one sleeps 10 ms after each pass, the other until "
             "the next frame is due.\n";
     return text.str();

@@ -23,10 +23,10 @@ struct BenchmarkTools {
 };
 
 struct BenchmarkSettings {
-    unsigned runs = 20;          // runs of each program for start-up (and skerrin's pacing)
-    unsigned replayMinutes = 10; // the replay timed for pacing and drift, on the real clock
-    unsigned shortMinutes = 1;   // the two recordings whose peak memory is compared,
-    unsigned longMinutes = 60;   // replayed on a clock that runs clockRate times faster
+    unsigned runs = 20;           // runs of each program for start-up (and skerrin's pacing)
+    unsigned replaySeconds = 600; // the replay timed for pacing and drift, on the real clock
+    unsigned shortMinutes = 1;    // the two recordings whose peak memory is compared,
+    unsigned longMinutes = 60;    // replayed on a clock that runs clockRate times faster
     unsigned clockRate = 60;
     unsigned profileSeconds = 60; // the replay counted by callgrind
     std::string outputFolder;     // table.md, lateness.csv and callgrind.out go here
