@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "benchmarks/machine.h"
+#include "testing/bound_port.h"
 #include "testing/datagram_flood.h"
-#include "testing/gateway_receiver.h"
 #include "testing/process_memory.h"
 #include "testing/program_run.h"
 #include "testing/scratch_folder.h"
@@ -57,12 +57,6 @@ uint16_t freePort()
     return port;
 }
 
-// Whether something has bound the port (a bind there fails).
-bool listening(uint16_t port)
-{
-    return !GatewayReceiver(port).isBound();
-}
-
 std::string thousands(double value)
 {
     std::ostringstream text;
@@ -87,8 +81,7 @@ bool FloodBenchmark::trial(unsigned rate, Trial& result)
     ProgramOptions options;
     options.arguments = {"-j", "-w", folder.path + "/capture.dvtool", "-p", std::to_string(port)};
     ProgramRun dump(settings.dsvtdump, options);
-    for (int attempt = 0; attempt < 500 && !listening(port); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitUntilUdpPortIsBound(port, 5000);
 
     DatagramFlood::Settings flooding;
     flooding.port = port;

@@ -20,6 +20,7 @@
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_reader.h"
+#include "testing/bound_port.h"
 #include "testing/build_paths.h"
 #include "testing/datagram_flood.h"
 #include "testing/fault_report.h"
@@ -41,16 +42,10 @@ const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
-// Waits until something listens on the gateway port (a bind there fails), for
-// at most five seconds.
+// Waits until something listens on the gateway port, for at most five seconds.
 bool waitUntilListening()
 {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (!GatewayReceiver().isBound())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return waitUntilUdpPortIsBound(GATEWAY_PORT, 5000);
 }
 
 // Sends the datagrams to the gateway port from one socket, as one sender would.
