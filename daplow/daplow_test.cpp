@@ -562,14 +562,9 @@ TEST_F(DaplowPositionTest, LaysThePositionBetweenTheRecordedTextSuperframesByteF
         const std::string source = row % 2 == 1 ? "DL1ABC-B" : "DL1ABC";
         const std::string name = std::string(position.name) + ", from " + radio.my;
         std::vector<std::string> options = {"-position", position.position};
-        if (!position.symbol.empty())
-            options.insert(options.end(), {"-symbol", position.symbol});
-        if (!position.comment.empty())
-            options.insert(options.end(), {"-comment", position.comment});
-        const size_t gpsSuperframes =
-            gpsSuperframesOf(expectedSentence(source, "000000", position.latitude, position.longitude,
-                                              position.sentSymbol, position.comment))
-                .size();
+        const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
+        options.insert(options.end(), symbolAndComment.begin(), symbolAndComment.end());
+        const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
         std::vector<Frames> frames = {{0, 21, Carried::RECORDED}};
         for (size_t s = 0; s < gpsSuperframes; ++s)
             frames.push_back({0, 21, Carried(size_t(Carried::SENTENCE0) + s)});

@@ -10,28 +10,12 @@
 #include "slow_data/gps_encoder.h"
 #include "slow_data/slow_data_encoder.h"
 #include "testing/bytes.h"
+#include "testing/expected_dprs.h"
+#include "testing/recorded_frame.h"
 
 namespace dstar {
 
 namespace {
-
-// Makes frame a recorded one: voice bytes 01 to 09, slow data 0A 0B 0C (no text block).
-void record(VoiceFrame& frame, uint8_t sequence)
-{
-    frame.sequence = sequence;
-    for (size_t i = 0; i < frame.payload.size(); ++i)
-        frame.payload[i] = uint8_t(i + 1);
-}
-
-const std::string RECORDED_VOICE = "01 02 03 04 05 06 07 08 09";
-const std::string RECORDED_SLOW_DATA = "0A 0B 0C";
-
-std::array<uint8_t, CALLSIGN_LENGTH> callsign(const std::string& eight)
-{
-    std::array<uint8_t, CALLSIGN_LENGTH> field{};
-    std::copy(eight.begin(), eight.end(), field.begin());
-    return field;
-}
 
 // What frames 1 to 20 of a superframe carry: blank text, or GPS superframe n.
 constexpr int BLANK = -1;
@@ -66,7 +50,7 @@ TEST(PositionOverlay, TakesTurnsOfTextAndTheSentenceBySuperframesOfTheFramesOwnN
         station.position = Position{309044, -767};
         station.comment = row.comment;
         PositionOverlay overlay(station, nullptr);
-        const std::array<uint8_t, CALLSIGN_LENGTH> myCall = callsign("DL1ABC B");
+        const std::array<uint8_t, CALLSIGN_LENGTH> myCall = myCallField("DL1ABC B");
         const GpsEncoder sentence(buildDprsSentence(station, myCall, 45296));
         if (row.started)
             overlay.start(myCall, 45296);
@@ -83,19 +67,15 @@ TEST(PositionOverlay, TakesTurnsOfTextAndTheSentenceBySuperframesOfTheFramesOwnN
                     sentence.slowDataOfFrame(size_t(row.frames[i].second), number, expected);
             }
             VoiceFrame frame;
-            record(frame, sequence);
+            makeRecorded(frame, sequence);
             overlay.layOver(frame);
-            const Bytes payload(frame.payload.begin(), frame.payload.end());
             const std::string name = std::string(row.name) + ", frame " + std::to_string(i);
-            EXPECT_EQ(hexText(Bytes(payload.begin(), payload.begin() + VOICE_LENGTH)), RECORDED_VOICE)
-                << name;
-            EXPECT_EQ(hexText(Bytes(payload.begin() + VOICE_LENGTH, payload.end())),
-                      hexText(Bytes(expected, expected + SLOW_DATA_LENGTH)))
-                << name;
+            EXPECT_EQ(voiceHexOf(frame), RECORDED_VOICE) << name;
+            EXPECT_EQ(slowDataHexOf(frame), hexText(Bytes(expected, expected + SLOW_DATA_LENGTH))) << name;
         }
     }
     EXPECT_EQ(
-        GpsEncoder(buildDprsSentence({Position{309044, -767}, "D&", longComment}, callsign("DL1ABC B"), 0))
+        GpsEncoder(buildDprsSentence({Position{309044, -767}, "D&", longComment}, myCallField("DL1ABC B"), 0))
             .superframeCount(),
         3u)
         << "the first row's sentence must take three superframes";

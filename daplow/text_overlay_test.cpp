@@ -3,22 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "link/voice_frame.h"
-#include "testing/bytes.h"
+#include "testing/recorded_frame.h"
 
 namespace dstar {
 
 namespace {
-
-// Makes frame a recorded one: voice bytes 01 to 09, slow data 0A 0B 0C.
-void record(VoiceFrame& frame, uint8_t sequence)
-{
-    frame.sequence = sequence;
-    for (size_t i = 0; i < frame.payload.size(); ++i)
-        frame.payload[i] = uint8_t(i + 1);
-}
-
-const std::string RECORDED_VOICE = "01 02 03 04 05 06 07 08 09";
-const std::string RECORDED_SLOW_DATA = "0A 0B 0C";
 
 TEST(TextOverlay, PlacesEachFrameByItsOwnNumberAndKeepsTheVoice)
 {
@@ -47,13 +36,10 @@ TEST(TextOverlay, PlacesEachFrameByItsOwnNumberAndKeepsTheVoice)
     for (int pass = 0; pass < 2; ++pass) {
         for (const Row& row : rows) {
             VoiceFrame frame;
-            record(frame, row.sequence);
+            makeRecorded(frame, row.sequence);
             overlay.layOver(frame);
-            const Bytes payload(frame.payload.begin(), frame.payload.end());
-            EXPECT_EQ(hexText(Bytes(payload.begin(), payload.begin() + VOICE_LENGTH)), RECORDED_VOICE)
-                << row.name;
-            EXPECT_EQ(hexText(Bytes(payload.begin() + VOICE_LENGTH, payload.end())), row.slowData)
-                << row.name;
+            EXPECT_EQ(voiceHexOf(frame), RECORDED_VOICE) << row.name;
+            EXPECT_EQ(slowDataHexOf(frame), row.slowData) << row.name;
             EXPECT_EQ(frame.sequence, row.sequence) << row.name;
         }
     }
@@ -77,10 +63,9 @@ TEST(TextOverlay, TakesTheTextAsSkerrinDoes)
     for (const Row& row : rows) {
         TextOverlay overlay(row.text);
         VoiceFrame frame;
-        record(frame, row.sequence);
+        makeRecorded(frame, row.sequence);
         overlay.layOver(frame);
-        EXPECT_EQ(hexText(Bytes(frame.payload.begin() + VOICE_LENGTH, frame.payload.end())), row.slowData)
-            << row.name;
+        EXPECT_EQ(slowDataHexOf(frame), row.slowData) << row.name;
     }
 }
 

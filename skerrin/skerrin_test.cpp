@@ -152,14 +152,9 @@ TEST_F(SkerrinTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
         if (fromFile)
             arguments = {repeater, "-position", position.position, "-file",
                          folder.write("hello.txt", "HELLO\n")};
-        if (!position.symbol.empty())
-            arguments.insert(arguments.end(), {"-symbol", position.symbol});
-        if (!position.comment.empty())
-            arguments.insert(arguments.end(), {"-comment", position.comment});
-        const size_t gpsSuperframes =
-            gpsSuperframesOf(expectedSentence(source, "000000", position.latitude, position.longitude,
-                                              position.sentSymbol, position.comment))
-                .size();
+        const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
+        arguments.insert(arguments.end(), symbolAndComment.begin(), symbolAndComment.end());
+        const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
         const size_t frames = (gpsSuperframes + 2) * 21;
 
         const int64_t before = testClockSeconds();

@@ -12,13 +12,6 @@ namespace dstar {
 
 namespace {
 
-std::array<uint8_t, CALLSIGN_LENGTH> callsign(const std::string& eight)
-{
-    std::array<uint8_t, CALLSIGN_LENGTH> field{};
-    std::copy(eight.begin(), eight.end(), field.begin());
-    return field;
-}
-
 Position at(int32_t latitude, int32_t longitude)
 {
     return Position{latitude, longitude};
@@ -83,7 +76,7 @@ TEST(DprsSentence, IsBuiltByteForByte)
          "N0CALL-B>APRS,DSTAR*:/123456h0100.00ND00100.00E&" + std::string(43, '~') + "\r"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(buildDprsSentence(row.station, callsign(row.myCall), row.utcSeconds),
+        EXPECT_EQ(buildDprsSentence(row.station, myCallField(row.myCall), row.utcSeconds),
                   sentenceWithCheck(row.checked))
             << row.name;
     }
@@ -107,7 +100,7 @@ TEST(DprsSentence, TakesTheSourceFromTheMyCallsignAsSent)
         {"all spaces", "        ", ""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(dprsSource(callsign(row.myCall)), row.source) << row.name;
+        EXPECT_EQ(dprsSource(myCallField(row.myCall)), row.source) << row.name;
 }
 
 TEST(DprsSentence, ReadingGivesBackWhatWasBuilt)
@@ -146,7 +139,7 @@ TEST(DprsSentence, ReadingGivesBackWhatWasBuilt)
         {"the longest comment", {at(6000, 6000), "D&", std::string(43, 'z')}, "N0CALL B", 1, "N0CALL-B", 1},
     };
     for (const Row& row : rows) {
-        const std::string sentence = buildDprsSentence(row.station, callsign(row.myCall), row.utcSeconds);
+        const std::string sentence = buildDprsSentence(row.station, myCallField(row.myCall), row.utcSeconds);
         const DprsReading reading = readDprsSentence(sentence);
         EXPECT_EQ(reading.sentence, sentence) << row.name;
         EXPECT_TRUE(reading.crcHolds) << row.name;

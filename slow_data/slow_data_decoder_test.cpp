@@ -8,6 +8,7 @@
 #include "slow_data/dprs_sentence.h"
 #include "slow_data/gps_encoder.h"
 #include "slow_data/slow_data_encoder.h"
+#include "testing/expected_dprs.h"
 
 namespace dstar {
 
@@ -159,13 +160,6 @@ std::vector<Frame> joined(const std::vector<std::vector<Frame>>& parts)
     return frames;
 }
 
-std::array<uint8_t, CALLSIGN_LENGTH> myCallOf(const std::string& eight)
-{
-    std::array<uint8_t, CALLSIGN_LENGTH> field{};
-    std::copy(eight.begin(), eight.end(), field.begin());
-    return field;
-}
-
 TEST(SlowData, DecodingGivesBackThePositionThatWasEncoded)
 {
     struct Case {
@@ -183,7 +177,7 @@ TEST(SlowData, DecodingGivesBackThePositionThatWasEncoded)
          "VK2RWI C"},
     };
     for (const Case& row : cases) {
-        const std::string sentence = buildDprsSentence(row.station, myCallOf(row.myCall), 45296);
+        const std::string sentence = buildDprsSentence(row.station, myCallField(row.myCall), 45296);
         SlowDataDecoder decoder;
         feed(decoder, joined({textSuperframe("HELLO"), gpsSuperframes(sentence), textSuperframe("HELLO")}));
         EXPECT_EQ(decoder.gpsData(), sentence) << row.name;

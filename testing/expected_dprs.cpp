@@ -1,5 +1,6 @@
 #include "testing/expected_dprs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -111,6 +112,30 @@ const std::vector<PositionCase>& positionCases()
          "D&"},
     };
     return cases;
+}
+
+std::array<uint8_t, CALLSIGN_LENGTH> myCallField(const std::string& eight)
+{
+    std::array<uint8_t, CALLSIGN_LENGTH> field{};
+    std::copy(eight.begin(), eight.end(), field.begin());
+    return field;
+}
+
+std::vector<std::string> symbolAndCommentOptionsOf(const PositionCase& position)
+{
+    std::vector<std::string> options;
+    if (!position.symbol.empty())
+        options.insert(options.end(), {"-symbol", position.symbol});
+    if (!position.comment.empty())
+        options.insert(options.end(), {"-comment", position.comment});
+    return options;
+}
+
+size_t gpsSuperframeCountOf(const PositionCase& position, const std::string& source)
+{
+    return gpsSuperframesOf(expectedSentence(source, "000000", position.latitude, position.longitude,
+                                             position.sentSymbol, position.comment))
+        .size();
 }
 
 } // namespace dstar

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "link/packet_layout.h"
 #include "testing/bytes.h"
 
 namespace dstar {
@@ -38,6 +39,9 @@ std::string gpsDataOf(const std::vector<Bytes>& slowDataOfFrames);
 std::vector<std::string> utcTimesBetween(int64_t before, int64_t after);
 int64_t testClockSeconds();
 
+// The MY callsign field of a header, from its eight characters.
+std::array<uint8_t, CALLSIGN_LENGTH> myCallField(const std::string& eight);
+
 // A position as the operator gives it, with what the sentence must carry of it.
 struct PositionCase {
     const char* name;
@@ -52,6 +56,12 @@ struct PositionCase {
 // Positions over the signs, 0, the poles and the 180th meridian, values that round
 // up to the next degree, several symbols and comments (the longest allowed too).
 const std::vector<PositionCase>& positionCases();
+
+// The options that give the case's symbol and comment, none for those it leaves
+// to the default.
+std::vector<std::string> symbolAndCommentOptionsOf(const PositionCase& position);
+// How many superframes the case's sentence from source takes (whatever its time).
+size_t gpsSuperframeCountOf(const PositionCase& position, const std::string& source);
 
 } // namespace dstar
 
