@@ -11,7 +11,7 @@
 
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 #include "recording/record_stream.h"
 #include "recording/replay.h"
 

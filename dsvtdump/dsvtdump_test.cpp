@@ -19,7 +19,7 @@
 
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 #include "testing/bound_port.h"
 #include "testing/build_paths.h"
 #include "testing/datagram_flood.h"

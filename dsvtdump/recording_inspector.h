@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dsvtdump/stream_report.h"
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 #include "recording/record_stream.h"
 
 namespace dstar {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 
 namespace dstar {
 

@@ -13,7 +13,7 @@
 #include "dsvtdump/stream_table.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 #include "slow_data/position.h"
 
 namespace dstar {

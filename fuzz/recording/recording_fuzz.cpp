@@ -14,7 +14,7 @@
 
 #include "daplow/recording_reader.h"
 #include "daplow/recording_sequence.h"
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 #include "recording/replay.h"
 
 namespace dstar {

@@ -1,4 +1,4 @@
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,7 +17,7 @@ Bytes recordsOf(const RecordingBuilder& recording)
     return Bytes(recording.bytes().begin() + RECORDING_HEAD_LENGTH, recording.bytes().end());
 }
 
-TEST(RecordReader, SaysWhatTheFirstRecordIsOrWhyItCannotBeRead)
+TEST(RecordParser, SaysWhatTheFirstRecordIsOrWhyItCannotBeRead)
 {
     struct Case {
         std::string name;
@@ -82,7 +82,7 @@ TEST(RecordReader, SaysWhatTheFirstRecordIsOrWhyItCannotBeRead)
     }
 }
 
-TEST(RecordReader, GivesTheValueThatStoppedReading)
+TEST(RecordParser, GivesTheValueThatStoppedReading)
 {
     struct Case {
         std::string name;
@@ -122,7 +122,7 @@ TEST(RecordReader, GivesTheValueThatStoppedReading)
     }
 }
 
-TEST(RecordReader, GivesTheSequenceByteAndPayloadAsRecorded)
+TEST(RecordParser, GivesTheSequenceByteAndPayloadAsRecorded)
 {
     const Bytes bytes = recordsOf(RecordingBuilder().data(0x54));
     const RecordRead record = readRecordFrom(bytes.data(), bytes.size());
@@ -146,7 +146,7 @@ std::vector<size_t> readingSteps(const Bytes& file)
     return steps;
 }
 
-TEST(RecordReader, AsksForTheLengthThenThePrefixThenThePayload)
+TEST(RecordParser, AsksForTheLengthThenThePrefixThenThePayload)
 {
     struct Case {
         std::string name;
@@ -170,7 +170,7 @@ TEST(RecordReader, AsksForTheLengthThenThePrefixThenThePayload)
         EXPECT_EQ(readingSteps(row.bytes), row.steps) << row.name;
 }
 
-TEST(RecordReader, ReadsTheHeadOfARecording)
+TEST(RecordParser, ReadsTheHeadOfARecording)
 {
     struct Case {
         std::string name;

@@ -1,5 +1,5 @@
-#ifndef RECORDING_RECORD_READER_H
-#define RECORDING_RECORD_READER_H
+#ifndef RECORDING_RECORD_PARSER_H
+#define RECORDING_RECORD_PARSER_H
 
 // Reads the records of a DVTOOL recording from bytes: the one place that decides
 // what a record is and why reading stops. A reader of a file asks
