@@ -6,7 +6,7 @@
 
 #include <wx/arrstr.h>
 
-#include "daplow/recording_reader.h"
+#include "daplow/recording_file_reader.h"
 
 namespace dstar {
 
@@ -47,7 +47,7 @@ private:
     wxArrayString fileNames;
     std::unique_ptr<StreamHeader> header;
     size_t index;
-    RecordingReader reader;
+    RecordingFileReader reader;
     ArgumentDecoder* fileNameDecoder;
     bool unopened; // the file at index could not be opened: the stream has ended
 };

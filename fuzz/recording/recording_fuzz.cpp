@@ -12,7 +12,7 @@
 #include <wx/arrstr.h>
 #include <wx/log.h>
 
-#include "daplow/recording_reader.h"
+#include "daplow/recording_file_reader.h"
 #include "daplow/recording_sequence.h"
 #include "recording/record_parser.h"
 #include "recording/replay.h"
@@ -144,7 +144,7 @@ FileReading readWhole(const wxString& name, const Piece& piece)
 {
     const size_t size = piece.size;
     FileReading reading;
-    RecordingReader reader;
+    RecordingFileReader reader;
     reading.opened = reader.open(name);
     if (!reading.opened)
         return reading;

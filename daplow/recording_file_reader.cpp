@@ -1,4 +1,4 @@
-#include "daplow/recording_reader.h"
+#include "daplow/recording_file_reader.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ bool isPrintable(uint8_t byte)
 
 } // namespace
 
-RecordingReader::RecordingReader()
+RecordingFileReader::RecordingFileReader()
     : records([this](uint8_t* buffer, size_t length) { return readUpTo(buffer, length); })
 {
 }
@@ -25,7 +25,7 @@ RecordingReader::RecordingReader()
 // Reads up to length bytes and gives how many arrived. The library's own message
 // about a failed read is held back: a record that cannot be read simply ends the
 // file.
-size_t RecordingReader::readUpTo(uint8_t* buffer, size_t length)
+size_t RecordingFileReader::readUpTo(uint8_t* buffer, size_t length)
 {
     if (length == 0 || !file.IsOpened())
         return 0;
@@ -33,7 +33,7 @@ size_t RecordingReader::readUpTo(uint8_t* buffer, size_t length)
     return file.Read(buffer, length);
 }
 
-bool RecordingReader::open(const wxString& fileName)
+bool RecordingFileReader::open(const wxString& fileName)
 {
     {
         wxLogNull quiet; // the caller says in its own words that the file cannot be played
@@ -50,7 +50,7 @@ bool RecordingReader::open(const wxString& fileName)
     return true;
 }
 
-RecordType RecordingReader::readRecord()
+RecordType RecordingFileReader::readRecord()
 {
     last = PlayedRecord();
     if (!replay)
@@ -67,7 +67,7 @@ RecordType RecordingReader::readRecord()
     return RECORD_NONE;
 }
 
-std::unique_ptr<StreamHeader> RecordingReader::readHeader()
+std::unique_ptr<StreamHeader> RecordingFileReader::readHeader()
 {
     if (!last.header)
         return nullptr;
@@ -79,12 +79,12 @@ std::unique_ptr<StreamHeader> RecordingReader::readHeader()
     return std::move(last.header);
 }
 
-std::unique_ptr<VoiceFrame> RecordingReader::readFrame()
+std::unique_ptr<VoiceFrame> RecordingFileReader::readFrame()
 {
     return std::move(last.frame);
 }
 
-void RecordingReader::close()
+void RecordingFileReader::close()
 {
     replay.reset();
     last = PlayedRecord();
@@ -92,7 +92,7 @@ void RecordingReader::close()
         file.Close();
 }
 
-void RecordingReader::reportChecksumFailure(const uint8_t* fields)
+void RecordingFileReader::reportChecksumFailure(const uint8_t* fields)
 {
     wxLogMessage("%s", "Header checksum failure from DVTOOL");
     for (const wxString& line : hexDumpLines(fields, HEADER_FIELDS_LENGTH))

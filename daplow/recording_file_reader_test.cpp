@@ -1,4 +1,4 @@
-#include "daplow/recording_reader.h"
+#include "daplow/recording_file_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ Bytes bytesOf(const VoiceFrame& frame)
 // the end. "-" alone when the file does not open.
 std::string trace(const std::string& path)
 {
-    RecordingReader reader;
+    RecordingFileReader reader;
     if (!reader.open(path))
         return "-";
     std::string result;
@@ -54,7 +54,7 @@ std::string trace(const std::string& path)
     return result + " ...";
 }
 
-TEST(RecordingReader, OpensOnlyAFileWithTheMagicAndTheRecordCount)
+TEST(RecordingFileReader, OpensOnlyAFileWithTheMagicAndTheRecordCount)
 {
     ScratchFolder folder;
     struct Row {
@@ -81,7 +81,7 @@ TEST(RecordingReader, OpensOnlyAFileWithTheMagicAndTheRecordCount)
     EXPECT_EQ(openFileCount(), filesBefore) << "a file was left open";
 }
 
-TEST(RecordingReader, ReadsRecordsUntilTheFirstOneItCannotRead)
+TEST(RecordingFileReader, ReadsRecordsUntilTheFirstOneItCannotRead)
 {
     ScratchFolder folder;
     const Bytes empty;
@@ -129,7 +129,7 @@ TEST(RecordingReader, ReadsRecordsUntilTheFirstOneItCannotRead)
     }
 }
 
-TEST(RecordingReader, LeavesTheFileOpenWhereTheReadingEnds)
+TEST(RecordingFileReader, LeavesTheFileOpenWhereTheReadingEnds)
 {
     ScratchFolder folder;
     struct Row {
@@ -145,7 +145,7 @@ TEST(RecordingReader, LeavesTheFileOpenWhereTheReadingEnds)
     const size_t filesBefore = openFileCount();
     for (const Row& row : rows) {
         const std::string path = folder.write("file", row.recording.bytes());
-        RecordingReader reader;
+        RecordingFileReader reader;
         ASSERT_TRUE(reader.open(path)) << row.name;
         EXPECT_EQ(reader.readRecord(), RECORD_DATA) << row.name;
         EXPECT_EQ(reader.readRecord(), RECORD_NONE) << row.name;
@@ -160,10 +160,10 @@ TEST(RecordingReader, LeavesTheFileOpenWhereTheReadingEnds)
     }
 }
 
-TEST(RecordingReader, GivesOnlyWhatTheLastRecordHolds)
+TEST(RecordingFileReader, GivesOnlyWhatTheLastRecordHolds)
 {
     ScratchFolder folder;
-    RecordingReader reader;
+    RecordingFileReader reader;
     ASSERT_TRUE(reader.open(folder.write("file", RecordingBuilder().header().data(0x00).bytes())));
     EXPECT_EQ(reader.readFrame(), nullptr) << "frame before any record";
     EXPECT_EQ(reader.readHeader(), nullptr) << "header before any record";
@@ -176,7 +176,7 @@ TEST(RecordingReader, GivesOnlyWhatTheLastRecordHolds)
     EXPECT_EQ(reader.readHeader(), nullptr) << "header after the end";
 }
 
-TEST(RecordingReader, FrameCarriesTheRecordedPayloadAndNothingOfAnEarlierRecord)
+TEST(RecordingFileReader, FrameCarriesTheRecordedPayloadAndNothingOfAnEarlierRecord)
 {
     ScratchFolder folder;
     const Bytes twelve = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C};
@@ -199,7 +199,7 @@ TEST(RecordingReader, FrameCarriesTheRecordedPayloadAndNothingOfAnEarlierRecord)
         // A record full of other bytes comes first, so leftovers would show.
         const RecordingBuilder recording =
             RecordingBuilder().data(0x01, Bytes(60, 0xEE)).data(0x02, row.payload);
-        RecordingReader reader;
+        RecordingFileReader reader;
         ASSERT_TRUE(reader.open(folder.write("file", recording.bytes()))) << row.name;
         ASSERT_EQ(reader.readRecord(), RECORD_DATA) << row.name;
         ASSERT_EQ(reader.readRecord(), RECORD_DATA) << row.name;
@@ -214,7 +214,7 @@ TEST(RecordingReader, FrameCarriesTheRecordedPayloadAndNothingOfAnEarlierRecord)
     }
 }
 
-TEST(RecordingReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
+TEST(RecordingFileReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
 {
     ScratchFolder folder;
     RadioHeader other;
@@ -238,7 +238,7 @@ TEST(RecordingReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
         // The same reader read a whole header with the right check value just
         // before: a short header must not take what it lacks from there.
         LogCapture log;
-        RecordingReader reader;
+        RecordingFileReader reader;
         ASSERT_TRUE(reader.open(folder.write("first", RecordingBuilder().header().bytes())));
         ASSERT_EQ(reader.readRecord(), RECORD_HEADER) << row.name;
         ASSERT_NE(reader.readHeader(), nullptr) << row.name;
@@ -251,7 +251,7 @@ TEST(RecordingReader, AcceptsAHeaderOnlyWithItsCheckValueOrNone)
     }
 }
 
-TEST(RecordingReader, HeaderCarriesTheRecordedRadioHeaderAndDefaultRouting)
+TEST(RecordingFileReader, HeaderCarriesTheRecordedRadioHeaderAndDefaultRouting)
 {
     ScratchFolder folder;
     RadioHeader radio;
@@ -263,7 +263,7 @@ TEST(RecordingReader, HeaderCarriesTheRecordedRadioHeaderAndDefaultRouting)
     radio.your = "DL2DEF  ";
     radio.my = "DL1ABC  ";
     radio.suffix = "ID51";
-    RecordingReader reader;
+    RecordingFileReader reader;
     ASSERT_TRUE(reader.open(folder.write("file", RecordingBuilder().header(radio).bytes())));
     ASSERT_EQ(reader.readRecord(), RECORD_HEADER);
     const std::unique_ptr<StreamHeader> header = reader.readHeader();
@@ -281,7 +281,7 @@ TEST(RecordingReader, HeaderCarriesTheRecordedRadioHeaderAndDefaultRouting)
     EXPECT_EQ(header->destPort, 0u);
 }
 
-TEST(RecordingReader, ReadsBackThePacketsOfTheLink)
+TEST(RecordingFileReader, ReadsBackThePacketsOfTheLink)
 {
     ScratchFolder folder;
     StreamHeader header;
@@ -302,7 +302,7 @@ TEST(RecordingReader, ReadsBackThePacketsOfTheLink)
                                            .append(Bytes(headerPacket, headerPacket + HEADER_PACKET_LENGTH))
                                            .append({0x1B, 0x00})
                                            .append(Bytes(voicePacket, voicePacket + VOICE_PACKET_LENGTH));
-    RecordingReader reader;
+    RecordingFileReader reader;
     ASSERT_TRUE(reader.open(folder.write("file", recording.bytes())));
     ASSERT_EQ(reader.readRecord(), RECORD_HEADER);
     const std::unique_ptr<StreamHeader> readBack = reader.readHeader();
@@ -316,11 +316,11 @@ TEST(RecordingReader, ReadsBackThePacketsOfTheLink)
     EXPECT_EQ(hexText(bytesOf(*frameBack)), hexText(bytesOf(frame)));
 }
 
-TEST(RecordingReader, LogsARefusedHeaderWithAHexDump)
+TEST(RecordingFileReader, LogsARefusedHeaderWithAHexDump)
 {
     ScratchFolder folder;
     LogCapture log;
-    RecordingReader reader;
+    RecordingFileReader reader;
     const Bytes payload = withCheck(EXAMPLE_HEADER, 0x00, 0x00);
     ASSERT_TRUE(reader.open(folder.write("file", RecordingBuilder().record(0x10, 0x80, payload).bytes())));
     ASSERT_EQ(reader.readRecord(), RECORD_HEADER);

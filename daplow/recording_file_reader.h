@@ -1,5 +1,5 @@
-#ifndef DAPLOW_RECORDING_READER_H
-#define DAPLOW_RECORDING_READER_H
+#ifndef DAPLOW_RECORDING_FILE_READER_H
+#define DAPLOW_RECORDING_FILE_READER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +24,11 @@ namespace dstar {
 // played of it are the recording library's to say (recording/replay.h). Failures
 // are told by the results alone: the one message it logs is the refusal of a
 // header whose checksum does not match, with a hex dump of the header's fields.
-class RecordingReader {
+class RecordingFileReader {
 public:
-    RecordingReader();
-    RecordingReader(const RecordingReader&) = delete;
-    RecordingReader& operator=(const RecordingReader&) = delete;
+    RecordingFileReader();
+    RecordingFileReader(const RecordingFileReader&) = delete;
+    RecordingFileReader& operator=(const RecordingFileReader&) = delete;
 
     // True when the file is open and positioned at its first record; false (and no
     // file open) when it cannot be read or does not begin with the magic and the
