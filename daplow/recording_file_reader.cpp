@@ -56,15 +56,7 @@ RecordType RecordingFileReader::readRecord()
     if (!replay)
         return RECORD_NONE;
     last = replay->play(records.readRecord());
-    switch (last.kind) {
-    case PlayedKind::HEADER:
-        return RECORD_HEADER;
-    case PlayedKind::FRAME:
-        return RECORD_DATA;
-    case PlayedKind::NOTHING:
-        break;
-    }
-    return RECORD_NONE;
+    return last.type;
 }
 
 std::unique_ptr<StreamHeader> RecordingFileReader::readHeader()

@@ -65,17 +65,17 @@ std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source
     Replay replay;
     for (;;) {
         PlayedRecord played = replay.play(records.readRecord());
-        if (played.kind == PlayedKind::NOTHING) {
+        if (played.type == RECORD_NONE) {
             inspection->stop = played.stop;
             inspection->stopValue = stopValueText(played.record);
             break;
         }
         if (!inspection->report) {
             inspection->report.reset(new StreamReport(replay.recordedStreamId(), false));
-            inspection->beginsWithHeader = played.kind == PlayedKind::HEADER;
+            inspection->beginsWithHeader = played.type == RECORD_HEADER;
             inspection->headerAccepted = played.headerAccepted;
         }
-        if (played.kind == PlayedKind::HEADER)
+        if (played.type == RECORD_HEADER)
             inspection->report->addHeader(std::move(played.header), played.checksum, 0);
         else
             inspection->report->addFrame(*played.frame, 0);

@@ -40,7 +40,7 @@ PlayedRecord Replay::play(const RecordRead& record)
         firstStreamId = packetStreamId(record.body - RECORD_PREFIX_LENGTH);
     ++played;
     if (record.type == RECORD_HEADER) {
-        result.kind = PlayedKind::HEADER;
+        result.type = RECORD_HEADER;
         takeBody(record, result.headerFields);
         result.checksum = checksumVerdictOf(result.headerFields.data());
         result.headerAccepted = result.checksum != ChecksumVerdict::BAD;
@@ -48,7 +48,7 @@ PlayedRecord Replay::play(const RecordRead& record)
         readHeaderFields(result.headerFields.data(), *result.header);
         return result;
     }
-    result.kind = PlayedKind::FRAME;
+    result.type = RECORD_DATA;
     result.frame.reset(new VoiceFrame);
     takeBody(record, result.frame->payload);
     result.frame->sequence = record.sequence & uint8_t(~END_OF_STREAM_FLAG);

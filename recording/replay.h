@@ -22,30 +22,26 @@
 
 namespace dstar {
 
-enum class PlayedKind {
-    HEADER,  // the file's first record, a header
-    FRAME,   // a data record
-    NOTHING, // the file's play ends here
-};
-
+// A record as played. Its type: RECORD_HEADER for the file's first record, a
+// header; RECORD_DATA for a data record; RECORD_NONE where the file's play ends.
 struct PlayedRecord {
-    PlayedKind kind = PlayedKind::NOTHING;
-    RecordingStop stop = RecordingStop::END_OF_FILE; // NOTHING: why
+    RecordType type = RECORD_NONE;
+    RecordingStop stop = RecordingStop::END_OF_FILE; // RECORD_NONE: why
     RecordRead record;                               // as read
-    // HEADER: its fields as played (the record's body, 0 past its end), their
+    // RECORD_HEADER: its fields as played (the record's body, 0 past its end), their
     // checksum's verdict, whether daplow plays it, and the header they make
     // (flags, callsigns and suffix; every other field as constructed).
     std::array<uint8_t, HEADER_FIELDS_LENGTH> headerFields = {};
     ChecksumVerdict checksum = ChecksumVerdict::NONE;
     bool headerAccepted = false;
     std::unique_ptr<StreamHeader> header;
-    // FRAME: the frame played; every field but its payload and sequence byte as
+    // RECORD_DATA: the frame played; every field but its payload and sequence byte as
     // constructed.
     std::unique_ptr<VoiceFrame> frame;
 };
 
 // The play of one file: fed its records in order, as read, until it gives
-// NOTHING; after that it gives NOTHING again. One Replay per file.
+// RECORD_NONE; after that it gives RECORD_NONE again. One Replay per file.
 class Replay {
 public:
     Replay();

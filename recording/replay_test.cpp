@@ -21,10 +21,10 @@ std::string trace(const RecordingBuilder& recording)
     for (size_t offset = RECORDING_HEAD_LENGTH;;) {
         const RecordRead record = readRecordFrom(bytes.data() + offset, bytes.size() - offset);
         const PlayedRecord played = replay.play(record);
-        if (played.kind == PlayedKind::NOTHING)
+        if (played.type == RECORD_NONE)
             return result + "stop " + std::to_string(int(played.stop));
-        result += played.kind == PlayedKind::HEADER ? (played.headerAccepted ? "H " : "h ")
-                                                    : "F" + hexText({played.frame->sequence}) + " ";
+        result += played.type == RECORD_HEADER ? (played.headerAccepted ? "H " : "h ")
+                                               : "F" + hexText({played.frame->sequence}) + " ";
         offset += record.size;
     }
 }
@@ -65,7 +65,7 @@ TEST(Replay, StaysEndedOnceEnded)
     Replay replay;
     size_t offset = RECORDING_HEAD_LENGTH;
     RecordRead record = readRecordFrom(file.data() + offset, file.size() - offset);
-    EXPECT_EQ(replay.play(record).kind, PlayedKind::HEADER);
+    EXPECT_EQ(replay.play(record).type, RECORD_HEADER);
     offset += record.size;
     record = readRecordFrom(file.data() + offset, file.size() - offset);
     EXPECT_EQ(replay.play(record).stop, RecordingStop::SECOND_HEADER);
@@ -73,7 +73,7 @@ TEST(Replay, StaysEndedOnceEnded)
     record = readRecordFrom(file.data() + offset, file.size() - offset);
     ASSERT_EQ(record.type, RECORD_DATA);
     const PlayedRecord after = replay.play(record);
-    EXPECT_EQ(after.kind, PlayedKind::NOTHING);
+    EXPECT_EQ(after.type, RECORD_NONE);
     EXPECT_EQ(after.stop, RecordingStop::SECOND_HEADER);
     EXPECT_EQ(replay.recordsPlayed(), 1u);
 }
@@ -104,7 +104,7 @@ TEST(Replay, FillsWhatAShortBodyLacksWithZero)
                                                  RECORD_LENGTH_SIZE + RECORD_PREFIX_LENGTH + row.body.size());
         Replay replay;
         const PlayedRecord played = replay.play(record);
-        ASSERT_EQ(played.kind, PlayedKind::FRAME) << row.name;
+        ASSERT_EQ(played.type, RECORD_DATA) << row.name;
         EXPECT_EQ(hexText(Bytes(played.frame->payload.begin(), played.frame->payload.end())),
                   hexText(row.payload))
             << row.name;
@@ -115,7 +115,7 @@ TEST(Replay, FillsWhatAShortBodyLacksWithZero)
     Replay replay;
     const PlayedRecord header =
         replay.play(readRecordFrom(file.data() + RECORDING_HEAD_LENGTH, RECORD_LENGTH_SIZE + 25));
-    ASSERT_EQ(header.kind, PlayedKind::HEADER);
+    ASSERT_EQ(header.type, RECORD_HEADER);
     Bytes fields(10, 'A');
     fields.resize(HEADER_FIELDS_LENGTH, 0);
     EXPECT_EQ(hexText(Bytes(header.headerFields.begin(), header.headerFields.end())), hexText(fields));
@@ -134,7 +134,7 @@ TEST(Replay, PlaysNoRecordedStreamIdentifierButKeepsTheFirst)
     EXPECT_EQ(replay.recordedStreamId(), 0xABCD);
     EXPECT_EQ(header.header->streamId, 0u);
     EXPECT_EQ(hexText({header.header->band1, header.header->band2, header.header->band3}), "00 02 01");
-    ASSERT_EQ(frame.kind, PlayedKind::FRAME);
+    ASSERT_EQ(frame.type, RECORD_DATA);
     EXPECT_EQ(frame.frame->streamId, 0u);
 }
 

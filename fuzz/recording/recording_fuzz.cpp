@@ -126,9 +126,9 @@ std::vector<std::string> playedInMemory(const Piece& piece, size_t& records)
     for (size_t offset = RECORDING_HEAD_LENGTH;; ++records) {
         const RecordRead record = readRecordFrom(piece.data + offset, piece.size - offset);
         const PlayedRecord played = replay.play(record);
-        if (played.kind == PlayedKind::NOTHING)
+        if (played.type == RECORD_NONE)
             return frames;
-        if (played.kind == PlayedKind::FRAME) {
+        if (played.type == RECORD_DATA) {
             std::string expected(1, char(record.sequence & ~END_OF_STREAM_FLAG));
             for (size_t i = 0; i < PAYLOAD_LENGTH; ++i)
                 expected += i < record.bodyLength ? char(record.body[i]) : '\0';
