@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dsvtdump/listen_counts.h"
 #include "dsvtdump/recording_inspector.h"
 #include "dsvtdump/stream_report.h"
 #include "dsvtdump/stream_table.h"
@@ -20,16 +21,6 @@ std::string reportJson(const StreamReport& report, const std::string& source);
 // file it went to.
 std::string reportText(const FinishedStream& stream, bool capturing);
 std::string reportJson(const FinishedStream& stream, bool capturing);
-
-// What listening has seen, for the line at its end.
-struct ListenCounts {
-    size_t received = 0;       // datagrams read
-    uint32_t dropped = 0;      // datagrams the kernel dropped, its queue full
-    size_t failedReads = 0;    // reads of the socket that failed and were tried again
-    size_t strays = 0;         // datagrams that were not link packets
-    size_t endedAtLimit = 0;   // streams ended to make room for a new one
-    size_t straysNotShown = 0; // with -v: not kept, more having come at once than it holds
-};
 
 // What listening saw, for standard error at its end, as a capture tool says it:
 // "dsvtdump: N datagrams received, M dropped by the kernel", with the failed

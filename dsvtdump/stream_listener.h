@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dsvtdump/report_format.h"
+#include "dsvtdump/listen_counts.h"
 #include "dsvtdump/stream_table.h"
 #include "link/socket_platform.h"
 
