@@ -5,6 +5,8 @@
 
 #include <wx/convauto.h>
 
+#include "link/utf8.h"
+
 namespace dstar {
 
 namespace {
@@ -94,45 +96,6 @@ const char* nameOf(wxBOM bom)
     }
 }
 
-bool isContinuation(const std::string& bytes, size_t offset, size_t end, uint8_t low = 0x80,
-                    uint8_t high = 0xBF)
-{
-    return offset < end && byteAt(bytes, offset) >= low && byteAt(bytes, offset) <= high;
-}
-
-// The length of the valid UTF-8 sequence at offset, or 0 where none begins there.
-size_t utf8SequenceAt(const std::string& bytes, size_t offset, size_t end)
-{
-    const uint8_t first = byteAt(bytes, offset);
-    if (first < 0x80)
-        return 1;
-    // The second byte's range narrows after E0, ED, F0 and F4: no overlong forms,
-    // no surrogates, nothing above U+10FFFF.
-    uint8_t low = 0x80;
-    uint8_t high = 0xBF;
-    size_t length = 0;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        low = first == 0xE0 ? 0xA0 : 0x80;
-        high = first == 0xED ? 0x9F : 0xBF;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        low = first == 0xF0 ? 0x90 : 0x80;
-        high = first == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (!isContinuation(bytes, offset + 1, end, low, high))
-        return 0;
-    for (size_t i = 2; i < length; ++i) {
-        if (!isContinuation(bytes, offset + i, end))
-            return 0;
-    }
-    return length;
-}
-
 } // namespace
 
 FirstLine::FirstLine() : scanned(0), lineLength(NOT_YET)
@@ -178,7 +141,8 @@ bool FirstLine::findBadUnit(size_t& offset, std::string& encoding) const
     encoding = nameOf(bom);
     for (offset = units.start; offset < end;) {
         if (units.size == 1) {
-            const size_t length = utf8SequenceAt(held, offset, end);
+            const size_t length =
+                utf8SequenceLength(reinterpret_cast<const uint8_t*>(held.data()) + offset, end - offset);
             if (length == 0)
                 return true;
             offset += length;

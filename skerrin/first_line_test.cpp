@@ -154,6 +154,10 @@ TEST(FirstLine, FindsTheFirstCodeUnitThatTheMarksEncodingDoesNotAllow)
          "AB\xED\xA0\x80",
          true, 5, "UTF-8"},
         {"UTF-8 mark, above U+10FFFF", "\xEF\xBB\xBF\xF4\x90\x80\x80", true, 3, "UTF-8"},
+        {"UTF-8 mark, a lead byte F5",
+         "\xEF\xBB\xBF"
+         "A\xF5\x80\x80\x80",
+         true, 4, "UTF-8"},
         {"UTF-8 mark, a sequence cut by the file's end",
          "\xEF\xBB\xBF"
          "AB\xE2\x82",

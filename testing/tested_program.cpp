@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "link/utf8.h"
+
 namespace dstar {
 
 std::string programUnderTest(const std::string& builtPath)
@@ -17,30 +19,6 @@ std::string programUnderTest(const std::string& builtPath)
         ? program + ".exe"
         : program;
 }
-
-namespace {
-
-bool isUtf8(const std::string& text)
-{
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1
-            : (lead >> 5) == 0x6          ? 2
-            : (lead >> 4) == 0xE          ? 3
-            : (lead >> 3) == 0x1E         ? 4
-                                          : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
 
 const char WINE_MAKES_THE_SOCKETS[] =
     "skipped for a Windows program: Wine's server makes its sockets, outside its network namespace and "
