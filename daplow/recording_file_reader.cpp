@@ -4,6 +4,8 @@
 
 #include <wx/log.h>
 
+#include "link/hex_text.h"
+
 namespace dstar {
 
 namespace {
@@ -96,12 +98,9 @@ std::vector<wxString> hexDumpLines(const uint8_t* bytes, size_t length)
     std::vector<wxString> lines;
     for (size_t start = 0; start < length; start += DUMP_ROW_LENGTH) {
         const size_t end = std::min(start + DUMP_ROW_LENGTH, length);
-        wxString row;
-        for (size_t i = start; i < end; ++i)
-            row += wxString::Format("%02X ", bytes[i]);
-        for (size_t i = end; i < start + DUMP_ROW_LENGTH; ++i)
-            row += "   ";
-        row += "   *";
+        // Each byte's digits and a space, the row padded to its whole width.
+        wxString row = spacedHex(bytes + start, end - start) + " ";
+        row += wxString(' ', 3 * (start + DUMP_ROW_LENGTH - end)) + "   *";
         for (size_t i = start; i < end; ++i)
             row += isPrintable(bytes[i]) ? wxString(wxUniChar(bytes[i])) : wxString(".");
         row += "*";

@@ -8,6 +8,7 @@
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_listener.h"
+#include "link/hex_text.h"
 #include "link/program_platform.h"
 
 namespace dstar {
@@ -21,17 +22,6 @@ volatile std::sig_atomic_t interrupted = 0;
 void noteInterrupt(int)
 {
     interrupted = 1;
-}
-
-std::string hexOf(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char byte[4];
-    for (const uint8_t value : bytes) {
-        std::snprintf(byte, sizeof byte, text.empty() ? "%02X" : " %02X", value);
-        text += byte;
-    }
-    return text;
 }
 
 } // namespace
@@ -100,7 +90,8 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
         if (!listener.poll(timeoutMs, finished, strays, reason))
             fail(reason);
         for (const auto& stray : strays)
-            write("not a link packet (" + std::to_string(stray.size()) + " bytes): " + hexOf(stray) + "\n",
+            write("not a link packet (" + std::to_string(stray.size()) + " bytes): " + spacedHex(stray) +
+                      "\n",
                   false);
         show(finished);
         if (!strays.empty())

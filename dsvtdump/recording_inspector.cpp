@@ -1,8 +1,8 @@
 #include "dsvtdump/recording_inspector.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "link/hex_text.h"
 #include "recording/replay.h"
 
 namespace dstar {
@@ -31,15 +31,10 @@ std::string stopValueText(const RecordRead& record)
         return "length " + std::to_string(record.lengthField) + ", outside " +
             std::to_string(RECORD_LENGTH_MIN) + " to " + std::to_string(RECORD_LENGTH_MAX);
     case RecordingStop::BAD_SIGNATURE: {
-        std::string hex;
         std::string shown;
-        char byte[4];
-        for (const uint8_t value : record.signatureFound) {
-            std::snprintf(byte, sizeof byte, hex.empty() ? "%02X" : " %02X", value);
-            hex += byte;
+        for (const uint8_t value : record.signatureFound)
             shown += value >= 0x20 && value < 0x7F ? char(value) : '.';
-        }
-        return "found " + hex + " (\"" + shown + "\") where \"DSVT\" belongs";
+        return "found " + spacedHex(record.signatureFound) + " (\"" + shown + "\") where \"DSVT\" belongs";
     }
     case RecordingStop::CUT_SHORT:
         if (record.available < RECORD_LENGTH_SIZE)

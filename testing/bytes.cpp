@@ -1,18 +1,12 @@
 #include "testing/bytes.h"
 
-#include <cstdio>
+#include "link/hex_text.h"
 
 namespace dstar {
 
 std::string hexText(const Bytes& bytes)
 {
-    std::string text;
-    char piece[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(piece, sizeof piece, i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += piece;
-    }
-    return text;
+    return spacedHex(bytes);
 }
 
 Bytes textBytes(const std::string& text)

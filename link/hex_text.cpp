@@ -1,0 +1,19 @@
+#include "link/hex_text.h"
+
+namespace dstar {
+
+std::string spacedHex(const uint8_t* bytes, size_t length)
+{
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(length * 3);
+    for (size_t i = 0; i < length; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += DIGITS[bytes[i] >> 4];
+        text += DIGITS[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+} // namespace dstar

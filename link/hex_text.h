@@ -1,0 +1,22 @@
+#ifndef LINK_HEX_TEXT_H
+#define LINK_HEX_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dstar {
+
+// Bytes as the programs show them to a person: two upper-case hex digits each,
+// one space between them ("44 53 56 54"); empty for no bytes.
+std::string spacedHex(const uint8_t* bytes, size_t length);
+
+template <class Container>
+std::string spacedHex(const Container& bytes)
+{
+    return spacedHex(bytes.data(), bytes.size());
+}
+
+} // namespace dstar
+
+#endif

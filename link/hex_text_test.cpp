@@ -1,0 +1,34 @@
+#include "link/hex_text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace dstar {
+
+namespace {
+
+TEST(HexText, ShowsEachByteAsTwoUpperCaseDigitsWithOneSpaceBetween)
+{
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"none", {}, ""},
+        {"one, below 0x10", {0x05}, "05"},
+        {"the lowest and the highest", {0x00, 0xFF}, "00 FF"},
+        {"letters in upper case", {0xAB, 0xCD, 0xEF}, "AB CD EF"},
+        {"a link packet's magic", {'D', 'S', 'V', 'T'}, "44 53 56 54"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(spacedHex(row.bytes), row.text) << row.name;
+    const std::array<uint8_t, 2> field = {0x12, 0x9A};
+    EXPECT_EQ(spacedHex(field), "12 9A");
+}
+
+} // namespace
+
+} // namespace dstar
