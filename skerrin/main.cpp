@@ -23,7 +23,6 @@
 #include "skerrin/message_file.h"
 #include "skerrin/text_sender.h"
 #include "slow_data/position.h"
-#include "slow_data/slow_data_layout.h"
 
 using namespace dstar;
 
@@ -168,10 +167,7 @@ int main(int argc, char** argv)
             return front.refuse(std::string(fileReason.mb_str()));
     }
 
-    wxString message = text;
-    message.resize(MESSAGE_LENGTH, ' ');
-
-    TextSender sender(callsign, message, std::move(station));
+    TextSender sender(callsign, text, std::move(station));
     catchStopSignals();
     const bool sent = sender.run();
     endByCaughtStopSignal();

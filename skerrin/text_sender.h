@@ -23,8 +23,8 @@ namespace dstar {
 // and is called once.
 class TextSender {
 public:
-    // callsign: the normalised repeater callsign (8 characters); message: the text
-    // of 20 characters, sent as given; station: null for no position.
+    // callsign: the normalised repeater callsign (8 characters); message: any
+    // text, filled with spaces or cut to 20 characters; station: null for no position.
     TextSender(const wxString& callsign, const wxString& message,
                std::unique_ptr<StationPosition> station = nullptr);
 
