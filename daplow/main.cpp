@@ -20,6 +20,7 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
+#include "link/program_platform.h"
 #include "link/stop_signals.h"
 #include "slow_data/position.h"
 
@@ -58,7 +59,7 @@ const char HELP[] = "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol 
 int main(int argc, char** argv)
 {
     ProgramFront front("daplow"); // first: it checks standard output at exit, the help's too
-    ignoreBrokenPipes();
+    ignoreOutputSignals();
     // An option can stand only before the repeater: every later argument names a file.
     const char* first = argc > 1 ? argv[1] : "";
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {

@@ -1002,6 +1002,26 @@ TEST(Dsvtdump, EveryCaptureBegunIsEndedWholeWhateverEndsListening)
     }
 }
 
+TEST(Dsvtdump, KeepsAStopSignalIgnoredAtItsStartIgnored)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "Wine turns no POSIX signal into one of a Windows program";
+    // As nohup starts it: the hang-up is the kernel's to drop, and it listens on
+    // until its count of streams has ended.
+    ProgramOptions options = optionsOf({"-c", "1"});
+    options.ignoredSignals = {SIGHUP};
+    ProgramRun dump(DSVTDUMP, options);
+    ASSERT_TRUE(waitUntilListening());
+    ASSERT_EQ(::kill(dump.processId(), SIGHUP), 0);
+    // Time for a hang-up that it caught to end it before the stream comes; one
+    // that ended it later would hide the fault, never fail the test.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sendToGateway(packetsOf(0x1111, 3, true));
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
+    EXPECT_TRUE(contains(dump.standardOutput(), "stream 1111 from 127.0.0.1:")) << dump.standardOutput();
+}
+
 TEST(Dsvtdump, AFileSizeLimitIsAFailedWriteThatIsSaid)
 {
     if (isWindowsProgram(DSVTDUMP))

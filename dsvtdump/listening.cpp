@@ -1,6 +1,5 @@
 #include "dsvtdump/listening.h"
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -9,7 +8,7 @@
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_listener.h"
 #include "link/hex_text.h"
-#include "link/program_platform.h"
+#include "link/stop_signals.h"
 
 namespace dstar {
 
@@ -17,19 +16,12 @@ namespace {
 
 constexpr int POLL_MS = 100;
 
-volatile std::sig_atomic_t interrupted = 0;
-
-void noteInterrupt(int)
-{
-    interrupted = 1;
-}
-
 } // namespace
 
 int listenForStreams(const ListenOptions& options, ProgramFront& front)
 {
-    // Before the port is bound, so that an interrupt as soon as it listens counts.
-    onInterrupt(noteInterrupt);
+    // Before the port is bound, so that a stop signal as soon as it listens counts.
+    catchStopSignals();
 
     std::unique_ptr<CaptureWriter> writer;
     std::string error;
@@ -97,9 +89,9 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
         if (!strays.empty())
             write("", true);
     };
-    while (!interrupted && !failed && (count == 0 || shown < count))
+    while (caughtStopSignal() == 0 && !failed && (count == 0 || shown < count))
         take(POLL_MS);
-    if (interrupted && !failed) {
+    if (caughtStopSignal() != 0 && !failed) {
         // What had arrived by the interrupt, then every stream still open.
         take(0);
         std::vector<FinishedStream> finished;

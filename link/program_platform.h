@@ -7,21 +7,18 @@
 namespace dstar {
 
 // What a program must set up with its system before it runs: its command line as
-// UTF-8, and what an interrupt does. One file for POSIX
+// UTF-8, the signals of a failed write, its standard streams. One file for POSIX
 // (program_platform_posix.cpp), one for Windows (program_platform_windows.cpp).
+// The stop signals are stop_signals.h's.
 
 // Every argument, the program's path first, as UTF-8: on Windows from the UTF-16
 // command line that Windows hands over, elsewhere argv's bytes as they stand.
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 
-// From now on an interrupt (Ctrl-C, SIGINT), a request to end (SIGTERM) or a hang-up
-// (SIGHUP, where there is one) calls handler, which may only set a flag, instead of
-// ending the program.
-void onInterrupt(void (*handler)(int));
-
 // From now on a write to a closed pipe (SIGPIPE) or beyond the file size limit
 // (SIGXFSZ) fails with its error (EPIPE, EFBIG) instead of ending the program, so
-// that the program can say so and end its files. Nothing where they do not exist.
+// that the program can say so, end its files, and a sender its stream. At the
+// top of main. Nothing where they do not exist.
 void ignoreOutputSignals();
 
 // Puts a descriptor that cannot be written on each of standard input, output and

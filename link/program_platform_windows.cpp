@@ -1,7 +1,5 @@
 #include "link/program_platform.h"
 
-#include <csignal>
-
 #include "link/windows_text.h"
 
 namespace dstar {
@@ -12,12 +10,6 @@ std::vector<std::string> utf8Arguments(int, char**)
     for (const std::wstring& argument : wideCommandLine())
         arguments.push_back(utf8FromWide(argument));
     return arguments;
-}
-
-void onInterrupt(void (*handler)(int))
-{
-    std::signal(SIGINT, handler);
-    std::signal(SIGTERM, handler);
 }
 
 void ignoreOutputSignals()

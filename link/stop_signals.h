@@ -3,22 +3,16 @@
 
 namespace dstar {
 
-// How a sender answers a request to end it: never by leaving a stream open. While
-// a stream runs, SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl+C and
-// Ctrl+Break) only note themselves; the stream sender sees the note between frames
-// and after every sleep, and ends the stream with its end frame; then the program
-// dies of the signal, as shells and service managers expect. One file for POSIX
-// (stop_signals_posix.cpp), one for Windows (stop_signals_windows.cpp).
+// The stop signals, SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl+C
+// and Ctrl+Break), once caught, only note themselves: a sender ends its stream with
+// its end frame and then dies of the signal; dsvtdump shows what it has and exits.
+// One file for POSIX (stop_signals_posix.cpp), one for Windows.
 
-// At the top of main: a closed pipe as standard error (or output) makes a write
-// fail, never the program die of SIGPIPE. Nothing on Windows, which has no such
-// signal.
-void ignoreBrokenPipes();
-
-// Right before a stream: from now on the stop signals only note themselves. One
-// that was ignored when the program started (nohup, a background job of a shell
-// without job control) stays ignored. Before this call a stop signal ends the
-// program at once, which is what it should do while nothing has been sent.
+// From now on the stop signals only note themselves. One that was ignored when the
+// program started (nohup, a background job of a shell without job control) stays
+// ignored. Before this call a stop signal ends the program at once, which is what
+// a sender should do while nothing has been sent. A sender calls it right before
+// its stream, dsvtdump before it binds its port.
 void catchStopSignals();
 
 // The first stop signal noted since catchStopSignals (SIGINT for Ctrl+C and

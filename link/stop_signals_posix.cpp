@@ -21,14 +21,6 @@ extern "C" void noteStopSignal(int signal)
 
 } // namespace
 
-void ignoreBrokenPipes()
-{
-    struct sigaction action = {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPIPE, &action, nullptr);
-}
-
 // Without SA_RESTART: a read of a pipe or an open of a named pipe that blocks a
 // later recording gives way to the signal (and fails, which ends that file), as
 // the frame clock's sleep does (clock_nanosleep is never restarted anyway).

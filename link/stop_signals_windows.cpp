@@ -24,10 +24,6 @@ BOOL WINAPI noteControlEvent(DWORD event)
 
 } // namespace
 
-void ignoreBrokenPipes()
-{
-}
-
 // A console whose Ctrl+C was turned off for this program (a job started with
 // CREATE_NEW_PROCESS_GROUP) keeps it off: only Ctrl+Break then reaches the handler.
 void catchStopSignals()

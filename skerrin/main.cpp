@@ -19,6 +19,7 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
+#include "link/program_platform.h"
 #include "link/stop_signals.h"
 #include "skerrin/message_file.h"
 #include "skerrin/text_sender.h"
@@ -84,7 +85,7 @@ bool asksFor(int argc, char** argv, const char* name, const char* shortName)
 int main(int argc, char** argv)
 {
     ProgramFront front("skerrin"); // first: it checks standard output at exit, the help's too
-    ignoreBrokenPipes();
+    ignoreOutputSignals();
     if (asksFor(argc, argv, "--help", "-h")) {
         std::fputs(HELP, stdout);
         return 0;

@@ -153,6 +153,10 @@ ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     byDefault.sa_handler = SIG_DFL;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         ::sigaction(signal, &byDefault, nullptr);
+    struct sigaction ignored = {};
+    ignored.sa_handler = SIG_IGN;
+    for (const int signal : options.ignoredSignals)
+        ::sigaction(signal, &ignored, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

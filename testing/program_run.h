@@ -24,6 +24,9 @@ struct ProgramOptions {
     // reading end is closed, /dev/full), which the test keeps and closes; -1 for a
     // file that standardError reads back.
     int standardErrorHandle = -1;
+    // Signals it starts with ignored, as nohup (SIGHUP) or a shell's background
+    // job (SIGINT) starts a program; every other one at its default action.
+    std::vector<int> ignoredSignals;
 };
 
 // What the exit status is when the program could not be started as asked.
@@ -47,8 +50,8 @@ bool programsStartThroughAnEmulator();
 // One run of a built program, started at construction. Its standard output and
 // error go to files that wait reads back; standard input is empty. It starts with
 // no signal blocked and SIGINT, SIGTERM, SIGHUP and SIGPIPE at their default
-// actions, whatever the test's own are. A program still running at destruction
-// is killed.
+// actions (but those it is asked to ignore), whatever the test's own are. A program still running at
+// destruction is killed.
 class ProgramRun {
 public:
     ProgramRun(const std::string& path, const ProgramOptions& options);

@@ -397,6 +397,34 @@ TEST_F(ProgramsTest, EndTheStreamWithItsEndFrameThenDieOfTheSignalThatStopsThem)
     }
 }
 
+TEST_F(ProgramsTest, KeepAStopSignalIgnoredAtTheirStartIgnored)
+{
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << "skipped: Wine hands a Windows program no POSIX signal";
+    // As nohup starts a program (SIGHUP), and a shell without job control its
+    // background jobs (SIGINT): the signal that comes in the middle of the stream
+    // is the kernel's to drop, and the stream runs to its end.
+    constexpr size_t RECEIVED_BEFORE_SIGNAL = 2 + 5;
+    for (const int signal : {SIGHUP, SIGINT}) {
+        for (const Program& program : programs) {
+            const std::string name =
+                program.name + " started with signal " + std::to_string(signal) + " ignored";
+            ProgramOptions options = optionsOf(program.arguments);
+            options.ignoredSignals = {signal};
+            ProgramRun run(program.path, options);
+            std::vector<Datagram> stream = receiver->receive(RECEIVED_BEFORE_SIGNAL, WAIT_MS);
+            ASSERT_EQ(stream.size(), RECEIVED_BEFORE_SIGNAL) << name;
+            ASSERT_EQ(::kill(run.processId(), signal), 0) << name;
+
+            EXPECT_EQ(run.wait(), 0) << name << ": " << run.standardError();
+            expectNoFaultReport(run, name);
+            for (Datagram& datagram : receiver->takeQueued())
+                stream.push_back(datagram);
+            EXPECT_EQ(stream.size(), program.datagrams) << name;
+        }
+    }
+}
+
 TEST_F(ProgramsTest, DieOfAStopSignalBeforeTheStreamWithoutSendingAnything)
 {
     if (isWindowsProgram(SKERRIN))
