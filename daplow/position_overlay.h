@@ -19,12 +19,7 @@ class VoiceFrame;
 // Lays a station's D-PRS sentence over replayed frames in turns with text, so that
 // radios and maps show where the station is while the recording plays: a
 // superframe of text, then the sentence's superframes, then text again, and so on.
-// Superframes are told apart by the frames' own numbers (a new one begins where a
-// number 0 to 20 is not above the one before), and frames 1 to 20 are laid over as
-// by their number; the sync frame, numbers above 20 and the voice bytes keep what
-// was recorded. A text superframe carries the text overlay's message, or else its
-// recorded slow data where that begins with a text or header block and blank text
-// where it does not, so that the sentence before it is still closed.
+// The sync frame, numbers above 20 and the voice bytes keep what was recorded.
 class PositionOverlay {
 public:
     // textOverlay: the message of the text superframes; null for the recorded slow data.
@@ -35,6 +30,12 @@ public:
     // until then frames get the text superframes' slow data only.
     void start(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall, int64_t utcSeconds);
 
+    // Superframes are told apart by the frames' own numbers (a new one begins where
+    // a number 0 to 20 is not above the one before), and frames 1 to 20 are laid
+    // over as by their number. A text superframe carries the text overlay's
+    // message, or else its recorded slow data where that begins with a text or
+    // header block and blank text where it does not, so that the sentence before
+    // it is still closed.
     void layOver(VoiceFrame& frame);
 
 private:

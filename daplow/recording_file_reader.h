@@ -17,13 +17,11 @@
 
 namespace dstar {
 
-// Reads DVTOOL recordings one record at a time, as the caller asks: open a file,
-// then readRecord, each followed by at most one readHeader (after RECORD_HEADER)
-// or readFrame (after RECORD_DATA), then close. One reader serves several files
-// in turn, one open at a time. What a record is, where reading stops and what is
-// played of it are the recording library's to say (recording/replay.h). Failures
-// are told by the results alone: the one message it logs is the refusal of a
-// header whose checksum does not match, with a hex dump of the header's fields.
+// Reads DVTOOL recording files one record at a time, as the caller asks: open a
+// file, then readRecord, each followed by at most one readHeader or readFrame,
+// then close; several files in turn, one open at a time. What is played of a
+// record is the recording library's to say (recording/replay.h). Failures are
+// told by the results alone.
 class RecordingFileReader {
 public:
     RecordingFileReader();
@@ -41,6 +39,8 @@ public:
     RecordType readRecord();
     // Null when the last record is not a header record or its checksum does not
     // match (FF FF passes unchecked). Field bytes that a short record lacks are 0.
+    // A refused header is the one message the reader logs, with a hex dump of its
+    // fields.
     std::unique_ptr<StreamHeader> readHeader();
     // Null when the last record is not a data record. Takes the body's first 12
     // bytes (0 where a short record lacks them) and the sequence byte, its

@@ -16,11 +16,9 @@ class RecordingSequence;
 
 // Replays an opened recording sequence to a repeater through the gateway as one
 // stream: the first recording's header, re-addressed to the repeater, twice; every
-// recorded frame on the 20 ms grid, restamped with this run's stream identifier and
-// its end-of-stream flag cleared, and a text message or a position laid over its
-// slow data when there is an overlay; then, in the slot after the last, an end frame numbered
-// after it. The sequence is not owned and must outlive the sender; run is called
-// once.
+// recorded frame on the 20 ms grid; then, in the slot after the last, an end frame
+// numbered after it. The sequence is not owned and must outlive the sender; run is
+// called once.
 class VoiceSender {
 public:
     // callsign: the normalised repeater callsign (8 characters); textOverlay: null
@@ -37,7 +35,10 @@ public:
     // failure has been logged.
     bool run();
 
-    // The next recorded frame as it is sent, or null when the sequence is spent.
+    // The next recorded frame as it is sent, or null when the sequence is spent:
+    // restamped with this run's stream identifier, its end-of-stream flag cleared,
+    // and a text message or a position laid over its slow data when there is an
+    // overlay.
     std::unique_ptr<VoiceFrame> nextFrame();
 
 private:

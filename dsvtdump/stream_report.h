@@ -37,16 +37,14 @@ struct StreamFacts {
     int64_t totalLatenessNs = 0;
 };
 
-// The D-PRS sentence of a stream's GPS data, as its report shows it. found is
-// false when no run of GPS data holds the start of a sentence: the stream
-// carries none. Otherwise sentence holds its bytes, to its carriage return or,
-// where the stream ended within it (cut true), to the end of what came; reading
-// is the library's reading of it, whose report is null unless its check value
-// holds and it reads as a position (never when cut).
+// The D-PRS sentence of a stream's GPS data, as its report shows it.
 struct SentenceFound {
-    bool found = false;
-    bool cut = false;
+    bool found = false; // false when no run of GPS data holds the start of a sentence
+    bool cut = false;   // the stream ended within the sentence
+    // Its bytes, to its carriage return or, when cut, to the end of what came.
     std::string sentence;
+    // The library's reading of it, whose report is null unless its check value
+    // holds and it reads as a position (never when cut).
     DprsReading reading;
 };
 

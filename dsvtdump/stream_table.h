@@ -43,15 +43,14 @@ struct DatagramSender {
 // sender and stream identifier), with no socket of its own: the listener and the
 // fuzzer feed it. A stream ends at its end frame, after a second without a
 // packet (endSilent), or, when MAX_OPEN_STREAMS are open and another begins, as
-// the one silent longest. Datagrams that are not link packets are counted. With
-// a capture writer, each stream is written as it goes; the writer must outlive
-// the table, and after a failed write the table takes nothing more.
+// the one silent longest. Datagrams that are not link packets are counted.
 class StreamTable {
 public:
     static constexpr size_t MAX_OPEN_STREAMS = 4096;
     static constexpr int64_t SILENCE_NS = 1000000000;
 
-    // capture: null for none.
+    // capture: where each stream is written as it goes, null for nowhere; it must
+    // outlive the table, and after a failed write the table takes nothing more.
     explicit StreamTable(CaptureWriter* capture = nullptr, size_t maxOpenStreams = MAX_OPEN_STREAMS);
     StreamTable(const StreamTable&) = delete;
     StreamTable& operator=(const StreamTable&) = delete;

@@ -11,11 +11,10 @@ constexpr long FRAME_PERIOD_MS = 20;
 constexpr int64_t FRAME_PERIOD_NS = FRAME_PERIOD_MS * NS_PER_MS;
 
 // The 20 ms grid of a frame stream, on the monotonic clock, so that a step of
-// the time of day (NTP setting the clock of a host without a battery clock, say)
-// never stalls or bursts a stream. Slot n is due once 20 * (n + 1) ms have passed
-// since start. Each pass of a sender calls slotsDue once, sends every slot that is
-// due (all of them at once when it fell behind, so delays never add up), then
-// calls idle, which sleeps until the next slot is due: one wake-up a frame.
+// the time of day never stalls or bursts a stream. Slot n is due once
+// 20 * (n + 1) ms have passed since start. Each pass of a sender calls slotsDue
+// once, sends every slot that is due (all at once when it fell behind, so delays
+// never add up), then calls idle, which sleeps until the next: one wake-up a frame.
 class FrameClock {
 public:
     void start();

@@ -14,13 +14,12 @@ namespace dstar {
 // REASON, exiting" on standard error, exit status 1), the start and end of
 // wxWidgets, the arguments decoded into text, and standard output checked. One
 // per program, made at the top of main; the program name must outlive it.
-//
-// Once it is made, standard output is flushed and closed as the program exits;
-// when that or an earlier write to it failed, and the program has not refused for
-// it already, the refusal "unable to write to standard output: REASON" follows
-// and the exit status is 1, whatever main returned.
 class ProgramFront {
 public:
+    // From now on standard output is flushed and closed as the program exits; when
+    // that or an earlier write to it failed, and the program has not refused for
+    // it already, the refusal "unable to write to standard output: REASON" follows
+    // and the exit status is 1, whatever main returned.
     explicit ProgramFront(const char* program);
     ProgramFront(const ProgramFront&) = delete;
     ProgramFront& operator=(const ProgramFront&) = delete;

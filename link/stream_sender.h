@@ -16,10 +16,9 @@ namespace dstar {
 
 // Sends one stream to a repeater through the gateway on this host: the radio
 // header twice, one frame in each 20 ms slot (every overdue slot at once after a
-// stall), then the end frame numbered after the last frame sent. The sender owns
-// the socket, draws the stream identifier and addresses the header and every
-// frame; the program's sources give the header and the frames. A stop signal noted
-// (link/stop_signals.h) ends the stream early, with its end frame. run is called once.
+// stall), then the end frame numbered after the last frame sent. It owns the
+// socket, draws the stream identifier and addresses what the program's sources
+// give; a stop signal noted (link/stop_signals.h) ends the stream early.
 class StreamSender {
 public:
     // The stream's radio header, asked for once the socket is open; null refuses the
@@ -42,7 +41,7 @@ public:
     // ends it there, with the end frame. True when every datagram was sent. False
     // when no socket could be opened, the header was refused or a stop signal came
     // before it (nothing is sent), or when some datagram could not be sent: the
-    // stream still ran to its end, and each failure has been logged.
+    // stream still ran to its end, and each failure has been logged. Called once.
     bool run(const HeaderSource& headerSource, const FrameSource& frameSource,
              unsigned long frameLimit = NO_FRAME_LIMIT);
 

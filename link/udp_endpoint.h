@@ -10,20 +10,20 @@
 
 namespace dstar {
 
-// The program's one IPv4 UDP socket towards the gateway; it only sends. The owner
-// calls open once, then write for each datagram, then close: the destructor does
-// not close the socket. Every failure is logged once with wxLogError, with the
-// platform's error number, and returned as false (by lookup as ADDRESS_NONE).
-// Addresses are IPv4 in network byte order; of a port only the low 16 bits count.
-// Each endpoint starts the socket library (SocketLibrary; "Error from WSAStartup"
-// when it cannot) and ends it at destruction.
+// The program's one IPv4 UDP socket towards the gateway; it only sends: open once,
+// then write for each datagram, then close. Every failure is logged once with
+// wxLogError, with the platform's error number, and returned as false (by lookup
+// as ADDRESS_NONE). Addresses are IPv4 in network byte order; of a port only the
+// low 16 bits count.
 class UdpEndpoint {
 public:
     // With localPort 0 (what the programs use) open leaves the socket unbound and the
     // system picks the local port at the first send; otherwise open binds it to
-    // localAddress (dotted text; empty for any) and localPort.
+    // localAddress (dotted text; empty for any) and localPort. Starts the socket
+    // library (SocketLibrary; "Error from WSAStartup" when it cannot).
     explicit UdpEndpoint(const wxString& localAddress, uint16_t localPort = 0);
-    // Does not close the socket; ends this endpoint's start of the socket library.
+    // Does not close the socket: the owner does; ends this endpoint's start of the
+    // socket library.
     ~UdpEndpoint();
     UdpEndpoint(const UdpEndpoint&) = delete;
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;

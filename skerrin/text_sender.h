@@ -16,11 +16,8 @@ namespace dstar {
 
 // Sends one text message to a repeater through the gateway: the radio header
 // twice, silent voice frames on the 20 ms grid whose slow data carries the
-// message, and the end-of-stream frame, which leaves with the last frame. Without
-// a position that is one superframe of text; with one, the text superframe, the
-// superframes of the station's D-PRS sentence, and the text superframe again,
-// which closes the sentence. header and nextFrame give the stream; run sends it,
-// and is called once.
+// message, and the end-of-stream frame, which leaves with the last frame. header
+// and nextFrame give the stream; run sends it, and is called once.
 class TextSender {
 public:
     // callsign: the normalised repeater callsign (8 characters); message: any
@@ -37,6 +34,9 @@ public:
     // fills in the repeater fields).
     std::unique_ptr<StreamHeader> header() const;
     // The next frame, numbered by its place in its superframe; null after the last.
+    // Without a position the frames are one superframe of text; with one, the text
+    // superframe, the superframes of the station's D-PRS sentence, and the text
+    // superframe again, which closes the sentence.
     std::unique_ptr<VoiceFrame> nextFrame();
 
 private:

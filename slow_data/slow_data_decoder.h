@@ -13,12 +13,9 @@ namespace dstar {
 
 // Puts together the slow data of one stream's frames. Each frame's three bytes
 // are descrambled; after a sync frame (number 0), frames 1 and 2, 3 and 4, and so
-// on, form six-byte blocks whose first byte names their kind. Blocks 0x40 to 0x43
-// carry the four five-character parts of the text message; filler blocks (0x66)
-// are dropped and every other kind is counted by its first byte's high nibble.
-// GPS blocks are also put together as a receiver does: only in superframes whose
-// first block is a GPS block, and as one run of GPS data until a superframe begins
-// with a text or header block.
+// on, form six-byte blocks whose first byte names their kind: the parts of the text
+// message (0x40 to 0x43), filler (0x66, dropped), GPS data, and every other kind,
+// counted by its first byte's high nibble.
 class SlowDataDecoder {
 public:
     SlowDataDecoder();
@@ -33,6 +30,9 @@ public:
     std::string message() const;
     // The blocks of other kinds, by kind (0x30 for 0x31, say): how many of each.
     const std::map<uint8_t, size_t>& otherBlocks() const { return others; }
+    // GPS blocks are put together as a receiver does: only in superframes whose
+    // first block is a GPS block, and as one run of GPS data until a superframe
+    // begins with a text or header block.
     // The latest run of GPS data that a text or header superframe closed; empty
     // for none.
     const std::string& gpsData() const { return closedGps; }
