@@ -2,14 +2,10 @@
 #define RECORDING_REPLAY_H
 
 // What daplow plays of the records of one recording file, for daplow and for
-// dsvtdump -r alike, so that the two read a file the same way:
-// - the file's first record may be its header; a header record anywhere later
-//   ends the file (SECOND_HEADER), and so does any record that cannot be read;
-// - daplow plays a header only when its checksum matches or is none (FF FF);
-// - a data record (any type but the header's) is a frame: the first 12 bytes of
-//   its body, 0 where it has fewer, and its sequence byte with the end-of-stream
-//   flag cleared, since daplow sends an end frame of its own;
-// - the recorded stream identifiers are not played: daplow draws its own.
+// dsvtdump -r alike, so that the two read a file the same way: the file's first
+// record may be its header; a header record anywhere later ends the file
+// (SECOND_HEADER), and so does any record that cannot be read. The recorded
+// stream identifiers are not played: daplow draws its own.
 
 #include <array>
 #include <cstddef>
@@ -29,14 +25,17 @@ struct PlayedRecord {
     RecordingStop stop = RecordingStop::END_OF_FILE; // RECORD_NONE: why
     RecordRead record;                               // as read
     // RECORD_HEADER: its fields as played (the record's body, 0 past its end), their
-    // checksum's verdict, whether daplow plays it, and the header they make
-    // (flags, callsigns and suffix; every other field as constructed).
+    // checksum's verdict, whether daplow plays it (only when the checksum matches
+    // or is none, FF FF), and the header they make (flags, callsigns and suffix;
+    // every other field as constructed).
     std::array<uint8_t, HEADER_FIELDS_LENGTH> headerFields = {};
     ChecksumVerdict checksum = ChecksumVerdict::NONE;
     bool headerAccepted = false;
     std::unique_ptr<StreamHeader> header;
-    // RECORD_DATA: the frame played; every field but its payload and sequence byte as
-    // constructed.
+    // RECORD_DATA (a record of any type but the header's): the frame played, the
+    // first 12 bytes of its body (0 where it has fewer) and its sequence byte with
+    // the end-of-stream flag cleared, since daplow sends an end frame of its own;
+    // every other field as constructed.
     std::unique_ptr<VoiceFrame> frame;
 };
 
