@@ -12,11 +12,6 @@ namespace {
 
 constexpr size_t DUMP_ROW_LENGTH = 16;
 
-bool isPrintable(uint8_t byte)
-{
-    return byte >= 0x20 && byte <= 0x7E; // what isprint gives in the C locale
-}
-
 } // namespace
 
 RecordingFileReader::RecordingFileReader()
@@ -101,9 +96,7 @@ std::vector<wxString> hexDumpLines(const uint8_t* bytes, size_t length)
         // Each byte's digits and a space, the row padded to its whole width.
         wxString row = spacedHex(bytes + start, end - start) + " ";
         row += wxString(' ', 3 * (start + DUMP_ROW_LENGTH - end)) + "   *";
-        for (size_t i = start; i < end; ++i)
-            row += isPrintable(bytes[i]) ? wxString(wxUniChar(bytes[i])) : wxString(".");
-        row += "*";
+        row += dottedText(bytes + start, end - start) + "*";
         lines.push_back(wxString::Format("%04X:  %s", unsigned(start), row));
     }
     return lines;

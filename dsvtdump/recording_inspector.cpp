@@ -31,10 +31,8 @@ std::string stopValueText(const RecordRead& record)
         return "length " + std::to_string(record.lengthField) + ", outside " +
             std::to_string(RECORD_LENGTH_MIN) + " to " + std::to_string(RECORD_LENGTH_MAX);
     case RecordingStop::BAD_SIGNATURE: {
-        std::string shown;
-        for (const uint8_t value : record.signatureFound)
-            shown += value >= 0x20 && value < 0x7F ? char(value) : '.';
-        return "found " + spacedHex(record.signatureFound) + " (\"" + shown + "\") where \"DSVT\" belongs";
+        return "found " + spacedHex(record.signatureFound) + " (\"" + dottedText(record.signatureFound) +
+            "\") where \"DSVT\" belongs";
     }
     case RecordingStop::CUT_SHORT:
         if (record.available < RECORD_LENGTH_SIZE)

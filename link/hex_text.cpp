@@ -16,4 +16,13 @@ std::string spacedHex(const uint8_t* bytes, size_t length)
     return text;
 }
 
+std::string dottedText(const uint8_t* bytes, size_t length)
+{
+    std::string text;
+    text.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+        text += bytes[i] >= 0x20 && bytes[i] <= 0x7E ? char(bytes[i]) : '.';
+    return text;
+}
+
 } // namespace dstar

@@ -29,6 +29,23 @@ TEST(HexText, ShowsEachByteAsTwoUpperCaseDigitsWithOneSpaceBetween)
     EXPECT_EQ(spacedHex(field), "12 9A");
 }
 
+TEST(HexText, ShowsPrintableBytesAsThemselvesAndEveryOtherAsADot)
+{
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"none", {}, ""},
+        {"a link packet's magic", {'D', 'S', 'V', 'T'}, "DSVT"},
+        {"the first and last printable", {0x20, 0x7E}, " ~"},
+        {"controls, DEL and bytes above it", {0x00, 0x1F, 0x7F, 0x80, 0xE9, 0xFF}, "......"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(dottedText(row.bytes), row.text) << row.name;
+}
+
 } // namespace
 
 } // namespace dstar
