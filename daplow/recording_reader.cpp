@@ -1,7 +1,10 @@
 #include "daplow/recording_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <wx/filefn.h>
 #include <wx/log.h>
 
 namespace dstar {
@@ -35,14 +38,24 @@ size_t RecordingReader::readUpTo(uint8_t* buffer, size_t length)
 
 bool RecordingReader::open(const wxString& fileName)
 {
+    unopenedBecause.clear();
     {
         wxLogNull quiet; // the caller says in its own words that the file cannot be played
-        if (!file.Open(fileName, "rb"))
+        // A folder opens on some systems, and then fails to read.
+        if (!fileName.IsEmpty() && wxDirExists(fileName)) {
+            unopenedBecause = "it is a folder";
             return false;
+        }
+        errno = 0;
+        if (fileName.IsEmpty() || !file.Open(fileName, "rb")) {
+            unopenedBecause = std::strerror(fileName.IsEmpty() || errno == 0 ? ENOENT : errno);
+            return false;
+        }
     }
     uint32_t recordCount = 0; // not relied on
     if (!records.readHead(recordCount)) {
         close();
+        unopenedBecause = "it is not a DVTOOL recording";
         return false;
     }
     replay.reset(new Replay);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/ffile.h>
@@ -32,8 +33,12 @@ public:
 
     // True when the file is open and positioned at its first record; false (and no
     // file open) when it cannot be read or does not begin with the magic and the
-    // record count. Called only while no file is open.
+    // record count, with openFailure saying why. Called only while no file is open.
     bool open(const wxString& fileName);
+    // Why the last open failed, as words that follow the file's name: the system's
+    // ("No such file or directory"), "it is a folder", or "it is not a DVTOOL
+    // recording".
+    const std::string& openFailure() const { return unopenedBecause; }
     // The kind of the next record, read whole; RECORD_NONE where the play of the
     // file ends: at its end, a record cut short, a packet that does not begin with
     // "DSVT", a length this reader cannot hold, or a header after the first
@@ -56,6 +61,7 @@ private:
     RecordStream records;
     std::unique_ptr<Replay> replay; // of the file open
     PlayedRecord last;
+    std::string unopenedBecause;
 };
 
 // The byte work of the reader, apart from the file.

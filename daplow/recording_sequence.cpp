@@ -15,6 +15,7 @@ bool RecordingSequence::open()
         return false;
     if (reader.readRecord() != RECORD_HEADER) {
         reader.close();
+        unopenedBecause = "it does not begin with a header record";
         return false;
     }
     header = reader.readHeader();
@@ -64,7 +65,10 @@ bool RecordingSequence::openFile(size_t position)
 {
     if (fileNameDecoder != nullptr)
         fileNameDecoder->useForFileName(fileNames[position]);
-    return reader.open(fileNames[position]);
+    if (reader.open(fileNames[position]))
+        return true;
+    unopenedBecause = reader.openFailure();
+    return false;
 }
 
 // The first frame of a file just opened, after a header it may begin with (verified,

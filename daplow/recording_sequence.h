@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include <wx/arrstr.h>
 
@@ -28,6 +29,11 @@ public:
     // True when the first file is open and its first record is a header record, even
     // one whose check value failed (takeHeader is then null). Called once, first.
     bool open();
+    // Why the first file could not be played (open false), or the later one at
+    // which the stream ended could not be opened: words that follow the file's
+    // name, as RecordingReader::openFailure, or "it does not begin with a header
+    // record".
+    const std::string& openFailure() const { return unopenedBecause; }
     // The first file's header, once; null when it was refused or already taken.
     std::unique_ptr<StreamHeader> takeHeader();
     // The next frame of the stream; null when every file is spent or a later file
@@ -50,6 +56,7 @@ private:
     RecordingReader reader;
     ArgumentDecoder* fileNameDecoder;
     bool unopened; // the file at index could not be opened: the stream has ended
+    std::string unopenedBecause;
 };
 
 } // namespace dstar
