@@ -292,7 +292,9 @@ std::string reportText(const FinishedStream& stream, bool capturing)
             " datagrams while it was open: some may have been its own\n";
     if (stream.end == StreamEnd::LIMIT)
         text += "  ended early: " + std::to_string(StreamTable::MAX_OPEN_STREAMS) + " streams were open\n";
-    if (capturing)
+    if (capturing && !stream.captureFailure.empty())
+        text += "  not written whole: " + terminalText(stream.captureFailure) + "\n";
+    else if (capturing)
         text += stream.captureFile.empty() ? "  not written: no header and frame came\n"
                                            : "  written to " + terminalText(stream.captureFile) + "\n";
     return text;
@@ -307,6 +309,10 @@ std::string reportJson(const FinishedStream& stream, bool capturing)
             object.null("capture");
         else
             object.text("capture", stream.captureFile);
+        if (stream.captureFailure.empty())
+            object.null("capture_error");
+        else
+            object.text("capture_error", stream.captureFailure);
     }
     return object.line();
 }

@@ -18,6 +18,9 @@ std::FILE* openUtf8File(const std::string& name, const char* mode);
 bool removeUtf8File(const std::string& name);
 // Whether the name is that of a folder.
 bool isFolder(const std::string& name);
+// Whether the name is that of something that exists, and then whether it is a
+// regular file (not a folder, a device or a pipe).
+bool fileExists(const std::string& name, bool& regular);
 
 // A descriptor for reading the file in binary, not inherited by programs this
 // one starts; -1 when it cannot be opened. The caller closes it (::close).

@@ -21,6 +21,15 @@ bool isFolder(const std::string& name)
     return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool fileExists(const std::string& name, bool& regular)
+{
+    struct stat status;
+    if (::stat(name.c_str(), &status) != 0)
+        return false;
+    regular = S_ISREG(status.st_mode);
+    return true;
+}
+
 int openForReading(const std::string& name)
 {
     return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -24,6 +24,15 @@ bool isFolder(const std::string& name)
     return ::_wstat64(wideFromUtf8(name).c_str(), &status) == 0 && (status.st_mode & _S_IFDIR);
 }
 
+bool fileExists(const std::string& name, bool& regular)
+{
+    struct _stat64 status;
+    if (::_wstat64(wideFromUtf8(name).c_str(), &status) != 0)
+        return false;
+    regular = (status.st_mode & _S_IFREG) != 0;
+    return true;
+}
+
 int openForReading(const std::string& name)
 {
     return ::_wopen(wideFromUtf8(name).c_str(), _O_RDONLY | _O_BINARY);
