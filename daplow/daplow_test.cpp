@@ -1,6 +1,7 @@
 // The built daplow against a stand-in gateway bound to 127.0.0.1 port 40000.
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -808,6 +809,54 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
     ASSERT_EQ(stream.size(), 2u + 21u + 1u);
     EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
               numbered(0, 21) + "40");
+}
+
+TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenAPipeStallsAndSaysSo)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    // The writer gives the head, the header and five frames at once (less than a
+    // pipe holds), then nothing until daplow has ended, however long that takes:
+    // far longer than the limit. What is sent must be one whole stream, and
+    // nothing of what the writer gives after it.
+    const Bytes written = recordingOf(0x00, 5).bytes();
+    const Bytes rest = RecordingBuilder::raw({}).frames(0x05, 16).bytes();
+    struct Row {
+        const char* name;
+        Bytes before; // what the writer gives before it pauses
+        Bytes after;  // and after
+    };
+    Bytes cut = written; // and ten bytes of the next record
+    cut.insert(cut.end(), rest.begin(), rest.begin() + 10);
+    const Row rows[] = {
+        {"a pause between two records", written, rest},
+        {"a pause within a record", cut, Bytes(rest.begin() + 10, rest.end())},
+    };
+    // A write after daplow has closed the pipe fails rather than ending the test.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+    for (const Row& row : rows) {
+        PipeFile pipe(folder.path + "/stalling-" + std::to_string(&row - rows));
+        ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", pipe.path()}));
+        ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << row.name << ": the program never opened its recording";
+        ASSERT_TRUE(pipe.write(row.before)) << row.name;
+        EXPECT_EQ(program.wait(), 1) << row.name;
+        expectNoFaultReport(program, row.name);
+        pipe.write(row.after);
+        pipe.close();
+        EXPECT_EQ(program.standardError(),
+                  "daplow: the file \"" + pipe.path() +
+                      "\" gave no frame for 750 ms; the stream was ended there, with its end frame\n")
+            << row.name;
+        const std::vector<Datagram> stream = receiveStream(5);
+        ASSERT_EQ(stream.size(), 2u + 5u + 1u) << row.name << ": " << sequenceBytesOf(stream);
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
+                  numbered(0, 5) + "45")
+            << row.name << ": the frames before the pause, then the end frame";
+        EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << row.name;
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
 TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)

@@ -146,6 +146,16 @@ int main(int argc, char** argv)
                          argv[repeaterArgument + 1 + unopened], sequence.openFailure().c_str());
             played = false;
         }
+        size_t stalled = 0;
+        if (sequence.endedAtStalledFile(stalled)) {
+            // Ended, rather than left to the gateway's timeout: the rest would reach
+            // it as a stream without a header.
+            std::fprintf(stderr,
+                         "daplow: the file \"%s\" gave no frame for %d ms; the stream was ended there, "
+                         "with its end frame\n",
+                         argv[repeaterArgument + 1 + stalled], int(RecordingSequence::STALL_LIMIT_MS));
+            played = false;
+        }
         front.endWxWidgets();
     }
     return played ? 0 : 1;

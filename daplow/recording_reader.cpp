@@ -7,6 +7,11 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
+#include "link/file_platform.h"
+#include "link/frame_clock.h"
+#include "link/socket_platform.h"
+#include "link/stop_signals.h"
+
 namespace dstar {
 
 namespace {
@@ -25,20 +30,47 @@ RecordingReader::RecordingReader()
 {
 }
 
-// Reads up to length bytes and gives how many arrived. The library's own message
-// about a failed read is held back: a record that cannot be read simply ends the
-// file.
+// Reads up to length bytes and gives how many arrived, straight from the file's
+// descriptor, so that a wait for a pipe's bytes can end at the deadline. A read
+// that fails, or a stop signal, simply ends the file.
 size_t RecordingReader::readUpTo(uint8_t* buffer, size_t length)
 {
-    if (length == 0 || !file.IsOpened())
+    if (!file.IsOpened() || late)
         return 0;
-    wxLogNull quiet;
-    return file.Read(buffer, length);
+    const int descriptor = descriptorOf(file.fp());
+    size_t arrived = 0;
+    while (arrived < length) {
+        if (deadline != 0) {
+            const int64_t leftNs = deadline - monotonicNowNs();
+            const ReadWait wait = leftNs <= 0
+                ? ReadWait::LATE
+                : waitToRead(descriptor, int((leftNs + NS_PER_MS - 1) / NS_PER_MS));
+            if (wait == ReadWait::LATE && monotonicNowNs() >= deadline) {
+                late = true;
+                break;
+            }
+            if (wait != ReadWait::READY) {
+                if (caughtStopSignal() != 0)
+                    break;
+                continue;
+            }
+        }
+        errno = 0;
+        const long count = readDescriptor(descriptor, buffer + arrived, length - arrived);
+        if (count < 0 && errno == EINTR && caughtStopSignal() == 0)
+            continue;
+        if (count <= 0)
+            break;
+        arrived += size_t(count);
+    }
+    return arrived;
 }
 
 bool RecordingReader::open(const wxString& fileName)
 {
     unopenedBecause.clear();
+    deadline = 0;
+    late = false;
     {
         wxLogNull quiet; // the caller says in its own words that the file cannot be played
         // A folder opens on some systems, and then fails to read.

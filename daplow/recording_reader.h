@@ -47,6 +47,12 @@ public:
     // Null when the last record is not a header record or its checksum does not
     // match (FF FF passes unchecked). Field bytes that a short record lacks are 0.
     std::unique_ptr<StreamHeader> readHeader();
+    // From now on, a read that waits (a pipe whose writer is late) waits no later
+    // than deadlineNs on the monotonic clock (monotonicNowNs); 0 for no limit,
+    // as after open. A read that reaches it ends the file's play, and stalled is
+    // then true until the next open.
+    void waitNoLaterThan(int64_t deadlineNs) { deadline = deadlineNs; }
+    bool stalled() const { return late; }
     // Null when the last record is not a data record. Takes the body's first 12
     // bytes (0 where a short record lacks them) and the sequence byte, its
     // end-of-stream flag cleared.
@@ -62,6 +68,8 @@ private:
     std::unique_ptr<Replay> replay; // of the file open
     PlayedRecord last;
     std::string unopenedBecause;
+    int64_t deadline = 0;
+    bool late = false;
 };
 
 // The byte work of the reader, apart from the file.

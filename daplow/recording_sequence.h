@@ -36,8 +36,14 @@ public:
     const std::string& openFailure() const { return unopenedBecause; }
     // The first file's header, once; null when it was refused or already taken.
     std::unique_ptr<StreamHeader> takeHeader();
-    // The next frame of the stream; null when every file is spent or a later file
-    // could not be opened, and from then on.
+    // How long next may wait for a file's bytes (a pipe whose writer is late):
+    // well within the second after which a gateway ends a silent stream, so that
+    // the end frame reaches it first.
+    static constexpr int64_t STALL_LIMIT_MS = 750;
+
+    // The next frame of the stream; null when every file is spent, a later file
+    // could not be opened, or the file gave no frame within STALL_LIMIT_MS; and
+    // from then on.
     std::unique_ptr<VoiceFrame> next();
     // Closes the file still open, if any.
     void close();
@@ -45,6 +51,9 @@ public:
     // After next has returned null: true when the stream ended because the file at
     // index (a position in the list) could not be opened.
     bool endedAtUnopenedFile(size_t& index) const;
+    // After next has returned null: true when the stream ended because the file
+    // at index gave no frame within STALL_LIMIT_MS.
+    bool endedAtStalledFile(size_t& index) const;
 
 private:
     bool openFile(size_t position);
@@ -56,6 +65,7 @@ private:
     RecordingReader reader;
     ArgumentDecoder* fileNameDecoder;
     bool unopened; // the file at index could not be opened: the stream has ended
+    bool stalled;  // the file at index gave no frame in time: the stream has ended
     std::string unopenedBecause;
 };
 
