@@ -1,6 +1,7 @@
 // The built daplow against a stand-in gateway bound to 127.0.0.1 port 40000.
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -38,7 +39,16 @@ const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
 const std::string USAGE_LINE =
     "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n";
-const std::string UNOPENED_LINE = "daplow: unable to open one of the files, exiting\n";
+// The refusal of a first file that cannot be played, which names it and says why.
+std::string unopenedLine(const std::string& file, const std::string& reason)
+{
+    return "daplow: unable to open the file \"" + file + "\": " + reason + ", exiting\n";
+}
+
+const std::string MISSING = "No such file or directory";
+const std::string NOT_A_RECORDING = "it is not a DVTOOL recording";
+const std::string NO_HEADER_FIRST = "it does not begin with a header record";
+const std::string AN_OPTION_AFTER_THE_REPEATER = " (options stand before the repeater)";
 const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
 
 // The radio header of the recordings of these tests: from DL1ABC (flags 40 00 00,
@@ -304,28 +314,40 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"-text and its value alone", {"-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
         {"-text without a file", {"-text", "HI", "N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
         {"-text given twice", {"-text", "HI", "-text", "HO", "N0CALL_B", good}, UTF8_LOCALE, USAGE_LINE},
-        {"-text after the repeater names a file", {"N0CALL_B", "-text", good}, UTF8_LOCALE, UNOPENED_LINE},
+        {"-text after the repeater names a file",
+         {"N0CALL_B", "-text", good},
+         UTF8_LOCALE,
+         unopenedLine("-text", MISSING + AN_OPTION_AFTER_THE_REPEATER)},
         {"Latin-1 text in a UTF-8 locale",
          {"-text", "h\xE9llo", "N0CALL_B", good},
          UTF8_LOCALE,
          "daplow: argument 2 is not valid text in this locale's character set or in UTF-8, exiting\n"},
-        {"first file missing", {"N0CALL_B", folder.path + "/missing", good}, UTF8_LOCALE, UNOPENED_LINE},
+        {"first file missing",
+         {"N0CALL_B", folder.path + "/missing", good},
+         UTF8_LOCALE,
+         unopenedLine(folder.path + "/missing", MISSING)},
         {"first file without the magic",
          {"N0CALL_B", folder.write("plain", RecordingBuilder::raw(textBytes("DVTOOX0000")).header().bytes()),
           good},
          UTF8_LOCALE,
-         UNOPENED_LINE},
+         unopenedLine(folder.path + "/plain", NOT_A_RECORDING)},
         {"first file beginning with a voice record",
          {"N0CALL_B", folder.write("voice", RecordingBuilder().data(0).header().bytes())},
          UTF8_LOCALE,
-         UNOPENED_LINE},
+         unopenedLine(folder.path + "/voice", NO_HEADER_FIRST)},
         {"first file without records",
          {"N0CALL_B", folder.write("head", RecordingBuilder().bytes())},
          UTF8_LOCALE,
-         UNOPENED_LINE},
-        {"first file empty", {"N0CALL_B", folder.write("empty", Bytes())}, UTF8_LOCALE, UNOPENED_LINE},
-        {"first file a folder", {"N0CALL_B", folder.path}, UTF8_LOCALE, UNOPENED_LINE},
-        {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, UNOPENED_LINE},
+         unopenedLine(folder.path + "/head", NO_HEADER_FIRST)},
+        {"first file empty",
+         {"N0CALL_B", folder.write("empty", Bytes())},
+         UTF8_LOCALE,
+         unopenedLine(folder.path + "/empty", NOT_A_RECORDING)},
+        {"first file a folder",
+         {"N0CALL_B", folder.path},
+         UTF8_LOCALE,
+         unopenedLine(folder.path, "it is a folder")},
+        {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, unopenedLine("", MISSING)},
         {"Latin-1 file name in a UTF-8 locale",
          {"N0CALL_B", good, folder.path + "/\xE9t\xE9"},
          UTF8_LOCALE,
@@ -703,7 +725,9 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
     }
     // Without its value, -position is taken for the repeater; after the repeater it names a file.
     expectRefused(run({"-position", "N0CALL_B", good}), USAGE_LINE, "-position without its value");
-    expectRefused(run({"N0CALL_B", "-position", "0,0", good}), UNOPENED_LINE, "-position after the repeater");
+    expectRefused(run({"N0CALL_B", "-position", "0,0", good}),
+                  unopenedLine("-position", MISSING + AN_OPTION_AFTER_THE_REPEATER),
+                  "-position after the repeater");
 }
 
 TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)
@@ -727,13 +751,15 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
     struct Row {
         const char* name;
         std::string unopened; // the name given
+        std::string reason;
     };
     const Row rows[] = {
-        {"missing", folder.path + "/missing.dvtool"},
-        {"without the magic", folder.write("text.txt", textBytes("NOT A RECORDING"))},
-        {"empty name", ""},
-        {"a folder", folder.path},
-        {"shorter than the file head", folder.write("short", RecordingBuilder().cut(1).bytes())},
+        {"missing", folder.path + "/missing.dvtool", MISSING},
+        {"without the magic", folder.write("text.txt", textBytes("NOT A RECORDING")), NOT_A_RECORDING},
+        {"empty name", "", MISSING},
+        {"a folder", folder.path, "it is a folder"},
+        {"shorter than the file head", folder.write("short", RecordingBuilder().cut(1).bytes()),
+         NOT_A_RECORDING},
     };
     const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
     const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());
@@ -741,7 +767,8 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
         const RunResult result = run({"N0CALL_B", first, row.unopened, third});
         EXPECT_EQ(result.exitStatus, 1) << row.name;
         EXPECT_EQ(result.standardError,
-                  "daplow: unable to open the file \"" + row.unopened + "\", the stream ended before it\n")
+                  "daplow: unable to open the file \"" + row.unopened + "\": " + row.reason +
+                      "; the stream ended before it\n")
             << row.name;
         const std::vector<Datagram> stream = receiveStream(2);
         ASSERT_EQ(stream.size(), 2u + 2u + 1u) << row.name;
@@ -754,7 +781,8 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
     const RunResult result = run({"-text", "HI", "N0CALL_B", first, missing, third});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardError,
-              "daplow: unable to open the file \"" + missing + "\", the stream ended before it\n");
+              "daplow: unable to open the file \"" + missing + "\": " + MISSING +
+                  "; the stream ended before it\n");
     EXPECT_EQ(receiveStream(2).size(), 2u + 2u + 1u);
 }
 
@@ -781,6 +809,54 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
     ASSERT_EQ(stream.size(), 2u + 21u + 1u);
     EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
               numbered(0, 21) + "40");
+}
+
+TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenAPipeStallsAndSaysSo)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    // The writer gives the head, the header and five frames at once (less than a
+    // pipe holds), then nothing until daplow has ended, however long that takes:
+    // far longer than the limit. What is sent must be one whole stream, and
+    // nothing of what the writer gives after it.
+    const Bytes written = recordingOf(0x00, 5).bytes();
+    const Bytes rest = RecordingBuilder::raw({}).frames(0x05, 16).bytes();
+    struct Row {
+        const char* name;
+        Bytes before; // what the writer gives before it pauses
+        Bytes after;  // and after
+    };
+    Bytes cut = written; // and ten bytes of the next record
+    cut.insert(cut.end(), rest.begin(), rest.begin() + 10);
+    const Row rows[] = {
+        {"a pause between two records", written, rest},
+        {"a pause within a record", cut, Bytes(rest.begin() + 10, rest.end())},
+    };
+    // A write after daplow has closed the pipe fails rather than ending the test.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+    for (const Row& row : rows) {
+        PipeFile pipe(folder.path + "/stalling-" + std::to_string(&row - rows));
+        ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", pipe.path()}));
+        ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << row.name << ": the program never opened its recording";
+        ASSERT_TRUE(pipe.write(row.before)) << row.name;
+        EXPECT_EQ(program.wait(), 1) << row.name;
+        expectNoFaultReport(program, row.name);
+        pipe.write(row.after);
+        pipe.close();
+        EXPECT_EQ(program.standardError(),
+                  "daplow: the file \"" + pipe.path() +
+                      "\" gave no frame for 750 ms; the stream was ended there, with its end frame\n")
+            << row.name;
+        const std::vector<Datagram> stream = receiveStream(5);
+        ASSERT_EQ(stream.size(), 2u + 5u + 1u) << row.name << ": " << sequenceBytesOf(stream);
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
+                  numbered(0, 5) + "45")
+            << row.name << ": the frames before the pause, then the end frame";
+        EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << row.name;
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
 TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)

@@ -124,8 +124,13 @@ int main(int argc, char** argv)
     const wxArrayString& fileNames = arguments; // every other argument names a recording
 
     RecordingSequence sequence(fileNames, &decoder);
-    if (!sequence.open())
-        return front.refuse("unable to open one of the files");
+    const char* const firstFile = argv[repeaterArgument + 1];
+    if (!sequence.open()) {
+        // Every argument after the repeater names a file, also one that looks like an option.
+        return front.refuse(std::string("unable to open the file \"") + firstFile +
+                            "\": " + sequence.openFailure() +
+                            (firstFile[0] == '-' ? " (options stand before the repeater)" : ""));
+    }
 
     bool played = false;
     {
@@ -138,8 +143,18 @@ int main(int argc, char** argv)
         if (sequence.endedAtUnopenedFile(unopened)) {
             // The stream has ended before this file: the recordings asked for were
             // not all played.
-            std::fprintf(stderr, "daplow: unable to open the file \"%s\", the stream ended before it\n",
-                         argv[repeaterArgument + 1 + unopened]);
+            std::fprintf(stderr, "daplow: unable to open the file \"%s\": %s; the stream ended before it\n",
+                         argv[repeaterArgument + 1 + unopened], sequence.openFailure().c_str());
+            played = false;
+        }
+        size_t stalled = 0;
+        if (sequence.endedAtStalledFile(stalled)) {
+            // Ended, rather than left to the gateway's timeout: the rest would reach
+            // it as a stream without a header.
+            std::fprintf(stderr,
+                         "daplow: the file \"%s\" gave no frame for %d ms; the stream was ended there, "
+                         "with its end frame\n",
+                         argv[repeaterArgument + 1 + stalled], int(RecordingSequence::STALL_LIMIT_MS));
             played = false;
         }
         front.endWxWidgets();

@@ -1,10 +1,17 @@
 #include "daplow/recording_file_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <wx/filefn.h>
 #include <wx/log.h>
 
+#include "link/file_platform.h"
+#include "link/frame_clock.h"
 #include "link/hex_text.h"
+#include "link/socket_platform.h"
+#include "link/stop_signals.h"
 
 namespace dstar {
 
@@ -19,27 +26,64 @@ RecordingFileReader::RecordingFileReader()
 {
 }
 
-// Reads up to length bytes and gives how many arrived. The library's own message
-// about a failed read is held back: a record that cannot be read simply ends the
-// file.
+// Reads up to length bytes and gives how many arrived, straight from the file's
+// descriptor, so that a wait for a pipe's bytes can end at the deadline. A read
+// that fails, or a stop signal, simply ends the file.
 size_t RecordingFileReader::readUpTo(uint8_t* buffer, size_t length)
 {
-    if (length == 0 || !file.IsOpened())
+    if (!file.IsOpened() || late)
         return 0;
-    wxLogNull quiet;
-    return file.Read(buffer, length);
+    const int descriptor = descriptorOf(file.fp());
+    size_t arrived = 0;
+    while (arrived < length) {
+        if (deadline != 0) {
+            const int64_t leftNs = deadline - monotonicNowNs();
+            const ReadWait wait = leftNs <= 0
+                ? ReadWait::LATE
+                : waitToRead(descriptor, int((leftNs + NS_PER_MS - 1) / NS_PER_MS));
+            if (wait == ReadWait::LATE && monotonicNowNs() >= deadline) {
+                late = true;
+                break;
+            }
+            if (wait != ReadWait::READY) {
+                if (caughtStopSignal() != 0)
+                    break;
+                continue;
+            }
+        }
+        errno = 0;
+        const long count = readDescriptor(descriptor, buffer + arrived, length - arrived);
+        if (count < 0 && errno == EINTR && caughtStopSignal() == 0)
+            continue;
+        if (count <= 0)
+            break;
+        arrived += size_t(count);
+    }
+    return arrived;
 }
 
 bool RecordingFileReader::open(const wxString& fileName)
 {
+    unopenedBecause.clear();
+    deadline = 0;
+    late = false;
     {
         wxLogNull quiet; // the caller says in its own words that the file cannot be played
-        if (!file.Open(fileName, "rb"))
+        // A folder opens on some systems, and then fails to read.
+        if (!fileName.IsEmpty() && wxDirExists(fileName)) {
+            unopenedBecause = "it is a folder";
             return false;
+        }
+        errno = 0;
+        if (fileName.IsEmpty() || !file.Open(fileName, "rb")) {
+            unopenedBecause = std::strerror(fileName.IsEmpty() || errno == 0 ? ENOENT : errno);
+            return false;
+        }
     }
     uint32_t recordCount = 0; // not relied on
     if (!records.readHead(recordCount)) {
         close();
+        unopenedBecause = "it is not a DVTOOL recording";
         return false;
     }
     replay.reset(new Replay);

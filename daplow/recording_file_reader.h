@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/ffile.h>
@@ -30,8 +31,12 @@ public:
 
     // True when the file is open and positioned at its first record; false (and no
     // file open) when it cannot be read or does not begin with the magic and the
-    // record count. Called only while no file is open.
+    // record count, with openFailure saying why. Called only while no file is open.
     bool open(const wxString& fileName);
+    // Why the last open failed, as words that follow the file's name: the system's
+    // ("No such file or directory"), "it is a folder", or "it is not a DVTOOL
+    // recording".
+    const std::string& openFailure() const { return unopenedBecause; }
     // The kind of the next record, read whole; RECORD_NONE where the play of the
     // file ends: at its end, a record cut short, a packet that does not begin with
     // "DSVT", a length this reader cannot hold, or a header after the first
@@ -42,6 +47,12 @@ public:
     // A refused header is the one message the reader logs, with a hex dump of its
     // fields.
     std::unique_ptr<StreamHeader> readHeader();
+    // From now on, a read that waits (a pipe whose writer is late) waits no later
+    // than deadlineNs on the monotonic clock (monotonicNowNs); 0 for no limit,
+    // as after open. A read that reaches it ends the file's play, and stalled is
+    // then true until the next open.
+    void waitNoLaterThan(int64_t deadlineNs) { deadline = deadlineNs; }
+    bool stalled() const { return late; }
     // Null when the last record is not a data record. Takes the body's first 12
     // bytes (0 where a short record lacks them) and the sequence byte, its
     // end-of-stream flag cleared.
@@ -56,6 +67,9 @@ private:
     RecordStream records;
     std::unique_ptr<Replay> replay; // of the file open
     PlayedRecord last;
+    std::string unopenedBecause;
+    int64_t deadline = 0;
+    bool late = false;
 };
 
 // The byte work of the reader, apart from the file.

@@ -1,11 +1,13 @@
 #include "daplow/recording_sequence.h"
 
 #include "link/argument_decoder.h"
+#include "link/frame_clock.h"
+#include "link/socket_platform.h"
 
 namespace dstar {
 
 RecordingSequence::RecordingSequence(const wxArrayString& fileNames, ArgumentDecoder* fileNameDecoder)
-    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false)
+    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false), stalled(false)
 {
 }
 
@@ -15,6 +17,7 @@ bool RecordingSequence::open()
         return false;
     if (reader.readRecord() != RECORD_HEADER) {
         reader.close();
+        unopenedBecause = "it does not begin with a header record";
         return false;
     }
     header = reader.readHeader();
@@ -28,12 +31,18 @@ std::unique_ptr<StreamHeader> RecordingSequence::takeHeader()
 
 std::unique_ptr<VoiceFrame> RecordingSequence::next()
 {
-    if (unopened || index >= fileNames.GetCount())
+    if (unopened || stalled || index >= fileNames.GetCount())
         return nullptr; // the stream has ended
+    const int64_t deadlineNs = monotonicNowNs() + STALL_LIMIT_MS * NS_PER_MS;
+    reader.waitNoLaterThan(deadlineNs);
     if (reader.readRecord() == RECORD_DATA)
         return reader.readFrame();
     // The current file is spent, or holds a second header: what follows is not read.
     for (;;) {
+        if (reader.stalled()) {
+            stalled = true;
+            return nullptr;
+        }
         reader.close();
         ++index;
         if (index >= fileNames.GetCount())
@@ -42,6 +51,7 @@ std::unique_ptr<VoiceFrame> RecordingSequence::next()
             unopened = true;
             return nullptr;
         }
+        reader.waitNoLaterThan(deadlineNs);
         if (std::unique_ptr<VoiceFrame> frame = nextFromNewFile())
             return frame;
     }
@@ -60,11 +70,22 @@ bool RecordingSequence::endedAtUnopenedFile(size_t& position) const
     return true;
 }
 
+bool RecordingSequence::endedAtStalledFile(size_t& position) const
+{
+    if (!stalled)
+        return false;
+    position = index;
+    return true;
+}
+
 bool RecordingSequence::openFile(size_t position)
 {
     if (fileNameDecoder != nullptr)
         fileNameDecoder->useForFileName(fileNames[position]);
-    return reader.open(fileNames[position]);
+    if (reader.open(fileNames[position]))
+        return true;
+    unopenedBecause = reader.openFailure();
+    return false;
 }
 
 // The first frame of a file just opened, after a header it may begin with (verified,

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include <wx/arrstr.h>
 
@@ -28,10 +29,21 @@ public:
     // True when the first file is open and its first record is a header record, even
     // one whose check value failed (takeHeader is then null). Called once, first.
     bool open();
+    // Why the first file could not be played (open false), or the later one at
+    // which the stream ended could not be opened: words that follow the file's
+    // name, as RecordingFileReader::openFailure, or "it does not begin with a header
+    // record".
+    const std::string& openFailure() const { return unopenedBecause; }
     // The first file's header, once; null when it was refused or already taken.
     std::unique_ptr<StreamHeader> takeHeader();
-    // The next frame of the stream; null when every file is spent or a later file
-    // could not be opened, and from then on.
+    // How long next may wait for a file's bytes (a pipe whose writer is late):
+    // well within the second after which a gateway ends a silent stream, so that
+    // the end frame reaches it first.
+    static constexpr int64_t STALL_LIMIT_MS = 750;
+
+    // The next frame of the stream; null when every file is spent, a later file
+    // could not be opened, or the file gave no frame within STALL_LIMIT_MS; and
+    // from then on.
     std::unique_ptr<VoiceFrame> next();
     // Closes the file still open, if any.
     void close();
@@ -39,6 +51,9 @@ public:
     // After next has returned null: true when the stream ended because the file at
     // index (a position in the list) could not be opened.
     bool endedAtUnopenedFile(size_t& index) const;
+    // After next has returned null: true when the stream ended because the file
+    // at index gave no frame within STALL_LIMIT_MS.
+    bool endedAtStalledFile(size_t& index) const;
 
 private:
     bool openFile(size_t position);
@@ -50,6 +65,8 @@ private:
     RecordingFileReader reader;
     ArgumentDecoder* fileNameDecoder;
     bool unopened; // the file at index could not be opened: the stream has ended
+    bool stalled;  // the file at index gave no frame in time: the stream has ended
+    std::string unopenedBecause;
 };
 
 } // namespace dstar

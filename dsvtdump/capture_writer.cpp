@@ -71,17 +71,30 @@ CaptureWriter::CaptureWriter(const std::string& fileName, bool inMemory)
 
 bool CaptureWriter::usable(std::string& error) const
 {
-    if (toMemory || (!baseName.empty() && !isFolder(baseName)))
+    if (toMemory)
         return true;
-    // Opened as a later write would open it, for the system's own words; neither
-    // an empty name nor a folder is ever made a file.
-    std::FILE* file = openUtf8File(baseName, "ab");
-    if (file != nullptr) {
+    // The second name is longer, and may be too long where the first is not.
+    for (unsigned long n = 1; n <= 2; ++n) {
+        const std::string name = captureFileName(baseName, n);
+        bool regular = false;
+        const bool existed = fileExists(name, regular);
+        if (existed && !regular && !isFolder(name)) {
+            error = "unable to write the file \"" + name +
+                "\": it is not a regular file, whose record count can be written when its stream ends";
+            return false;
+        }
+        // Opened as a later write would open it, for the system's own words;
+        // neither an empty name nor a folder is ever made a file.
+        std::FILE* file = openUtf8File(name, "ab");
+        if (file == nullptr) {
+            error = failure(name, errno);
+            return false;
+        }
         std::fclose(file);
-        return true;
+        if (!existed)
+            removeUtf8File(name);
     }
-    error = failure(baseName, errno);
-    return false;
+    return true;
 }
 
 void CaptureWriter::name(StreamCapture& capture)

@@ -64,8 +64,10 @@ public:
     CaptureWriter(const CaptureWriter&) = delete;
     CaptureWriter& operator=(const CaptureWriter&) = delete;
 
-    // False with error (as a failed write says it) when no file of that name can
-    // ever be written: an empty name, or a folder's.
+    // False with error (as a failed write says it) when the first or the second
+    // file cannot be written: an empty name, a folder, a device or a pipe (whose
+    // head cannot be written again), a folder that does not exist or is read-only,
+    // a name too long. Probed by opening each, and a file made for it is removed.
     bool usable(std::string& error) const;
 
     // Gives capture the next file name once it has its header and a frame;

@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -165,10 +166,16 @@ TEST(Dsvtdump, ShowsWhatItHasWhenInterruptedAndCountsWhatIsNotALinkPacket)
 
 TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
 {
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "Wine keeps a folder that a Windows program may write to from being removed";
     ScratchFolder folder;
-    const std::string capture = folder.path + "/missing/capture.dvtool";
+    // A folder that is there when it starts, and gone by the stream's end.
+    const std::string gone = folder.path + "/gone";
+    ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+    const std::string capture = gone + "/capture.dvtool";
     ProgramRun dump(DSVTDUMP, optionsOf({"-w", capture}));
     ASSERT_TRUE(waitUntilListening());
+    ASSERT_EQ(::rmdir(gone.c_str()), 0) << "the check at its start left something in the folder";
     std::vector<Bytes> datagrams;
     for (const Arrival& arrival : streamOf({0, 1, 2}, false))
         datagrams.push_back(arrival.packet);
@@ -177,13 +184,67 @@ TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
     EXPECT_EQ(dump.wait(), 1);
     expectNoFaultReport(dump);
     const std::string& errors = dump.standardError();
-    const std::string failure =
-        "dsvtdump: unable to write the file \"" + capture + "\": No such file or directory, exiting\n";
+    const std::string reason = "unable to write the file \"" + capture + "\": No such file or directory";
     // What it received is said before the failure, which is its last word.
     EXPECT_EQ(errors.substr(errors.find('\n') + 1),
-              "dsvtdump: 5 datagrams received, 0 dropped by the kernel\n" + failure)
+              "dsvtdump: 5 datagrams received, 0 dropped by the kernel\ndsvtdump: " + reason + ", exiting\n")
         << errors;
-    EXPECT_EQ(dump.standardOutput(), "");
+    // The stream's report is not lost: it says what became of its recording.
+    const std::string& output = dump.standardOutput();
+    EXPECT_NE(output.find("  frames: 3, sequence 00 to 02, 0 sequence errors, no end frame"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("  not written whole: " + reason + "\n"), std::string::npos) << output;
+}
+
+TEST(Dsvtdump, FindsAtItsStartThatACaptureCannotBeWrittenAndLeavesNothingBehind)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "the names and devices of this test are Linux's";
+    const ScratchFolder folder;
+    const std::string readOnly = folder.path + "/read-only";
+    ASSERT_EQ(::mkdir(readOnly.c_str(), 0500), 0);
+    const std::string longest = std::string(255 - 7, 'x') + ".dvtool"; // the longest name a folder holds
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string reason; // of the file named
+        bool asRootToo;     // root may write where the permissions say no one may
+    };
+    const std::vector<Case> cases = {
+        {"a folder that does not exist", folder.path + "/missing/capture.dvtool",
+         "\"" + folder.path + "/missing/capture.dvtool\": No such file or directory", true},
+        {"a read-only folder", readOnly + "/capture.dvtool",
+         "\"" + readOnly + "/capture.dvtool\": Permission denied", false},
+        {"a name too long", folder.path + "/x" + longest,
+         "\"" + folder.path + "/x" + longest + "\": File name too long", true},
+        {"a name whose second file's is too long", folder.path + "/" + longest,
+         "\"" + folder.path + "/" + std::string(255 - 7, 'x') + "-2.dvtool\": File name too long", true},
+        {"a full device", "/dev/full",
+         "\"/dev/full\": it is not a regular file, whose record count can be written when its stream ends",
+         true},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case& row : cases) {
+        if (root && !row.asRootToo)
+            continue;
+        ProgramRun dump(DSVTDUMP, optionsOf({"-w", row.file}));
+        EXPECT_EQ(dump.wait(), 1) << row.name;
+        expectNoFaultReport(dump, row.name);
+        EXPECT_EQ(dump.standardError(), "dsvtdump: unable to write the file " + row.reason + ", exiting\n")
+            << row.name;
+        EXPECT_EQ(dump.standardOutput(), "") << row.name;
+        EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"read-only"})
+            << row.name << ": junk left behind";
+    }
+    // One that can be written is left as it was, and none is made before a stream.
+    const std::string kept = folder.write("kept.dvtool", "old");
+    ProgramRun dump(DSVTDUMP, optionsOf({"-w", kept, "-c", "1"}));
+    ASSERT_TRUE(waitUntilListening());
+    ::kill(dump.processId(), SIGINT);
+    EXPECT_EQ(dump.wait(), 0) << dump.standardError();
+    EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"kept.dvtool", "read-only"}));
+    EXPECT_EQ(readFile(kept), "old");
 }
 
 TEST(Dsvtdump, EndsAStreamWithoutItsEndFrameAfterASecondOfSilence)
@@ -479,6 +540,10 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         {"an unknown option", {"-x"}, usage},
         {"an option without its value", {"-p"}, usage},
         {"an argument", {"extra"}, usage},
+        {"-c given twice", {"-c", "1", "-c", "2"}, usage},
+        {"-r given twice", {"-r", "a.dvtool", "-r", "b.dvtool"}, usage},
+        {"-j given twice", {"-j", "-j"}, usage},
+        {"-w given twice", {"-w", "a.dvtool", "-w", "b.dvtool"}, usage},
         {"port 0", {"-p", "0"}, "dsvtdump: the port must be a number from 1 to 65535, exiting\n"},
         {"a port too high",
          {"-p", "65536"},

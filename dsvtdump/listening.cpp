@@ -106,10 +106,12 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
             fail(reason);
     }
     if (failed) {
-        // Every capture begun ends with its frames and record count written.
+        // Every capture begun ends with its frames and record count written, and
+        // every stream still open is shown: no report is lost to a failed write.
         std::vector<FinishedStream> finished;
         std::string ignored;
         listener.finishAll(finished, ignored);
+        show(finished);
     }
     // What was received and lost, as a capture tool says it at its end.
     const ListenCounts counts = listener.counts();

@@ -33,14 +33,16 @@ const char HELP[] = "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE]
                     "  -a ADDRESS  listen on this IPv4 address instead of 127.0.0.1\n"
                     "  -p PORT     listen on this port instead of 40000\n"
                     "  -c COUNT    exit after COUNT streams\n"
-                    "  -w FILE     write each stream as a DVTOOL recording (FILE, then FILE-2 ...)\n"
+                    "  -w FILE     write each stream as a DVTOOL recording: FILE, then FILE with\n"
+                    "              -2, -3 ... before its extension (id.dvtool, id-2.dvtool ...)\n"
                     "  -j          one JSON object per stream per line instead of text\n"
                     "  -v          also show each datagram that is not a link packet, in hex\n"
                     "  -r FILE     read this recording instead of listening\n"
                     "  -h, --help  show this help and exit\n"
                     "  --version   show the program's version and exit\n"
                     "\n"
-                    "Ctrl-C ends it after it has shown the streams still open. More in dsvtdump(1).\n";
+                    "Each option at most once. Ctrl-C ends it after it has shown the streams still\n"
+                    "open. More in dsvtdump(1).\n";
 constexpr int VERSION_OPTION = 1; // no short option has this value
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -86,8 +88,12 @@ int main(int argc, char** argv)
     bool listening = false;  // an option of listening was given
     int option;
     opterr = 0;
+    std::string given; // the options seen: each may stand once
     while ((option = ::getopt_long(argc, argv, "a:p:c:jvr:w:h", LONG_OPTIONS, nullptr)) != -1) {
         listening = listening || (option != 'j' && option != 'r');
+        if (given.find(char(option)) != std::string::npos)
+            return front.refuse(USAGE);
+        given += char(option);
         switch (option) {
         case 'r':
             recording = optarg;

@@ -103,6 +103,32 @@ std::string timeOfDay(int32_t secondsOfDay)
     return text;
 }
 
+// "flags 00 00 00, my N0CALL B/INFO, ..., checksum ok, 2 copies".
+std::string headerText(const StreamHeader& header, ChecksumVerdict checksum, size_t copies)
+{
+    return "flags " + hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3) +
+        ", my " + terminalText(fieldText(header.myCall)) + "/" + terminalText(fieldText(header.mySuffix)) +
+        ", your " + terminalText(fieldText(header.yourCall)) + ", rpt1 " +
+        terminalText(fieldText(header.rpt1Call)) + ", rpt2 " + terminalText(fieldText(header.rpt2Call)) +
+        ", checksum " + verdictText(checksum) + ", " + std::to_string(copies) +
+        (copies == 1 ? " copy" : " copies");
+}
+
+// The header's fields in JSON, as its text gives them.
+JsonLine headerObject(const StreamHeader& header, ChecksumVerdict checksum, size_t copies)
+{
+    JsonLine fields;
+    fields.text("flags", hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3))
+        .text("my_call", utf8Of(fieldText(header.myCall)))
+        .text("my_suffix", utf8Of(fieldText(header.mySuffix)))
+        .text("your_call", utf8Of(fieldText(header.yourCall)))
+        .text("rpt1_call", utf8Of(fieldText(header.rpt1Call)))
+        .text("rpt2_call", utf8Of(fieldText(header.rpt2Call)))
+        .text("checksum", verdictText(checksum))
+        .number("copies", copies);
+    return fields;
+}
+
 const char CUT_SHORT[] = "cut short by the stream's end";
 
 // The line of the stream's D-PRS sentence; empty where it carries none.
@@ -170,17 +196,14 @@ std::string reportText(const StreamReport& report, const std::string& source)
 {
     const StreamFacts& facts = report.facts();
     std::string text = "stream " + hexId(facts.streamId) + " from " + terminalText(source) + "\n";
-    if (facts.header) {
-        const StreamHeader& header = *facts.header;
-        text += "  header: flags " + hexByte(header.flag1) + " " + hexByte(header.flag2) + " " +
-            hexByte(header.flag3) + ", my " + terminalText(fieldText(header.myCall)) + "/" +
-            terminalText(fieldText(header.mySuffix)) + ", your " + terminalText(fieldText(header.yourCall)) +
-            ", rpt1 " + terminalText(fieldText(header.rpt1Call)) + ", rpt2 " +
-            terminalText(fieldText(header.rpt2Call)) + ", checksum " + verdictText(facts.checksum) + ", " +
-            std::to_string(facts.headerCopies) + (facts.headerCopies == 1 ? " copy\n" : " copies\n");
-    } else {
+    if (facts.header)
+        text += "  header: " + headerText(*facts.header, facts.checksum, facts.headerCopies) + "\n";
+    else
         text += "  header: none came\n";
-    }
+    if (facts.changedHeader)
+        text += "  header changed after " + std::to_string(facts.changedAfterFrames) +
+            (facts.changedAfterFrames == 1 ? " frame: " : " frames: ") +
+            headerText(*facts.changedHeader, facts.changedChecksum, facts.changedCopies) + "\n";
     text += "  frames: " + std::to_string(facts.frames);
     if (facts.frames > 0)
         text += ", sequence " + hexByte(facts.firstSequence) + " to " + hexByte(facts.lastSequence) + ", " +
@@ -210,21 +233,16 @@ JsonLine reportObject(const StreamReport& report, const std::string& source)
     const StreamFacts& facts = report.facts();
     JsonLine object;
     object.text("stream_id", hexId(facts.streamId)).text("source", source);
-    if (facts.header) {
-        const StreamHeader& header = *facts.header;
-        JsonLine fields;
-        fields
-            .text("flags", hexByte(header.flag1) + " " + hexByte(header.flag2) + " " + hexByte(header.flag3))
-            .text("my_call", utf8Of(fieldText(header.myCall)))
-            .text("my_suffix", utf8Of(fieldText(header.mySuffix)))
-            .text("your_call", utf8Of(fieldText(header.yourCall)))
-            .text("rpt1_call", utf8Of(fieldText(header.rpt1Call)))
-            .text("rpt2_call", utf8Of(fieldText(header.rpt2Call)))
-            .text("checksum", verdictText(facts.checksum))
-            .number("copies", facts.headerCopies);
-        object.object("header", fields);
-    } else {
+    if (facts.header)
+        object.object("header", headerObject(*facts.header, facts.checksum, facts.headerCopies));
+    else
         object.null("header");
+    if (facts.changedHeader) {
+        JsonLine changed = headerObject(*facts.changedHeader, facts.changedChecksum, facts.changedCopies);
+        changed.number("after_frames", facts.changedAfterFrames);
+        object.object("header_changed", changed);
+    } else {
+        object.null("header_changed");
     }
     object.number("frames", facts.frames);
     if (facts.frames > 0)
@@ -274,7 +292,9 @@ std::string reportText(const FinishedStream& stream, bool capturing)
             " datagrams while it was open: some may have been its own\n";
     if (stream.end == StreamEnd::LIMIT)
         text += "  ended early: " + std::to_string(StreamTable::MAX_OPEN_STREAMS) + " streams were open\n";
-    if (capturing)
+    if (capturing && !stream.captureFailure.empty())
+        text += "  not written whole: " + terminalText(stream.captureFailure) + "\n";
+    else if (capturing)
         text += stream.captureFile.empty() ? "  not written: no header and frame came\n"
                                            : "  written to " + terminalText(stream.captureFile) + "\n";
     return text;
@@ -289,6 +309,10 @@ std::string reportJson(const FinishedStream& stream, bool capturing)
             object.null("capture");
         else
             object.text("capture", stream.captureFile);
+        if (stream.captureFailure.empty())
+            object.null("capture_error");
+        else
+            object.text("capture_error", stream.captureFailure);
     }
     return object.line();
 }

@@ -92,6 +92,45 @@ TEST(ReportFormat, JsonNamesTheSameFacts)
     EXPECT_TRUE(object["other_slow_data"].empty());
 }
 
+TEST(ReportFormat, ShowsAHeaderThatChangedMidStreamInTextAndJson)
+{
+    std::vector<Arrival> arrivals = streamOf({0, 1, 2}, true);
+    Bytes second = headerPacket();
+    for (size_t i = 0; i < CALLSIGN_LENGTH; ++i)
+        second[MY_OFFSET + i] = uint8_t("SECOND B"[i]);
+    second[CHECKSUM_OFFSET] = 0xFF; // none
+    second[CHECKSUM_OFFSET + 1] = 0xFF;
+    // After the stream's second frame.
+    arrivals.insert(arrivals.begin() + 4, Arrival{second, arrivals[3].receivedNs + 1});
+    const std::unique_ptr<StreamReport> report = reportOf(arrivals);
+    const std::string text = reportText(*report, "127.0.0.1:40123");
+    EXPECT_NE(
+        text.find("  header: flags 00 00 00, my N0CALL B/INFO, your         , rpt1         , rpt2         , "
+                  "checksum ok, 2 copies\n"
+                  "  header changed after 2 frames: flags 00 00 00, my SECOND B/INFO, your         , "
+                  "rpt1         , rpt2         , checksum none, 1 copy\n"
+                  "  frames: 3,"),
+        std::string::npos)
+        << text;
+
+    const nlohmann::json object =
+        nlohmann::json::parse(reportJson(*report, "127.0.0.1:40123"), nullptr, false);
+    ASSERT_FALSE(object.is_discarded());
+    EXPECT_EQ(object["header"]["my_call"], "N0CALL B");
+    EXPECT_EQ(object["header"]["copies"], 2);
+    EXPECT_EQ(object["header_changed"]["my_call"], "SECOND B");
+    EXPECT_EQ(object["header_changed"]["checksum"], "none");
+    EXPECT_EQ(object["header_changed"]["copies"], 1);
+    EXPECT_EQ(object["header_changed"]["after_frames"], 2);
+
+    const std::unique_ptr<StreamReport> unchanged = reportOf(streamOf({0, 1}, true));
+    const nlohmann::json plain =
+        nlohmann::json::parse(reportJson(*unchanged, "127.0.0.1:40123"), nullptr, false);
+    ASSERT_FALSE(plain.is_discarded());
+    EXPECT_TRUE(plain.contains("header_changed") && plain["header_changed"].is_null());
+    EXPECT_EQ(reportText(*unchanged, "x").find("header changed"), std::string::npos);
+}
+
 // A sentence of what follows its check value's comma.
 std::string withCheckValue(const std::string& checked)
 {

@@ -32,6 +32,14 @@ SentenceFound sentenceOf(const std::string& run)
     return found;
 }
 
+// Whether two headers say the same: their flags, callsigns and suffix.
+bool sameHeader(const StreamHeader& one, const StreamHeader& other)
+{
+    return one.flag1 == other.flag1 && one.flag2 == other.flag2 && one.flag3 == other.flag3 &&
+        one.myCall == other.myCall && one.mySuffix == other.mySuffix && one.yourCall == other.yourCall &&
+        one.rpt1Call == other.rpt1Call && one.rpt2Call == other.rpt2Call;
+}
+
 } // namespace
 
 StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1)
@@ -60,8 +68,17 @@ void StreamReport::addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdi
     if (!known.header) {
         known.header = std::move(header);
         known.checksum = checksum;
+        ++known.headerCopies;
+    } else if (sameHeader(*header, *known.header)) {
+        ++known.headerCopies;
+    } else {
+        // A header of its own, not a copy: the latest is kept, for its report.
+        if (!known.changedHeader || !sameHeader(*header, *known.changedHeader))
+            known.changedAfterFrames = known.frames;
+        known.changedHeader = std::move(header);
+        known.changedChecksum = checksum;
+        ++known.changedCopies;
     }
-    ++known.headerCopies;
     if (known.frames == 0 && timing)
         gridStartNs = receivedNs;
 }

@@ -17,8 +17,16 @@ namespace dstar {
 struct StreamFacts {
     uint16_t streamId = 0;
     std::unique_ptr<StreamHeader> header; // the first copy; null until a header came
-    size_t headerCopies = 0;
+    size_t headerCopies = 0;              // headers with its flags, callsigns and suffix
     ChecksumVerdict checksum = ChecksumVerdict::NONE;
+    // The latest header whose flags, callsigns or suffix differ from the first's
+    // (null when none did), its checksum's verdict, how many headers came that
+    // differ from the first, and how many frames had come before the latest's first
+    // copy.
+    std::unique_ptr<StreamHeader> changedHeader;
+    ChecksumVerdict changedChecksum = ChecksumVerdict::NONE;
+    size_t changedCopies = 0;
+    size_t changedAfterFrames = 0;
     size_t frames = 0; // data frames, the end frame not counted
     uint8_t firstSequence = 0;
     uint8_t lastSequence = 0;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "link/frame_clock.h"
+#include "link/packet_layout.h"
+#include "link/stream_header.h"
 #include "link/voice_frame.h"
 #include "testing/stream_checks.h"
 #include "testing/test_streams.h"
@@ -91,6 +93,105 @@ TEST(StreamReport, TimesFramesOnlyFromAHeaderThatCameFirst)
     EXPECT_FALSE(report.facts().timed);
     EXPECT_EQ(report.facts().headerCopies, 1u);
     EXPECT_EQ(report.facts().frames, 2u);
+}
+
+// headerPacket with another my call, its checksum made to match.
+Bytes headerFrom(const std::string& myCall)
+{
+    Bytes packet = headerPacket();
+    for (size_t i = 0; i < CALLSIGN_LENGTH; ++i)
+        packet[MY_OFFSET + i] = uint8_t(i < myCall.size() ? myCall[i] : ' ');
+    const uint16_t checksum = headerChecksum(packet.data() + FLAGS_OFFSET);
+    packet[CHECKSUM_OFFSET] = uint8_t(checksum);
+    packet[CHECKSUM_OFFSET + 1] = uint8_t(checksum >> 8);
+    return packet;
+}
+
+TEST(StreamReport, TellsAHeaderThatChangedFromACopy)
+{
+    const Bytes first = headerPacket();
+    Bytes badCopy = first;
+    badCopy[CHECKSUM_OFFSET] ^= 0x01;
+    const Bytes second = headerFrom("SECOND");
+    const Bytes third = headerFrom("THIRD");
+    Bytes badSecond = second;
+    badSecond[CHECKSUM_OFFSET] ^= 0x01;
+    struct Case {
+        std::string name;
+        std::vector<Bytes> packets; // in order; an empty one stands for the next frame
+        size_t copies;
+        std::string changedMyCall; // empty: no change
+        size_t changedCopies;
+        size_t afterFrames;
+        ChecksumVerdict changedChecksum;
+    };
+    const Bytes frame;
+    const std::vector<Case> cases = {
+        {"two copies", {first, first, frame}, 2, "", 0, 0, ChecksumVerdict::NONE},
+        {"a copy whose checksum fails is still a copy",
+         {first, badCopy, frame},
+         2,
+         "",
+         0,
+         0,
+         ChecksumVerdict::NONE},
+        {"another header after two frames",
+         {first, first, frame, frame, second, frame},
+         2,
+         "SECOND  ",
+         1,
+         2,
+         ChecksumVerdict::OK},
+        {"another header twice",
+         {first, frame, second, second, frame},
+         1,
+         "SECOND  ",
+         2,
+         1,
+         ChecksumVerdict::OK},
+        {"another header before any frame", {first, second, frame}, 1, "SECOND  ", 1, 0, ChecksumVerdict::OK},
+        {"its verdict is its own", {first, frame, badSecond}, 1, "SECOND  ", 1, 1, ChecksumVerdict::BAD},
+        {"two changes: the latest is shown, and both counted",
+         {first, frame, second, frame, frame, third},
+         1,
+         "THIRD   ",
+         2,
+         3,
+         ChecksumVerdict::OK},
+        {"back to the first: a copy of it",
+         {first, frame, second, frame, first},
+         2,
+         "SECOND  ",
+         1,
+         1,
+         ChecksumVerdict::OK},
+    };
+    for (const Case& row : cases) {
+        StreamReport report(STREAM);
+        int64_t now = 1000 * NS_PER_MS;
+        uint8_t number = 0;
+        for (const Bytes& packet : row.packets) {
+            const Bytes bytes = packet.empty() ? framePacket(number++) : packet;
+            EXPECT_TRUE(report.add(bytes.data(), bytes.size(), now += NS_PER_MS)) << row.name;
+        }
+        const StreamFacts& facts = report.facts();
+        ASSERT_NE(facts.header, nullptr) << row.name;
+        EXPECT_EQ(std::string(facts.header->myCall.begin(), facts.header->myCall.end()), "N0CALL B")
+            << row.name << ": the first header is the stream's";
+        EXPECT_EQ(facts.headerCopies, row.copies) << row.name;
+        if (row.changedMyCall.empty()) {
+            EXPECT_EQ(facts.changedHeader, nullptr) << row.name;
+            EXPECT_EQ(facts.changedCopies, 0u) << row.name;
+            continue;
+        }
+        ASSERT_NE(facts.changedHeader, nullptr) << row.name;
+        EXPECT_EQ(std::string(facts.changedHeader->myCall.begin(), facts.changedHeader->myCall.end()),
+                  row.changedMyCall)
+            << row.name;
+        EXPECT_EQ(facts.changedCopies, row.changedCopies) << row.name;
+        EXPECT_EQ(facts.changedAfterFrames, row.afterFrames) << row.name;
+        EXPECT_EQ(facts.changedChecksum, row.changedChecksum) << row.name;
+    }
 }
 
 TEST(StreamReport, RefusesOtherStreamsAndDatagramsThatAreNotLinkPackets)

@@ -91,6 +91,7 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
             writer->name(capture); // numbered in the order the captures began
         }
         if (capture.full() && !writer->write(capture, error)) {
+            open->stream.captureFailure = error;
             open->capture.reset(); // it holds what fit: nothing more is written to it
             return failWith(error, error);
         }
@@ -117,18 +118,6 @@ bool StreamTable::endSilent(int64_t nowNs, std::vector<FinishedStream>& finished
 
 bool StreamTable::finishAll(std::vector<FinishedStream>& finished, std::string& error)
 {
-    if (failed) {
-        // What can still be written of the others is written; the failure stays
-        // the first one.
-        for (OpenStream& open : streams) {
-            std::string ignored;
-            if (open.capture)
-                writer->finish(*open.capture, ignored);
-        }
-        byKey.clear();
-        streams.clear();
-        return failWith(failure, error);
-    }
     std::vector<Streams::iterator> order;
     for (auto open = streams.begin(); open != streams.end(); ++open)
         order.push_back(open);
@@ -136,9 +125,11 @@ bool StreamTable::finishAll(std::vector<FinishedStream>& finished, std::string& 
         return left->order < right->order;
     });
     for (const Streams::iterator& open : order) {
-        if (!finish(open, StreamEnd::CLOSED, finished, error))
-            return false;
+        std::string ignored; // the failure stays the first one
+        finish(open, StreamEnd::CLOSED, finished, ignored);
     }
+    if (failed)
+        return failWith(failure, error);
     return true;
 }
 
@@ -163,24 +154,29 @@ bool StreamTable::finish(Streams::iterator open, StreamEnd end, std::vector<Fini
     FinishedStream& stream = open->stream;
     stream.end = end;
     stream.kernelDrops = latestDrops - open->dropsBefore;
+    bool written = true;
     if (open->capture) {
-        if (!writer->finish(*open->capture, error)) {
-            open->capture.reset(); // it holds what fit: nothing more is written to it
-            return failWith(error, error);
-        }
-        stream.captureFile = open->capture->fileName();
+        std::string reason;
+        if (writer->finish(*open->capture, reason))
+            stream.captureFile = open->capture->fileName();
+        else
+            stream.captureFailure = reason;
+        written = stream.captureFailure.empty();
+        open->capture.reset();
     }
+    // Its report is handed out whatever became of its recording.
     finished.push_back(std::move(stream));
     byKey.erase(open->key);
     streams.erase(open);
-    return true;
+    return written || failWith(finished.back().captureFailure, error);
 }
 
 bool StreamTable::failWith(const std::string& reason, std::string& error)
 {
+    if (!failed)
+        failure = reason;
     failed = true;
-    failure = reason;
-    error = reason;
+    error = failure;
     return false;
 }
 

@@ -31,6 +31,9 @@ struct FinishedStream {
     // packet was read to its end: some may have been its own.
     uint32_t kernelDrops = 0;
     std::string captureFile; // with capturing: the file it went to, empty for none
+    // With capturing: why its recording could not be written whole (a failed
+    // write's words); empty when it was, or when it needed no file.
+    std::string captureFailure;
 };
 
 // A datagram's sender: an IPv4 address and port, in host byte order.
@@ -69,9 +72,10 @@ public:
     void noteKernelDrops(uint32_t kernelDrops);
     // Ends the streams that have been silent for more than SILENCE_NS at nowNs.
     bool endSilent(int64_t nowNs, std::vector<FinishedStream>& finished, std::string& error);
-    // Ends every stream still open, in the order they began. After a failed
-    // write it still ends what it can of their captures (their rest and record
-    // counts written), hands out none of them and gives false with the failure.
+    // Ends every stream still open, in the order they began, and hands out each,
+    // also after a failed write: it still ends what it can of their captures
+    // (their rest and record counts written), and gives false with the first
+    // failure.
     bool finishAll(std::vector<FinishedStream>& finished, std::string& error);
     // Forgets every stream still open, removing what was written of their
     // captures: they are not to be reported. False with error when a file could

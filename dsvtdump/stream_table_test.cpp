@@ -219,13 +219,20 @@ TEST(StreamTable, AfterAFailedWriteEndsTheOtherOpenCapturesWhole)
     std::string error;
     EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
     EXPECT_EQ(error.compare(0, 24, "unable to write the file"), 0) << error;
-    // The one before it is ended and handed out; the one after it only ended.
-    ASSERT_EQ(feeder.finished.size(), 1u);
+    // Every one is ended and handed out, with what became of its recording: no
+    // report is lost to the failure.
+    ASSERT_EQ(feeder.finished.size(), 3u);
     EXPECT_EQ(feeder.finished[0].captureFile, folder.path + "/x.dvtool");
+    EXPECT_EQ(feeder.finished[0].captureFailure, "");
+    EXPECT_EQ(feeder.finished[1].captureFile, "");
+    EXPECT_EQ(feeder.finished[1].captureFailure, error);
+    EXPECT_EQ(feeder.finished[1].report->facts().frames, 3u);
+    EXPECT_EQ(feeder.finished[2].captureFile, folder.path + "/x-3.dvtool");
+    EXPECT_EQ(feeder.finished[2].captureFailure, "");
     const std::string before = error;
     EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
     EXPECT_EQ(error, before) << "the failure stays the first one";
-    EXPECT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.finished.size(), 3u);
     EXPECT_EQ(feeder.table.openStreams(), 0u);
     EXPECT_TRUE(textBytes(readFile(folder.path + "/x.dvtool")) == recordingOfStream(1, 2));
     EXPECT_TRUE(textBytes(readFile(folder.path + "/x-3.dvtool")) == recordingOfStream(3, 4));

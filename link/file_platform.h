@@ -1,6 +1,7 @@
 #ifndef LINK_FILE_PLATFORM_H
 #define LINK_FILE_PLATFORM_H
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,23 @@ std::FILE* openUtf8File(const std::string& name, const char* mode);
 bool removeUtf8File(const std::string& name);
 // Whether the name is that of a folder.
 bool isFolder(const std::string& name);
+// Whether the name is that of something that exists, and then whether it is a
+// regular file (not a folder, a device or a pipe).
+bool fileExists(const std::string& name, bool& regular);
+
+// The descriptor under an open file, for reads that bypass its buffer.
+int descriptorOf(std::FILE* file);
+// What a wait for bytes to read came to.
+enum class ReadWait {
+    READY,       // bytes, the end or an error are there to read
+    LATE,        // none came within the time
+    INTERRUPTED, // a signal (on Windows a stop signal noted) cut the wait short
+};
+// Waits at most timeoutMs for the descriptor to have something to read. A
+// regular file always has; a pipe may not yet.
+ReadWait waitToRead(int descriptor, int timeoutMs);
+// read(2) of up to length bytes: how many, 0 at the end, -1 on failure (errno).
+long readDescriptor(int descriptor, void* buffer, size_t length);
 
 // A descriptor for reading the file in binary, not inherited by programs this
 // one starts; -1 when it cannot be opened. The caller closes it (::close).

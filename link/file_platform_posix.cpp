@@ -1,7 +1,10 @@
 #include "link/file_platform.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dstar {
 
@@ -19,6 +22,34 @@ bool isFolder(const std::string& name)
 {
     struct stat status;
     return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool fileExists(const std::string& name, bool& regular)
+{
+    struct stat status;
+    if (::stat(name.c_str(), &status) != 0)
+        return false;
+    regular = S_ISREG(status.st_mode);
+    return true;
+}
+
+int descriptorOf(std::FILE* file)
+{
+    return ::fileno(file);
+}
+
+ReadWait waitToRead(int descriptor, int timeoutMs)
+{
+    pollfd watched = {descriptor, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? ReadWait::INTERRUPTED : ReadWait::READY; // the read says what is wrong
+    return ready == 0 ? ReadWait::LATE : ReadWait::READY;
+}
+
+long readDescriptor(int descriptor, void* buffer, size_t length)
+{
+    return long(::read(descriptor, buffer, length));
 }
 
 int openForReading(const std::string& name)

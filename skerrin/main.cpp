@@ -141,8 +141,8 @@ int main(int argc, char** argv)
     const bool commentFound = parser.Found("comment", &commentText);
     if ((symbolFound || commentFound) && !positionFound)
         return front.refuse(USAGE);
-    // An option of the position given twice is refused; of -text the last value counts.
-    for (const char* option : {"position", "symbol", "comment"}) {
+    // Every option but -text given twice is refused; of -text the last value counts.
+    for (const char* option : {"file", "position", "symbol", "comment"}) {
         int given = 0;
         for (const wxCmdLineArg& argument : parser.GetArguments())
             if (argument.GetKind() == wxCMD_LINE_OPTION &&

@@ -1,5 +1,8 @@
 #include "skerrin/message_file.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <wx/file.h>
@@ -10,23 +13,56 @@
 
 namespace dstar {
 
+namespace {
+
+// The first character of text that a radio's display cannot show as text: a
+// control character of ASCII or Latin-1 (NUL, a tab, DEL, 0x80 to 0x9F).
+// False when there is none.
+bool findControlCharacter(const wxString& text, size_t& position, uint32_t& code)
+{
+    position = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++position) {
+        code = static_cast<uint32_t>((*it).GetValue());
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            return true;
+    }
+    return false;
+}
+
+wxString quotedName(const wxString& fileName)
+{
+    return "\"" + fileName + "\"";
+}
+
+} // namespace
+
 bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason)
 {
-    reason = "unable to open the file";
-    if (fileName.IsEmpty())
-        return false; // the library would stop on an assertion
-    if (wxDirExists(fileName))
+    const wxString unopened = "unable to open the file " + quotedName(fileName) + ": ";
+    if (fileName.IsEmpty()) { // the library would stop on an assertion
+        reason = unopened + std::strerror(ENOENT);
         return false;
+    }
+    if (wxDirExists(fileName)) {
+        reason = unopened + "it is a folder";
+        return false;
+    }
     wxLogNull quiet;
     wxFile file;
-    if (!file.Open(fileName, wxFile::read))
+    errno = 0;
+    if (!file.Open(fileName, wxFile::read)) {
+        reason = unopened + std::strerror(errno);
         return false;
+    }
     FirstLine firstLine;
     char chunk[4096];
     for (;;) {
+        errno = 0;
         const ssize_t length = file.Read(chunk, sizeof chunk);
-        if (length == wxInvalidOffset)
+        if (length == wxInvalidOffset) {
+            reason = "unable to read the file " + quotedName(fileName) + ": " + std::strerror(errno);
             return false;
+        }
         if (length == 0 || !firstLine.add(chunk, size_t(length)))
             break;
     }
@@ -38,7 +74,16 @@ bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason)
             wxString(std::to_string(offset));
         return false;
     }
-    line = firstLine.text();
+    const wxString text = firstLine.text();
+    size_t position = 0;
+    uint32_t code = 0;
+    if (findControlCharacter(text, position, code)) {
+        reason = wxString::Format("the file %s is not text: its first line holds the control character "
+                                  "0x%02X at character %u",
+                                  quotedName(fileName), unsigned(code), unsigned(position + 1));
+        return false;
+    }
+    line = text;
     return true;
 }
 

@@ -266,6 +266,7 @@ TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
          "skerrin: comment \"caf\\xE9\" is not printable ASCII, exiting\n"},
         {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
         {"-comment without -position", {"-comment", "hello"}, USAGE_LINE},
+        {"-file given twice", {"-file", "", "-file", "m.txt"}, USAGE_LINE},
         {"-position given twice", {"-position", "0,0", "-position", "1,1"}, USAGE_LINE},
         {"-symbol given twice", {"-position", "0,0", "-symbol", "D&", "-symbol", "/-"}, USAGE_LINE},
         {"-comment given twice", {"-position", "0,0", "-comment", "a", "-comment", "b"}, USAGE_LINE},
@@ -349,15 +350,40 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
         {"missing file",
          {"N0CALL_B", "-file", folder.path + "/missing.txt"},
          UTF8_LOCALE,
-         "skerrin: unable to open the file, exiting\n"},
+         "skerrin: unable to open the file \"" + folder.path +
+             "/missing.txt\": No such file or directory, exiting\n"},
         {"empty file name",
          {"N0CALL_B", "-file", ""},
          UTF8_LOCALE,
-         "skerrin: unable to open the file, exiting\n"},
+         "skerrin: unable to open the file \"\": No such file or directory, exiting\n"},
         {"file that is a folder",
          {"N0CALL_B", "-file", folder.path},
          UTF8_LOCALE,
-         "skerrin: unable to open the file, exiting\n"},
+         "skerrin: unable to open the file \"" + folder.path + "\": it is a folder, exiting\n"},
+        {"a file of NUL bytes",
+         {"N0CALL_B", "-file", folder.write("nul.txt", std::string(30, '\0'))},
+         UTF8_LOCALE,
+         "skerrin: the file \"" + folder.path +
+             "/nul.txt\" is not text: its first line holds the control character 0x00 at character 1, "
+             "exiting\n"},
+        {"a tab in the first line",
+         {"N0CALL_B", "-file", folder.write("tab.txt", "HI\tTHERE\n")},
+         UTF8_LOCALE,
+         "skerrin: the file \"" + folder.path +
+             "/tab.txt\" is not text: its first line holds the control character 0x09 at character 3, "
+             "exiting\n"},
+        {"an image, read as Latin-1",
+         {"N0CALL_B", "-file", folder.write("image.png", "\x89PNG\r\n\x1a\n")},
+         UTF8_LOCALE,
+         "skerrin: the file \"" + folder.path +
+             "/image.png\" is not text: its first line holds the control character 0x89 at character 1, "
+             "exiting\n"},
+        {"a control byte past the 20th character, in a line that is read whole",
+         {"N0CALL_B", "-file", folder.write("late.txt", std::string(25, 'A') + "\x7f\n")},
+         UTF8_LOCALE,
+         "skerrin: the file \"" + folder.path +
+             "/late.txt\" is not text: its first line holds the control character 0x7F at character 26, "
+             "exiting\n"},
         {"Latin-1 text in a UTF-8 locale",
          {"N0CALL_B", "-text", "h\xE9llo"},
          UTF8_LOCALE,
@@ -582,6 +608,19 @@ TEST_F(SkerrinTest, ReadsArgumentsInTheUsersLocale)
     if (!unavailable.empty())
         GTEST_SKIP() << "partly skipped: this machine cannot build the locales" << unavailable
                      << " (localedef and the locales package)";
+}
+
+// A device of endless NUL bytes is no message, and is read no further than a
+// first line may go.
+TEST_F(SkerrinTest, RefusesTheEndlessNulBytesOfDevZero)
+{
+    if (isWindowsProgram(SKERRIN))
+        GTEST_SKIP() << "a Windows program has no /dev/zero";
+    expectRefused(
+        run({"N0CALL_B", "-file", "/dev/zero"}),
+        "skerrin: the file \"/dev/zero\" is not text: its first line holds the control character 0x00 "
+        "at character 1, exiting\n",
+        "/dev/zero");
 }
 
 TEST_F(SkerrinTest, ReadsNoFurtherThanTheFirstLineOfAnEndlessPipe)

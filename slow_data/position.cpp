@@ -10,12 +10,21 @@ namespace dstar {
 namespace {
 
 // The text in double quotes, with every character outside printable ASCII written
-// as \xNN or \uNNNN, so that a reason prints the same in every locale.
+// as \xNN up to U+00FF, \uNNNN up to U+FFFF and \UNNNNNNNN above, so that a
+// reason prints the same in every locale and no escape runs into the next
+// character. A UTF-16 pair (wxString's units on Windows) is one character.
 std::string quoted(const wxString& text)
 {
     std::string out = "\"";
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const uint32_t code = static_cast<uint32_t>((*it).GetValue());
+        uint32_t code = static_cast<uint32_t>((*it).GetValue());
+        if (code >= 0xD800 && code <= 0xDBFF && it + 1 != text.end()) {
+            const uint32_t low = static_cast<uint32_t>((*(it + 1)).GetValue());
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++it;
+            }
+        }
         char escaped[16];
         if (code >= 0x20 && code <= 0x7E) {
             out += static_cast<char>(code);
@@ -23,8 +32,10 @@ std::string quoted(const wxString& text)
         }
         if (code < 0x100)
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(code));
-        else
+        else if (code < 0x10000)
             std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code));
+        else
+            std::snprintf(escaped, sizeof escaped, "\\U%08X", static_cast<unsigned>(code));
         out += escaped;
     }
     return out + "\"";

@@ -165,6 +165,10 @@ TEST(Position, TakesACommentOfPrintableAsciiUpTo43Characters)
          "comment \"caf\\xE9\" is not printable ASCII"},
         {"a euro sign", wxString::FromUTF8("5\xE2\x82\xAC"), false,
          "comment \"5\\u20AC\" is not printable ASCII"},
+        {"a character above U+FFFF, in eight digits",
+         wxString::FromUTF8("\xF0\x9F\x98\x80"
+                            "1"),
+         false, "comment \"\\U0001F6001\" is not printable ASCII"},
     };
     for (const Row& row : rows) {
         std::string comment = "unchanged";

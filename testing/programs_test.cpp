@@ -586,6 +586,7 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
         "  -p PORT ",
         "  -c COUNT ",
         "  -w FILE ",
+        "(id.dvtool, id-2.dvtool ...)", // as captureFileName names them
         "  -j ",
         "  -v ",
         "  -r FILE ",
