@@ -674,6 +674,11 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
          {"-position", "0,1e2"},
          "daplow: longitude \"1e2\" is not a decimal number of degrees, exiting\n"},
         {"no comma", {"-position", "51.5"}, "daplow: position \"51.5\" is not LAT,LON, exiting\n"},
+        {"three parts", {"-position", "51,0,0"}, "daplow: position \"51,0,0\" is not LAT,LON, exiting\n"},
+        {"a comment of 20000 characters, cut in the refusal",
+         {"-position", "0,0", "-comment", std::string(20000, 'c')},
+         "daplow: comment \"" + std::string(64, 'c') +
+             "\"... (20000 characters) is longer than 43 characters, exiting\n"},
         {"symbol of one character",
          {"-position", "0,0", "-symbol", "D"},
          "daplow: symbol \"D\" is not two printable characters, exiting\n"},

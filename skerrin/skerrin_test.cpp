@@ -242,6 +242,11 @@ TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
          {"-position", "51.5,"},
          "skerrin: longitude \"\" is not a decimal number of degrees, exiting\n"},
         {"no comma", {"-position", "51.5"}, "skerrin: position \"51.5\" is not LAT,LON, exiting\n"},
+        {"three parts", {"-position", "51,0,0"}, "skerrin: position \"51,0,0\" is not LAT,LON, exiting\n"},
+        {"a comment of 20000 characters, cut in the refusal",
+         {"-position", "0,0", "-comment", std::string(20000, 'c')},
+         "skerrin: comment \"" + std::string(64, 'c') +
+             "\"... (20000 characters) is longer than 43 characters, exiting\n"},
         {"empty position", {"-position", ""}, "skerrin: position \"\" is not LAT,LON, exiting\n"},
         {"symbol of one character",
          {"-position", "0,0", "-symbol", "D"},
