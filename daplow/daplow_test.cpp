@@ -711,6 +711,52 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
     expectRefused(run({"N0CALL_B", "-position", "0,0", good}), UNOPENED_LINE, "-position after the repeater");
 }
 
+TEST_F(DaplowTest, RefusesAPositionUnderAMyCallThatAprsTakesForNoSourceWithoutSendingAnything)
+{
+    struct Row {
+        const char* name;
+        std::string myCall; // the recording's
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"lower case", "n0call b", "\"n\" is lower case"},
+        {"blank", "        ", "it is blank"},
+        {"a carriage return, which would end the sentence", "N0CALL\rB",
+         "\"\\x0D\" is not a letter or a digit"},
+        {"a space inside", "N0 CALL ", "it has a space inside"},
+        {"a byte above 0x7F",
+         "N0CALL\xC9"
+         "B",
+         "\"\\xC9\" is not a letter or a digit"},
+        {"a colon", "N0:CALLB", "\":\" is not a letter or a digit"},
+    };
+    for (const Row& row : rows) {
+        RadioHeader radio = recordedRadio();
+        radio.my = row.myCall;
+        const std::string file = folder.write("id.dvtool",
+                                              RecordingBuilder(85)
+                                                  .header(radio)
+                                                  .frames(0, 21)
+                                                  .frames(0, 21)
+                                                  .frames(0, 21)
+                                                  .frames(0, 21)
+                                                  .bytes());
+        std::string quotedCall;
+        for (const char c : row.myCall)
+            quotedCall += c == '\r' ? std::string("\\x0D")
+                : c == '\xC9'       ? std::string("\\xC9")
+                                    : std::string(1, c);
+        expectRefused(run({"-position", "51.5,-0.1", "N0CALL_B", file}),
+                      "daplow: my call \"" + quotedCall + "\" of \"" + file +
+                          "\" cannot be the position's source: " + row.reason + ", exiting\n",
+                      row.name);
+        // Without a position the recording plays as it is.
+        const RunResult result = run({"N0CALL_B", file});
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        EXPECT_EQ(receiveStream(84).size(), 2 + 84 + 1u) << row.name;
+    }
+}
+
 TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)
 {
     const RecordingBuilder recording =

@@ -20,7 +20,9 @@
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
 #include "link/program_front.h"
+#include "link/quoted_value.h"
 #include "link/stop_signals.h"
+#include "slow_data/dprs_sentence.h"
 #include "slow_data/position.h"
 
 using namespace dstar;
@@ -125,6 +127,11 @@ int main(int argc, char** argv)
     RecordingSequence sequence(fileNames, &decoder);
     if (!sequence.open())
         return front.refuse("unable to open one of the files");
+    // The position goes out under the recording's my call as it is sent.
+    const StreamHeader* firstHeader = sequence.firstHeader();
+    if (positionOverlay && firstHeader != nullptr && !isDprsSource(firstHeader->myCall, reason))
+        return front.refuse("my call " + quotedCallsign(firstHeader->myCall) + " of " +
+                            quotedValue(fileNames[0]) + " cannot be the position's source: " + reason);
 
     bool played = false;
     {

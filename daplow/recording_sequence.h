@@ -30,6 +30,8 @@ public:
     bool open();
     // The first file's header, once; null when it was refused or already taken.
     std::unique_ptr<StreamHeader> takeHeader();
+    // The same header before it is taken, to look at; null when there is none.
+    const StreamHeader* firstHeader() const { return header.get(); }
     // The next frame of the stream; null when every file is spent or a later file
     // could not be opened, and from then on.
     std::unique_ptr<VoiceFrame> next();

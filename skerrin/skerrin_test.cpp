@@ -292,6 +292,40 @@ TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
     }
 }
 
+TEST_F(SkerrinTest, RefusesAPositionUnderARepeaterThatAprsTakesForNoSourceWithoutSendingAnything)
+{
+    struct Row {
+        const char* name;
+        std::string repeater;
+        std::string standardError;
+    };
+    const std::string cannot = "\" cannot be the position's source: ";
+    const Row rows[] = {
+        {"a colon and a greater-than, which would end the source", "N0:A>B_B",
+         "skerrin: the repeater's callsign \"N0:A>B B" + cannot +
+             "\":\" is not a letter or a digit, exiting\n"},
+        {"a comma, which would divide the path", "N0,CAL_B",
+         "skerrin: the repeater's callsign \"N0,CAL B" + cannot +
+             "\",\" is not a letter or a digit, exiting\n"},
+        {"spaces inside", "AB_C_D_E",
+         "skerrin: the repeater's callsign \"AB C D E" + cannot + "it has a space inside, exiting\n"},
+        {"a space first", "_N0CALL",
+         "skerrin: the repeater's callsign \" N0CALL " + cannot + "it begins with a space, exiting\n"},
+        {"a letter beyond ASCII", "N0CALL_\xC3\x89",
+         "skerrin: the repeater's callsign \"N0CALL \\xC9" + cannot +
+             "\"\\xC9\" is not a letter or a digit, exiting\n"},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::string> arguments = {row.repeater, "-text", "X", "-position", "51.5,-0.1"};
+        if (reachesTheProgramAsGiven(SKERRIN, arguments, UTF8_LOCALE))
+            expectRefused(run(arguments), row.standardError, row.name);
+    }
+    // Without a position the callsign goes out as it is.
+    const RunResult result = run({"N0:A>B_B", "-text", "X"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(receiveStream().size(), STREAM_DATAGRAMS);
+}
+
 // Frame n leaves no earlier than 20 * (n + 1) ms after the stopwatch started; the
 // end frame follows frame 20 in its slot.
 void expectNoFrameEarly(const std::vector<Datagram>& stream)
