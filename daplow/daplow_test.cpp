@@ -456,7 +456,26 @@ enum class Recorded {
     NO_TEXT,      // payloadOf's: a block of kind 0xD0 in frame 1
     TEXT,         // HELLO's text superframe in frames 1 to 20
     HEADER_BLOCK, // payloadOf's, but for a header block (0x55 "N0") in frame 1
+    TEXT_AND_GPS, // HELLO's text in frames 1 to 8, then GPS blocks, as a GPS radio sends
+    GPS,          // GPS blocks in frames 1 to 20
 };
+
+// The slow data of frame n (1 to 20) of a recorded superframe of GPS blocks, as sent:
+// each block 0x35 and five bytes of a radio's own sentence.
+std::string recordedGpsSlowData(unsigned n)
+{
+    const std::string radioSentence = "$$CRC1234,DL1ABC>API51,DSTAR*:!5000.00N/00800.00E>";
+    const size_t block = (n - 1) / 2;
+    uint8_t three[3];
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t at = (n - 1) % 2 * 3 + i; // within the block
+        three[i] =
+            at == 0 ? uint8_t(0x35) : uint8_t(radioSentence[(block * 5 + at - 1) % radioSentence.size()]);
+    }
+    const uint8_t scramble[3] = {0x70, 0x4F, 0x93};
+    return hexText(
+        {uint8_t(three[0] ^ scramble[0]), uint8_t(three[1] ^ scramble[1]), uint8_t(three[2] ^ scramble[2])});
+}
 
 // The recorded payload of a frame.
 Bytes recordedPayload(uint8_t sequence, Recorded recorded)
@@ -468,6 +487,11 @@ Bytes recordedPayload(uint8_t sequence, Recorded recorded)
         slowData = textSuperframeOf("HELLO               ")[number - 1];
     else if (recorded == Recorded::HEADER_BLOCK && number == 1)
         slowData = "25 7F DD"; // 55 30 4E scrambled
+    else if (recorded == Recorded::TEXT_AND_GPS && number >= 1 && number <= 20)
+        slowData =
+            number <= 8 ? textSuperframeOf("HELLO               ")[number - 1] : recordedGpsSlowData(number);
+    else if (recorded == Recorded::GPS && number >= 1 && number <= 20)
+        slowData = recordedGpsSlowData(number);
     for (size_t i = 0; i < SLOW_DATA_LENGTH && !slowData.empty(); ++i)
         payload[VOICE_LENGTH + i] = uint8_t(std::stoul(slowData.substr(i * 3, 2), nullptr, 16));
     return payload;
@@ -643,6 +667,38 @@ TEST_F(DaplowPositionTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFram
     };
     for (const Row& row : rows)
         expectReplay(row.name, row.options, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
+}
+
+TEST_F(DaplowPositionTest, LetsNoRecordedGpsDataThroughBesideTheSentence)
+{
+    // A receiver that collects every GPS block of a stream must find only the
+    // sentence: the recorded GPS blocks are dropped from the text superframes kept.
+    const PositionCase& london = positionCases()[0];
+    const std::vector<std::string> position = {"-position", london.position};
+    struct Row {
+        const char* name;
+        Recorded recordedText;
+        std::vector<Frames> frames;
+    };
+    const Row rows[] = {
+        {"recorded GPS blocks in the text superframes kept are dropped: the sentence is the only GPS data",
+         Recorded::TEXT_AND_GPS,
+         {{0, 21, Carried::HELLO},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::HELLO},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::HELLO}}},
+        {"recorded GPS superframes get blank text",
+         Recorded::GPS,
+         {{0, 21, Carried::BLANK},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::BLANK}}},
+    };
+    for (const Row& row : rows)
+        expectReplay(row.name, position, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
 }
 
 TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)

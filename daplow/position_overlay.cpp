@@ -1,5 +1,6 @@
 #include "daplow/position_overlay.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "link/voice_frame.h"
@@ -58,8 +59,10 @@ void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool super
         textOverlay->layOver(frame);
         return;
     }
-    if (superframeBegins)
+    if (superframeBegins) {
         textDecided = false;
+        blockStart = -1;
+    }
     if (number == 0)
         return;
     uint8_t* slowData = frame.payload.data() + VOICE_LENGTH;
@@ -71,6 +74,26 @@ void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool super
     }
     if (writeBlankText)
         blankText.slowDataOfFrame(number, slowData);
+    else
+        dropRecordedGps(number, slowData);
+}
+
+// A block's kind is in its first half, an odd frame: a GPS block becomes filler,
+// and so does a second half whose first did not come, since its kind is unknown.
+void PositionOverlay::dropRecordedGps(unsigned number, uint8_t* slowData)
+{
+    if (number % 2 == 1) {
+        uint8_t first[SLOW_DATA_LENGTH] = {slowData[0], slowData[1], slowData[2]};
+        scrambleSlowData(first);
+        gpsBlock = (first[0] & SLOW_DATA_KIND_MASK) == GPS_BLOCK_KIND;
+        blockStart = static_cast<int>(number);
+    } else if (blockStart + 1 != static_cast<int>(number)) {
+        gpsBlock = true;
+    }
+    if (!gpsBlock)
+        return;
+    std::fill_n(slowData, SLOW_DATA_LENGTH, SLOW_DATA_FILLER);
+    scrambleSlowData(slowData);
 }
 
 } // namespace dstar

@@ -23,8 +23,9 @@ class VoiceFrame;
 // number 0 to 20 is not above the one before), and frames 1 to 20 are laid over as
 // by their number; the sync frame, numbers above 20 and the voice bytes keep what
 // was recorded. A text superframe carries the text overlay's message, or else its
-// recorded slow data where that begins with a text or header block and blank text
-// where it does not, so that the sentence before it is still closed.
+// recorded slow data where that begins with a text or header block (without its
+// GPS blocks: the sentence is the stream's only GPS data) and blank text where it
+// does not, so that the sentence before it is still closed.
 class PositionOverlay {
 public:
     // textOverlay: the message of the text superframes; null for the recorded slow data.
@@ -39,6 +40,7 @@ public:
 
 private:
     void layTextOver(VoiceFrame& frame, unsigned number, bool superframeBegins);
+    void dropRecordedGps(unsigned number, uint8_t* slowData);
 
     StationPosition station;
     std::unique_ptr<TextOverlay> textOverlay;
@@ -48,6 +50,8 @@ private:
     int lastNumber = -1;      // of the last frame 0 to 20 laid over, -1 before the first
     bool textDecided = false; // whether this text superframe's kind is known yet
     bool writeBlankText = false;
+    int blockStart = -1;   // the number of the frame that began the block in progress, -1 for none
+    bool gpsBlock = false; // whether that block is dropped
 };
 
 } // namespace dstar
