@@ -701,6 +701,55 @@ TEST_F(DaplowPositionTest, LetsNoRecordedGpsDataThroughBesideTheSentence)
         expectReplay(row.name, position, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
 }
 
+TEST_F(DaplowTest, SaysSoAndFailsWhenTheStreamIsTooShortToCarryThePositionWhole)
+{
+    // From DL1ABC-B, London's sentence takes two superframes, with the longest comment three.
+    const std::string longComment(43, 'c');
+    const std::string shortOfIt = "daplow: the position was not sent whole: a stream needs ";
+    struct Row {
+        const char* name;
+        std::string comment;
+        RecordingBuilder recording;
+        size_t frames;
+        std::string standardError; // empty where the position goes out whole
+    };
+    RadioHeader radio = recordedRadio();
+    radio.my = "DL1ABC B";
+    PositionCase london = positionCases()[0];
+    ASSERT_EQ(gpsSuperframeCountOf(london, "DL1ABC-B"), 2u);
+    london.comment = longComment;
+    ASSERT_EQ(gpsSuperframeCountOf(london, "DL1ABC-B"), 3u);
+    const Row rows[] = {
+        {"one superframe", "", RecordingBuilder().header(radio).frames(0, 21), 21,
+         shortOfIt + "63 frames for it (3 whole superframes numbered 0 to 20), and this one held 21\n"},
+        {"a frame short of the sentence's end", "",
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 20), 62,
+         shortOfIt + "63 frames for it (3 whole superframes numbered 0 to 20), and this one held 62\n"},
+        {"a frame of the sentence missing", "",
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 9).frames(10, 11).frames(0,
+                                                                                                         21),
+         83, shortOfIt + "63 frames for it (3 whole superframes numbered 0 to 20), and this one held 83\n"},
+        {"a long comment in three superframes of 84 frames", longComment,
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 21), 63,
+         shortOfIt + "84 frames for it (4 whole superframes numbered 0 to 20), and this one held 63\n"},
+        {"just long enough: the stream's end closes the sentence", "",
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 21), 63, ""},
+        {"a long comment, just long enough", longComment,
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 21).frames(0, 21), 84, ""},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = {"-position", london.position};
+        if (!row.comment.empty())
+            arguments.insert(arguments.end(), {"-comment", row.comment});
+        arguments.insert(arguments.end(), {"N0CALL_B", folder.write("id.dvtool", row.recording.bytes())});
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.exitStatus, row.standardError.empty() ? 0 : 1) << row.name;
+        EXPECT_EQ(result.standardError, row.standardError) << row.name;
+        // The stream itself is whole, to its end frame.
+        EXPECT_EQ(receiveStream(row.frames).size(), 2 + row.frames + 1) << row.name;
+    }
+}
+
 TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
 {
     const std::string good = folder.write("good.dvtool", recordingOf(0, 1).bytes());

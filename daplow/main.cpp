@@ -140,6 +140,17 @@ int main(int argc, char** argv)
         played = sender.run();
         endByCaughtStopSignal();
         sequence.close();
+        const PositionOverlay* position = sender.position();
+        if (position != nullptr && position->started() && !position->sentenceSent()) {
+            // Never in silence: a cron job must learn that the position did not go out.
+            const std::string line = "daplow: the position was not sent whole: a stream needs " +
+                std::to_string(position->framesNeeded()) + " frames for it (" +
+                std::to_string(position->framesNeeded() / SUPERFRAME_LENGTH) +
+                " whole superframes numbered 0 to 20), and this one held " +
+                std::to_string(position->framesLaidOver()) + "\n";
+            std::fputs(line.c_str(), stderr);
+            played = false;
+        }
         size_t unopened = 0;
         if (sequence.endedAtUnopenedFile(unopened)) {
             // The stream has ended before this file: the recordings asked for were

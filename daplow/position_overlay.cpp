@@ -34,8 +34,14 @@ void PositionOverlay::start(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall, 
     sentence = std::make_unique<GpsEncoder>(buildDprsSentence(station, myCall, utcSeconds));
 }
 
+size_t PositionOverlay::framesNeeded() const
+{
+    return ((sentence ? sentence->superframeCount() : 0) + 1) * SUPERFRAME_LENGTH;
+}
+
 void PositionOverlay::layOver(VoiceFrame& frame)
 {
+    ++framesSeen;
     const unsigned number = frame.sequence & FRAME_NUMBER_MASK;
     if (number >= SUPERFRAME_LENGTH)
         return;
@@ -49,8 +55,18 @@ void PositionOverlay::layOver(VoiceFrame& frame)
         layTextOver(frame, number, superframeBegins);
         return;
     }
-    if (number != 0)
-        sentence->slowDataOfFrame(turn - 1, number, frame.payload.data() + VOICE_LENGTH);
+    if (superframeBegins && turn == 1)
+        turnFrames.assign(sentence->superframeCount(), 0);
+    if (number == 0)
+        return;
+    sentence->slowDataOfFrame(turn - 1, number, frame.payload.data() + VOICE_LENGTH);
+    if (turnFrames.empty())
+        return; // the sentence was built after this turn began
+    turnFrames[turn - 1] |= 1u << number;
+    const uint32_t everyFrame = ((1u << SUPERFRAME_LENGTH) - 1) & ~1u;
+    wholeTurnSent = wholeTurnSent ||
+        std::all_of(turnFrames.begin(), turnFrames.end(),
+                    [everyFrame](uint32_t bits) { return bits == everyFrame; });
 }
 
 void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool superframeBegins)

@@ -40,6 +40,9 @@ public:
     // The next recorded frame as it is sent, or null when the sequence is spent.
     std::unique_ptr<VoiceFrame> nextFrame();
 
+    // The position overlay given, to tell after run whether its sentence went out; null for none.
+    const PositionOverlay* position() const { return positionOverlay.get(); }
+
 private:
     StreamSender streamSender;
     RecordingSequence& recordingSequence;
