@@ -83,6 +83,41 @@ TEST(PositionOverlay, TakesTurnsOfTextAndTheSentenceBySuperframesOfTheFramesOwnN
         << "the first row's sentence must take three superframes";
 }
 
+TEST(PositionOverlay, TellsWhetherOneTurnOfTheSentenceWentOutWhole)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<uint8_t, size_t>> runs; // first number, count
+        bool sent;
+    };
+    // London from DL1ABC B: a sentence of two superframes.
+    const Row rows[] = {
+        {"one superframe of text", {{0, 21}}, false},
+        {"text and the sentence", {{0, 21}, {0, 21}, {0, 21}}, true},
+        {"the sentence's last frame missing", {{0, 21}, {0, 21}, {0, 20}}, false},
+        {"frame 10 of the sentence missing", {{0, 21}, {0, 10}, {11, 10}, {0, 21}}, false},
+        {"frame 10 missing in the first turn only",
+         {{0, 21}, {0, 10}, {11, 10}, {0, 21}, {0, 21}, {0, 21}, {0, 21}},
+         true},
+        {"no sync frames: numbers 1 to 20 alone", {{1, 20}, {1, 20}, {1, 20}}, true},
+    };
+    for (const Row& row : rows) {
+        PositionOverlay overlay(StationPosition{Position{309044, -767}, "D&", ""}, nullptr);
+        EXPECT_FALSE(overlay.started()) << row.name;
+        overlay.start(myCallField("DL1ABC B"), 45296);
+        EXPECT_EQ(overlay.framesNeeded(), 63u) << row.name;
+        size_t frames = 0;
+        for (const auto& run : row.runs)
+            for (size_t i = 0; i < run.second; ++i, ++frames) {
+                VoiceFrame frame;
+                makeRecorded(frame, uint8_t(run.first + i));
+                overlay.layOver(frame);
+            }
+        EXPECT_EQ(overlay.sentenceSent(), row.sent) << row.name;
+        EXPECT_EQ(overlay.framesLaidOver(), frames) << row.name;
+    }
+}
+
 // The slow data of frame n (1 to 20) of a recorded superframe, as sent: the
 // blocks of kinds, one a block (two frames), with five data bytes each.
 std::string recordedSlowData(const std::vector<uint8_t>& kinds, unsigned n)
