@@ -750,6 +750,18 @@ TEST_F(DaplowTest, SaysSoAndFailsWhenTheStreamIsTooShortToCarryThePositionWhole)
     }
 }
 
+TEST_F(DaplowPositionTest, TakesAnOptionsValueAfterAnEqualsSignOrJoinedToItsNameAsSkerrinDoes)
+{
+    const PositionCase& london = positionCases()[0];
+    expectReplay("-text=HELLO -position" + london.position, {"-text=HELLO", "-position" + london.position},
+                 recordedRadio(), Recorded::NO_TEXT,
+                 {{0, 21, Carried::HELLO},
+                  {0, 21, Carried::SENTENCE0},
+                  {0, 21, Carried::SENTENCE1},
+                  {0, 21, Carried::HELLO}},
+                 "DL1ABC", london);
+}
+
 TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
 {
     const std::string good = folder.write("good.dvtool", recordingOf(0, 1).bytes());
@@ -799,9 +811,21 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
         {"a bad position with -text",
          {"-text", "HI", "-position", "0,200"},
          "daplow: longitude \"200\" is outside -180 to 180, exiting\n"},
+        {"a bad position after an equals sign",
+         {"-position=0,200"},
+         "daplow: longitude \"200\" is outside -180 to 180, exiting\n"},
+        {"a bad symbol joined to its name",
+         {"-position", "0,0", "-symbolD"},
+         "daplow: symbol \"D\" is not two printable characters, exiting\n"},
+        {"an empty position after an equals sign",
+         {"-position="},
+         "daplow: position \"\" is not LAT,LON, exiting\n"},
         {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
         {"-comment without -position", {"-text", "HI", "-comment", "hello"}, USAGE_LINE},
         {"-position given twice", {"-position", "0,0", "-position", "1,1"}, USAGE_LINE},
+        {"-position given twice, once after an equals sign",
+         {"-position=0,0", "-position", "1,1"},
+         USAGE_LINE},
         {"-symbol given twice", {"-position", "0,0", "-symbol", "D&", "-symbol", "/-"}, USAGE_LINE},
         {"-comment given twice", {"-position", "0,0", "-comment", "a", "-comment", "b"}, USAGE_LINE},
         {"-text given twice around -position", {"-text", "A", "-position", "0,0", "-text", "B"}, USAGE_LINE},
