@@ -879,10 +879,12 @@ TEST_F(DaplowTest, RefusesAPositionUnderAMyCallThatAprsTakesForNoSourceWithoutSe
                       "daplow: my call \"" + quotedCall + "\" of \"" + file +
                           "\" cannot be the position's source: " + row.reason + ", exiting\n",
                       row.name);
-        // Without a position the recording plays as it is.
-        const RunResult result = run({"N0CALL_B", file});
+        // Without a position a recording from that my call plays as it is.
+        const RunResult result =
+            run({"N0CALL_B",
+                 folder.write("short.dvtool", RecordingBuilder(22).header(radio).frames(0, 21).bytes())});
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
-        EXPECT_EQ(receiveStream(84).size(), 2 + 84 + 1u) << row.name;
+        EXPECT_EQ(receiveStream(21).size(), 2 + 21 + 1u) << row.name;
     }
 }
 
