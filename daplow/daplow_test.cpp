@@ -478,7 +478,26 @@ enum class Recorded {
     NO_TEXT,      // payloadOf's: a block of kind 0xD0 in frame 1
     TEXT,         // HELLO's text superframe in frames 1 to 20
     HEADER_BLOCK, // payloadOf's, but for a header block (0x55 "N0") in frame 1
+    TEXT_AND_GPS, // HELLO's text in frames 1 to 8, then GPS blocks, as a GPS radio sends
+    GPS,          // GPS blocks in frames 1 to 20
 };
+
+// The slow data of frame n (1 to 20) of a recorded superframe of GPS blocks, as sent:
+// each block 0x35 and five bytes of a radio's own sentence.
+std::string recordedGpsSlowData(unsigned n)
+{
+    const std::string radioSentence = "$$CRC1234,DL1ABC>API51,DSTAR*:!5000.00N/00800.00E>";
+    const size_t block = (n - 1) / 2;
+    uint8_t three[3];
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t at = (n - 1) % 2 * 3 + i; // within the block
+        three[i] =
+            at == 0 ? uint8_t(0x35) : uint8_t(radioSentence[(block * 5 + at - 1) % radioSentence.size()]);
+    }
+    const uint8_t scramble[3] = {0x70, 0x4F, 0x93};
+    return hexText(
+        {uint8_t(three[0] ^ scramble[0]), uint8_t(three[1] ^ scramble[1]), uint8_t(three[2] ^ scramble[2])});
+}
 
 // The recorded payload of a frame.
 Bytes recordedPayload(uint8_t sequence, Recorded recorded)
@@ -490,6 +509,11 @@ Bytes recordedPayload(uint8_t sequence, Recorded recorded)
         slowData = textSuperframeOf("HELLO               ")[number - 1];
     else if (recorded == Recorded::HEADER_BLOCK && number == 1)
         slowData = "25 7F DD"; // 55 30 4E scrambled
+    else if (recorded == Recorded::TEXT_AND_GPS && number >= 1 && number <= 20)
+        slowData =
+            number <= 8 ? textSuperframeOf("HELLO               ")[number - 1] : recordedGpsSlowData(number);
+    else if (recorded == Recorded::GPS && number >= 1 && number <= 20)
+        slowData = recordedGpsSlowData(number);
     for (size_t i = 0; i < SLOW_DATA_LENGTH && !slowData.empty(); ++i)
         payload[VOICE_LENGTH + i] = uint8_t(std::stoul(slowData.substr(i * 3, 2), nullptr, 16));
     return payload;
@@ -667,6 +691,99 @@ TEST_F(DaplowPositionTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFram
         expectReplay(row.name, row.options, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
 }
 
+TEST_F(DaplowPositionTest, LetsNoRecordedGpsDataThroughBesideTheSentence)
+{
+    // A receiver that collects every GPS block of a stream must find only the
+    // sentence: the recorded GPS blocks are dropped from the text superframes kept.
+    const PositionCase& london = positionCases()[0];
+    const std::vector<std::string> position = {"-position", london.position};
+    struct Row {
+        const char* name;
+        Recorded recordedText;
+        std::vector<Frames> frames;
+    };
+    const Row rows[] = {
+        {"recorded GPS blocks in the text superframes kept are dropped: the sentence is the only GPS data",
+         Recorded::TEXT_AND_GPS,
+         {{0, 21, Carried::HELLO},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::HELLO},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::HELLO}}},
+        {"recorded GPS superframes get blank text",
+         Recorded::GPS,
+         {{0, 21, Carried::BLANK},
+          {0, 21, Carried::SENTENCE0},
+          {0, 21, Carried::SENTENCE1},
+          {0, 21, Carried::BLANK}}},
+    };
+    for (const Row& row : rows)
+        expectReplay(row.name, position, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
+}
+
+TEST_F(DaplowTest, SaysSoAndFailsWhenTheStreamIsTooShortToCarryThePositionWhole)
+{
+    // From DL1ABC-B, London's sentence takes two superframes, with the longest comment three.
+    const std::string longComment(43, 'c');
+    const std::string shortOfIt = "daplow: the position was not sent whole: a stream needs ";
+    struct Row {
+        const char* name;
+        std::string comment;
+        RecordingBuilder recording;
+        size_t frames;
+        std::string standardError; // empty where the position goes out whole
+    };
+    RadioHeader radio = recordedRadio();
+    radio.my = "DL1ABC B";
+    PositionCase london = positionCases()[0];
+    ASSERT_EQ(gpsSuperframeCountOf(london, "DL1ABC-B"), 2u);
+    london.comment = longComment;
+    ASSERT_EQ(gpsSuperframeCountOf(london, "DL1ABC-B"), 3u);
+    const Row rows[] = {
+        {"one superframe", "", RecordingBuilder().header(radio).frames(0, 21), 21,
+         shortOfIt + "63 frames for it (3 whole superframes numbered 0 to 20), and this one held 21\n"},
+        {"a frame short of the sentence's end", "",
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 20), 62,
+         shortOfIt + "63 frames for it (3 whole superframes numbered 0 to 20), and this one held 62\n"},
+        {"a frame of the sentence missing", "",
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 9).frames(10, 11).frames(0,
+                                                                                                         21),
+         83, shortOfIt + "63 frames for it (3 whole superframes numbered 0 to 20), and this one held 83\n"},
+        {"a long comment in three superframes of 84 frames", longComment,
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 21), 63,
+         shortOfIt + "84 frames for it (4 whole superframes numbered 0 to 20), and this one held 63\n"},
+        {"just long enough: the stream's end closes the sentence", "",
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 21), 63, ""},
+        {"a long comment, just long enough", longComment,
+         RecordingBuilder().header(radio).frames(0, 21).frames(0, 21).frames(0, 21).frames(0, 21), 84, ""},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = {"-position", london.position};
+        if (!row.comment.empty())
+            arguments.insert(arguments.end(), {"-comment", row.comment});
+        arguments.insert(arguments.end(), {"N0CALL_B", folder.write("id.dvtool", row.recording.bytes())});
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.exitStatus, row.standardError.empty() ? 0 : 1) << row.name;
+        EXPECT_EQ(result.standardError, row.standardError) << row.name;
+        // The stream itself is whole, to its end frame.
+        EXPECT_EQ(receiveStream(row.frames).size(), 2 + row.frames + 1) << row.name;
+    }
+}
+
+TEST_F(DaplowPositionTest, TakesAnOptionsValueAfterAnEqualsSignOrJoinedToItsNameAsSkerrinDoes)
+{
+    const PositionCase& london = positionCases()[0];
+    expectReplay("-text=HELLO -position" + london.position, {"-text=HELLO", "-position" + london.position},
+                 recordedRadio(), Recorded::NO_TEXT,
+                 {{0, 21, Carried::HELLO},
+                  {0, 21, Carried::SENTENCE0},
+                  {0, 21, Carried::SENTENCE1},
+                  {0, 21, Carried::HELLO}},
+                 "DL1ABC", london);
+}
+
 TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
 {
     const std::string good = folder.write("good.dvtool", recordingOf(0, 1).bytes());
@@ -696,6 +813,11 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
          {"-position", "0,1e2"},
          "daplow: longitude \"1e2\" is not a decimal number of degrees, exiting\n"},
         {"no comma", {"-position", "51.5"}, "daplow: position \"51.5\" is not LAT,LON, exiting\n"},
+        {"three parts", {"-position", "51,0,0"}, "daplow: position \"51,0,0\" is not LAT,LON, exiting\n"},
+        {"a comment of 20000 characters, cut in the refusal",
+         {"-position", "0,0", "-comment", std::string(20000, 'c')},
+         "daplow: comment \"" + std::string(64, 'c') +
+             "\"... (20000 characters) is longer than 43 characters, exiting\n"},
         {"symbol of one character",
          {"-position", "0,0", "-symbol", "D"},
          "daplow: symbol \"D\" is not two printable characters, exiting\n"},
@@ -711,9 +833,21 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
         {"a bad position with -text",
          {"-text", "HI", "-position", "0,200"},
          "daplow: longitude \"200\" is outside -180 to 180, exiting\n"},
+        {"a bad position after an equals sign",
+         {"-position=0,200"},
+         "daplow: longitude \"200\" is outside -180 to 180, exiting\n"},
+        {"a bad symbol joined to its name",
+         {"-position", "0,0", "-symbolD"},
+         "daplow: symbol \"D\" is not two printable characters, exiting\n"},
+        {"an empty position after an equals sign",
+         {"-position="},
+         "daplow: position \"\" is not LAT,LON, exiting\n"},
         {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
         {"-comment without -position", {"-text", "HI", "-comment", "hello"}, USAGE_LINE},
         {"-position given twice", {"-position", "0,0", "-position", "1,1"}, USAGE_LINE},
+        {"-position given twice, once after an equals sign",
+         {"-position=0,0", "-position", "1,1"},
+         USAGE_LINE},
         {"-symbol given twice", {"-position", "0,0", "-symbol", "D&", "-symbol", "/-"}, USAGE_LINE},
         {"-comment given twice", {"-position", "0,0", "-comment", "a", "-comment", "b"}, USAGE_LINE},
         {"-text given twice around -position", {"-text", "A", "-position", "0,0", "-text", "B"}, USAGE_LINE},
@@ -728,6 +862,54 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
     expectRefused(run({"N0CALL_B", "-position", "0,0", good}),
                   unopenedLine("-position", MISSING + AN_OPTION_AFTER_THE_REPEATER),
                   "-position after the repeater");
+}
+
+TEST_F(DaplowTest, RefusesAPositionUnderAMyCallThatAprsTakesForNoSourceWithoutSendingAnything)
+{
+    struct Row {
+        const char* name;
+        std::string myCall; // the recording's
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"lower case", "n0call b", "\"n\" is lower case"},
+        {"blank", "        ", "it is blank"},
+        {"a carriage return, which would end the sentence", "N0CALL\rB",
+         "\"\\x0D\" is not a letter or a digit"},
+        {"a space inside", "N0 CALL ", "it has a space inside"},
+        {"a byte above 0x7F",
+         "N0CALL\xC9"
+         "B",
+         "\"\\xC9\" is not a letter or a digit"},
+        {"a colon", "N0:CALLB", "\":\" is not a letter or a digit"},
+    };
+    for (const Row& row : rows) {
+        RadioHeader radio = recordedRadio();
+        radio.my = row.myCall;
+        const std::string file = folder.write("id.dvtool",
+                                              RecordingBuilder(85)
+                                                  .header(radio)
+                                                  .frames(0, 21)
+                                                  .frames(0, 21)
+                                                  .frames(0, 21)
+                                                  .frames(0, 21)
+                                                  .bytes());
+        std::string quotedCall;
+        for (const char c : row.myCall)
+            quotedCall += c == '\r' ? std::string("\\x0D")
+                : c == '\xC9'       ? std::string("\\xC9")
+                                    : std::string(1, c);
+        expectRefused(run({"-position", "51.5,-0.1", "N0CALL_B", file}),
+                      "daplow: my call \"" + quotedCall + "\" of \"" + file +
+                          "\" cannot be the position's source: " + row.reason + ", exiting\n",
+                      row.name);
+        // Without a position a recording from that my call plays as it is.
+        const RunResult result =
+            run({"N0CALL_B",
+                 folder.write("short.dvtool", RecordingBuilder(22).header(radio).frames(0, 21).bytes())});
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        EXPECT_EQ(receiveStream(21).size(), 2 + 21 + 1u) << row.name;
+    }
 }
 
 TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)

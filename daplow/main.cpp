@@ -21,7 +21,9 @@
 #include "link/callsign.h"
 #include "link/program_front.h"
 #include "link/program_platform.h"
+#include "link/quoted_value.h"
 #include "link/stop_signals.h"
+#include "slow_data/dprs_sentence.h"
 #include "slow_data/position.h"
 
 using namespace dstar;
@@ -77,18 +79,27 @@ int main(int argc, char** argv)
     // The options, each with its value and at most once, stand before the repeater.
     enum { TEXT, POSITION, SYMBOL, COMMENT, OPTION_COUNT };
     const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol", "-comment"};
-    int valueArgument[OPTION_COUNT] = {}; // 0 where the option is not given
+    // As skerrin's parser takes them: "-position 1,1", "-position=1,1" or "-position1,1".
+    int valueArgument[OPTION_COUNT] = {};  // 0 where the option is not given
+    size_t valueOffset[OPTION_COUNT] = {}; // where the value begins in that argument
     int repeaterArgument = 1;
     bool givenTwice = false;
-    while (repeaterArgument + 1 < argc) {
+    while (repeaterArgument < argc) {
+        const char* argument = argv[repeaterArgument];
         int option = 0;
-        while (option < OPTION_COUNT && std::strcmp(argv[repeaterArgument], OPTIONS[option]) != 0)
+        while (option < OPTION_COUNT &&
+               std::strncmp(argument, OPTIONS[option], std::strlen(OPTIONS[option])) != 0)
             ++option;
         if (option == OPTION_COUNT)
             break;
+        const size_t nameLength = std::strlen(OPTIONS[option]);
+        const bool valueApart = argument[nameLength] == '\0';
+        if (valueApart && repeaterArgument + 1 == argc)
+            break; // an option without its value, taken for the repeater
         givenTwice = givenTwice || valueArgument[option] != 0;
-        valueArgument[option] = repeaterArgument + 1;
-        repeaterArgument += 2;
+        valueArgument[option] = valueApart ? repeaterArgument + 1 : repeaterArgument;
+        valueOffset[option] = valueApart ? 0 : nameLength + (argument[nameLength] == '=' ? 1 : 0);
+        repeaterArgument += valueApart ? 2 : 1;
     }
     // A repeater that begins with "-" is a mistyped option (or one without its
     // value), never a callsign.
@@ -105,17 +116,18 @@ int main(int argc, char** argv)
         arguments.Add(text);
     if (namesNoRepeater(arguments[repeaterArgument - 1]))
         return front.refuse(USAGE);
+    const auto valueOf = [&](int option) {
+        return arguments[valueArgument[option] - 1].Mid(valueOffset[option]);
+    };
     std::unique_ptr<TextOverlay> textOverlay;
     if (valueArgument[TEXT] != 0)
-        textOverlay = std::make_unique<TextOverlay>(arguments[valueArgument[TEXT] - 1]);
+        textOverlay = std::make_unique<TextOverlay>(valueOf(TEXT));
     std::unique_ptr<PositionOverlay> positionOverlay;
     if (valueArgument[POSITION] != 0) {
         StationPosition station;
-        if (!parsePosition(arguments[valueArgument[POSITION] - 1], station.position, reason) ||
-            (valueArgument[SYMBOL] != 0 &&
-             !parseSymbol(arguments[valueArgument[SYMBOL] - 1], station.symbol, reason)) ||
-            (valueArgument[COMMENT] != 0 &&
-             !parseComment(arguments[valueArgument[COMMENT] - 1], station.comment, reason)))
+        if (!parsePosition(valueOf(POSITION), station.position, reason) ||
+            (valueArgument[SYMBOL] != 0 && !parseSymbol(valueOf(SYMBOL), station.symbol, reason)) ||
+            (valueArgument[COMMENT] != 0 && !parseComment(valueOf(COMMENT), station.comment, reason)))
             return front.refuse(reason);
         positionOverlay = std::make_unique<PositionOverlay>(station, std::move(textOverlay));
     }
@@ -127,10 +139,15 @@ int main(int argc, char** argv)
     const char* const firstFile = argv[repeaterArgument + 1];
     if (!sequence.open()) {
         // Every argument after the repeater names a file, also one that looks like an option.
-        return front.refuse(std::string("unable to open the file \"") + firstFile +
-                            "\": " + sequence.openFailure() +
+        return front.refuse("unable to open the file " + quotedValue(fileNames[0]) + ": " +
+                            sequence.openFailure() +
                             (firstFile[0] == '-' ? " (options stand before the repeater)" : ""));
     }
+    // The position goes out under the recording's my call as it is sent.
+    const StreamHeader* firstHeader = sequence.firstHeader();
+    if (positionOverlay && firstHeader != nullptr && !isDprsSource(firstHeader->myCall, reason))
+        return front.refuse("my call " + quotedCallsign(firstHeader->myCall) + " of " +
+                            quotedValue(fileNames[0]) + " cannot be the position's source: " + reason);
 
     bool played = false;
     {
@@ -139,6 +156,17 @@ int main(int argc, char** argv)
         played = sender.run();
         endByCaughtStopSignal();
         sequence.close();
+        const PositionOverlay* position = sender.position();
+        if (position != nullptr && position->started() && !position->sentenceSent()) {
+            // Never in silence: a cron job must learn that the position did not go out.
+            const std::string line = "daplow: the position was not sent whole: a stream needs " +
+                std::to_string(position->framesNeeded()) + " frames for it (" +
+                std::to_string(position->framesNeeded() / SUPERFRAME_LENGTH) +
+                " whole superframes numbered 0 to 20), and this one held " +
+                std::to_string(position->framesLaidOver()) + "\n";
+            std::fputs(line.c_str(), stderr);
+            played = false;
+        }
         size_t unopened = 0;
         if (sequence.endedAtUnopenedFile(unopened)) {
             // The stream has ended before this file: the recordings asked for were

@@ -1,5 +1,6 @@
 #include "daplow/position_overlay.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "link/voice_frame.h"
@@ -33,8 +34,14 @@ void PositionOverlay::start(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall, 
     sentence = std::make_unique<GpsEncoder>(buildDprsSentence(station, myCall, utcSeconds));
 }
 
+size_t PositionOverlay::framesNeeded() const
+{
+    return ((sentence ? sentence->superframeCount() : 0) + 1) * SUPERFRAME_LENGTH;
+}
+
 void PositionOverlay::layOver(VoiceFrame& frame)
 {
+    ++framesSeen;
     const unsigned number = frame.sequence & FRAME_NUMBER_MASK;
     if (number >= SUPERFRAME_LENGTH)
         return;
@@ -48,8 +55,18 @@ void PositionOverlay::layOver(VoiceFrame& frame)
         layTextOver(frame, number, superframeBegins);
         return;
     }
-    if (number != 0)
-        sentence->slowDataOfFrame(turn - 1, number, frame.payload.data() + VOICE_LENGTH);
+    if (superframeBegins && turn == 1)
+        turnFrames.assign(sentence->superframeCount(), 0);
+    if (number == 0)
+        return;
+    sentence->slowDataOfFrame(turn - 1, number, frame.payload.data() + VOICE_LENGTH);
+    if (turnFrames.empty())
+        return; // the sentence was built after this turn began
+    turnFrames[turn - 1] |= 1u << number;
+    const uint32_t everyFrame = ((1u << SUPERFRAME_LENGTH) - 1) & ~1u;
+    wholeTurnSent = wholeTurnSent ||
+        std::all_of(turnFrames.begin(), turnFrames.end(),
+                    [everyFrame](uint32_t bits) { return bits == everyFrame; });
 }
 
 void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool superframeBegins)
@@ -58,8 +75,10 @@ void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool super
         textOverlay->layOver(frame);
         return;
     }
-    if (superframeBegins)
+    if (superframeBegins) {
         textDecided = false;
+        blockStart = -1;
+    }
     if (number == 0)
         return;
     uint8_t* slowData = frame.payload.data() + VOICE_LENGTH;
@@ -71,6 +90,26 @@ void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool super
     }
     if (writeBlankText)
         blankText.slowDataOfFrame(number, slowData);
+    else
+        dropRecordedGps(number, slowData);
+}
+
+// A block's kind is in its first half, an odd frame: a GPS block becomes filler,
+// and so does a second half whose first did not come, since its kind is unknown.
+void PositionOverlay::dropRecordedGps(unsigned number, uint8_t* slowData)
+{
+    if (number % 2 == 1) {
+        uint8_t first[SLOW_DATA_LENGTH] = {slowData[0], slowData[1], slowData[2]};
+        scrambleSlowData(first);
+        gpsBlock = (first[0] & SLOW_DATA_KIND_MASK) == GPS_BLOCK_KIND;
+        blockStart = static_cast<int>(number);
+    } else if (blockStart + 1 != static_cast<int>(number)) {
+        gpsBlock = true;
+    }
+    if (!gpsBlock)
+        return;
+    std::fill_n(slowData, SLOW_DATA_LENGTH, SLOW_DATA_FILLER);
+    scrambleSlowData(slowData);
 }
 
 } // namespace dstar

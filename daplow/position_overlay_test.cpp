@@ -1,5 +1,6 @@
 #include "daplow/position_overlay.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "slow_data/dprs_sentence.h"
 #include "slow_data/gps_encoder.h"
 #include "slow_data/slow_data_encoder.h"
+#include "slow_data/slow_data_layout.h"
 #include "testing/bytes.h"
 #include "testing/expected_dprs.h"
 #include "testing/recorded_frame.h"
@@ -79,6 +81,99 @@ TEST(PositionOverlay, TakesTurnsOfTextAndTheSentenceBySuperframesOfTheFramesOwnN
             .superframeCount(),
         3u)
         << "the first row's sentence must take three superframes";
+}
+
+TEST(PositionOverlay, TellsWhetherOneTurnOfTheSentenceWentOutWhole)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<uint8_t, size_t>> runs; // first number, count
+        bool sent;
+    };
+    // London from DL1ABC B: a sentence of two superframes.
+    const Row rows[] = {
+        {"one superframe of text", {{0, 21}}, false},
+        {"text and the sentence", {{0, 21}, {0, 21}, {0, 21}}, true},
+        {"the sentence's last frame missing", {{0, 21}, {0, 21}, {0, 20}}, false},
+        {"frame 10 of the sentence missing", {{0, 21}, {0, 10}, {11, 10}, {0, 21}}, false},
+        {"frame 10 missing in the first turn only",
+         {{0, 21}, {0, 10}, {11, 10}, {0, 21}, {0, 21}, {0, 21}, {0, 21}},
+         true},
+        {"no sync frames: numbers 1 to 20 alone", {{1, 20}, {1, 20}, {1, 20}}, true},
+    };
+    for (const Row& row : rows) {
+        PositionOverlay overlay(StationPosition{Position{309044, -767}, "D&", ""}, nullptr);
+        EXPECT_FALSE(overlay.started()) << row.name;
+        overlay.start(myCallField("DL1ABC B"), 45296);
+        EXPECT_EQ(overlay.framesNeeded(), 63u) << row.name;
+        size_t frames = 0;
+        for (const auto& run : row.runs)
+            for (size_t i = 0; i < run.second; ++i, ++frames) {
+                VoiceFrame frame;
+                makeRecorded(frame, uint8_t(run.first + i));
+                overlay.layOver(frame);
+            }
+        EXPECT_EQ(overlay.sentenceSent(), row.sent) << row.name;
+        EXPECT_EQ(overlay.framesLaidOver(), frames) << row.name;
+    }
+}
+
+// The slow data of frame n (1 to 20) of a recorded superframe, as sent: the
+// blocks of kinds, one a block (two frames), with five data bytes each.
+std::string recordedSlowData(const std::vector<uint8_t>& kinds, unsigned n)
+{
+    const uint8_t kind = kinds[(n - 1) / 2];
+    uint8_t three[SLOW_DATA_LENGTH] = {'a', 'b', 'c'};
+    if (n % 2 == 1)
+        three[0] = kind;
+    scrambleSlowData(three);
+    return hexText(Bytes(three, three + SLOW_DATA_LENGTH));
+}
+
+TEST(PositionOverlay, DropsTheRecordedGpsBlocksOfTheTextSuperframesItKeeps)
+{
+    // Text in blocks 1 to 4, then GPS blocks, a header block, GPS again and filler.
+    const std::vector<uint8_t> kinds = {0x40, 0x41, 0x42, 0x43, 0x35, 0x33, 0x50, 0x35, 0x66, 0x31};
+    const std::vector<bool> dropped = {false, false, false, false, true, true, false, true, false, true};
+    uint8_t filler[SLOW_DATA_LENGTH] = {SLOW_DATA_FILLER, SLOW_DATA_FILLER, SLOW_DATA_FILLER};
+    scrambleSlowData(filler);
+    const std::string fillerHex = hexText(Bytes(filler, filler + SLOW_DATA_LENGTH));
+    struct Row {
+        const char* name;
+        std::vector<unsigned> numbers; // of the recorded frames of one superframe
+        std::vector<unsigned> orphans; // second halves whose first half did not come
+    };
+    const Row rows[] = {
+        {"a whole superframe",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+         {}},
+        {"frames 9 and 13 missing: their second halves are dropped too",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20},
+         {10, 14}},
+    };
+    for (const Row& row : rows) {
+        PositionOverlay overlay(StationPosition{Position{309044, -767}, "D&", ""}, nullptr);
+        overlay.start(myCallField("DL1ABC B"), 45296);
+        for (const unsigned number : row.numbers) {
+            VoiceFrame frame;
+            makeRecorded(frame, uint8_t(number));
+            const std::string recorded =
+                number == 0 ? std::string("55 2D 16") : recordedSlowData(kinds, number);
+            if (number != 0)
+                for (size_t i = 0; i < SLOW_DATA_LENGTH; ++i)
+                    frame.payload[VOICE_LENGTH + i] =
+                        uint8_t(std::stoul(recorded.substr(i * 3, 2), nullptr, 16));
+            else
+                std::copy(SLOW_DATA_SYNC.begin(), SLOW_DATA_SYNC.end(), frame.payload.begin() + VOICE_LENGTH);
+            overlay.layOver(frame);
+            const bool orphan =
+                std::find(row.orphans.begin(), row.orphans.end(), number) != row.orphans.end();
+            const bool gone = number != 0 && (dropped[(number - 1) / 2] || orphan);
+            EXPECT_EQ(slowDataHexOf(frame), gone ? fillerHex : recorded)
+                << row.name << ", frame " << number << (gone ? ": dropped" : ": kept");
+            EXPECT_EQ(voiceHexOf(frame), RECORDED_VOICE) << row.name << ", frame " << number;
+        }
+    }
 }
 
 } // namespace

@@ -41,6 +41,9 @@ public:
     // the end frame reaches it first.
     static constexpr int64_t STALL_LIMIT_MS = 750;
 
+    // The same header before it is taken, to look at; null when there is none.
+    const StreamHeader* firstHeader() const { return header.get(); }
+
     // The next frame of the stream; null when every file is spent, a later file
     // could not be opened, or the file gave no frame within STALL_LIMIT_MS; and
     // from then on.

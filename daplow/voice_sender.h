@@ -41,6 +41,9 @@ public:
     // overlay.
     std::unique_ptr<VoiceFrame> nextFrame();
 
+    // The position overlay given, to tell after run whether its sentence went out; null for none.
+    const PositionOverlay* position() const { return positionOverlay.get(); }
+
 private:
     StreamSender streamSender;
     RecordingSequence& recordingSequence;

@@ -7,6 +7,8 @@
 //   either with -position <lat,lon> [-symbol <ts>] [-comment <text>]
 //   skerrin --help | --version
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "link/stop_signals.h"
 #include "skerrin/message_file.h"
 #include "skerrin/text_sender.h"
+#include "slow_data/dprs_sentence.h"
 #include "slow_data/position.h"
 
 using namespace dstar;
@@ -161,6 +164,12 @@ int main(int argc, char** argv)
     }
 
     const wxString callsign = normaliseRepeater(parser.GetParam(0));
+    // The position goes out under the header's my call, the repeater's callsign.
+    std::array<uint8_t, CALLSIGN_LENGTH> myCall;
+    fillCallsignField(myCall, callsign);
+    if (station && !isDprsSource(myCall, reason))
+        return front.refuse("the repeater's callsign " + quotedCallsign(myCall) +
+                            " cannot be the position's source: " + reason);
     if (fileFound) {
         decoder.useForFileName(fileName);
         wxString fileReason;

@@ -242,6 +242,11 @@ TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
          {"-position", "51.5,"},
          "skerrin: longitude \"\" is not a decimal number of degrees, exiting\n"},
         {"no comma", {"-position", "51.5"}, "skerrin: position \"51.5\" is not LAT,LON, exiting\n"},
+        {"three parts", {"-position", "51,0,0"}, "skerrin: position \"51,0,0\" is not LAT,LON, exiting\n"},
+        {"a comment of 20000 characters, cut in the refusal",
+         {"-position", "0,0", "-comment", std::string(20000, 'c')},
+         "skerrin: comment \"" + std::string(64, 'c') +
+             "\"... (20000 characters) is longer than 43 characters, exiting\n"},
         {"empty position", {"-position", ""}, "skerrin: position \"\" is not LAT,LON, exiting\n"},
         {"symbol of one character",
          {"-position", "0,0", "-symbol", "D"},
@@ -264,6 +269,15 @@ TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
         {"comment outside ASCII",
          {"-position", "0,0", "-comment", "caf\xC3\xA9"},
          "skerrin: comment \"caf\\xE9\" is not printable ASCII, exiting\n"},
+        {"a bad position after an equals sign",
+         {"-position=0,200"},
+         "skerrin: longitude \"200\" is outside -180 to 180, exiting\n"},
+        {"a bad symbol joined to its name",
+         {"-position", "0,0", "-symbolD"},
+         "skerrin: symbol \"D\" is not two printable characters, exiting\n"},
+        {"an empty position after an equals sign",
+         {"-position="},
+         "skerrin: position \"\" is not LAT,LON, exiting\n"},
         {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
         {"-comment without -position", {"-comment", "hello"}, USAGE_LINE},
         {"-file given twice", {"-file", "", "-file", "m.txt"}, USAGE_LINE},
@@ -286,6 +300,40 @@ TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
                          row.options.end());
         expectRefused(run(arguments), row.standardError, row.name);
     }
+}
+
+TEST_F(SkerrinTest, RefusesAPositionUnderARepeaterThatAprsTakesForNoSourceWithoutSendingAnything)
+{
+    struct Row {
+        const char* name;
+        std::string repeater;
+        std::string standardError;
+    };
+    const std::string cannot = "\" cannot be the position's source: ";
+    const Row rows[] = {
+        {"a colon and a greater-than, which would end the source", "N0:A>B_B",
+         "skerrin: the repeater's callsign \"N0:A>B B" + cannot +
+             "\":\" is not a letter or a digit, exiting\n"},
+        {"a comma, which would divide the path", "N0,CAL_B",
+         "skerrin: the repeater's callsign \"N0,CAL B" + cannot +
+             "\",\" is not a letter or a digit, exiting\n"},
+        {"spaces inside", "AB_C_D_E",
+         "skerrin: the repeater's callsign \"AB C D E" + cannot + "it has a space inside, exiting\n"},
+        {"a space first", "_N0CALL",
+         "skerrin: the repeater's callsign \" N0CALL " + cannot + "it begins with a space, exiting\n"},
+        {"a letter beyond ASCII", "N0CALL_\xC3\x89",
+         "skerrin: the repeater's callsign \"N0CALL \\xC9" + cannot +
+             "\"\\xC9\" is not a letter or a digit, exiting\n"},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::string> arguments = {row.repeater, "-text", "X", "-position", "51.5,-0.1"};
+        if (reachesTheProgramAsGiven(SKERRIN, arguments, UTF8_LOCALE))
+            expectRefused(run(arguments), row.standardError, row.name);
+    }
+    // Without a position the callsign goes out as it is.
+    const RunResult result = run({"N0:A>B_B", "-text", "X"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(receiveStream().size(), STREAM_DATAGRAMS);
 }
 
 // Frame n leaves no earlier than 20 * (n + 1) ms after the stopwatch started; the

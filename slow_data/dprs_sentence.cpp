@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/quoted_value.h"
 #include "link/stream_header.h"
 
 namespace dstar {
@@ -113,13 +114,44 @@ bool readReport(const std::string& checked, DprsReport& report, std::string& rea
 
 } // namespace
 
+bool isDprsSource(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall, std::string& reason)
+{
+    const size_t ssidAt = CALLSIGN_LENGTH - 1;
+    size_t end = ssidAt; // of the callsign before its trailing spaces
+    while (end > 0 && myCall[end - 1] == ' ')
+        --end;
+    if (end == 0) {
+        reason = myCall[ssidAt] == ' ' ? "it is blank" : "it begins with a space";
+        return false;
+    }
+    for (size_t i = 0; i < CALLSIGN_LENGTH; ++i) {
+        const uint8_t byte = myCall[i];
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || (byte == ' ' && i >= end))
+            continue;
+        if (byte == ' ')
+            reason = i == 0 ? "it begins with a space" : "it has a space inside";
+        else
+            reason = quotedValue(wxString(static_cast<wxChar>(byte))) +
+                (byte >= 'a' && byte <= 'z' ? " is lower case" : " is not a letter or a digit");
+        return false;
+    }
+    return true;
+}
+
+std::string quotedCallsign(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall)
+{
+    wxString text;
+    for (const uint8_t byte : myCall)
+        text += static_cast<wxChar>(byte);
+    return quotedValue(text);
+}
+
 std::string dprsSource(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall)
 {
-    std::string source;
-    for (size_t i = 0; i + 1 < myCall.size(); ++i) {
-        if (myCall[i] != ' ')
-            source += static_cast<char>(myCall[i]);
-    }
+    size_t end = CALLSIGN_LENGTH - 1;
+    while (end > 0 && myCall[end - 1] == ' ')
+        --end;
+    std::string source(myCall.begin(), myCall.begin() + static_cast<std::ptrdiff_t>(end));
     const uint8_t ssid = myCall[CALLSIGN_LENGTH - 1];
     if (ssid != ' ')
         source += std::string("-") + static_cast<char>(ssid);

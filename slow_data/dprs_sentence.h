@@ -20,14 +20,25 @@ namespace dstar {
 // comma that follows it, the carriage return included; T and S are the symbol's
 // table and code.
 
-// The APRS source of a header's MY callsign as sent: spaces dropped (at the end and
-// within), and its eighth character, where it is not a space, put after a "-" as
+// Whether a header's MY callsign can be a sentence's source as APRS takes one:
+// its first seven characters 1 to 7 upper-case ASCII letters or digits and then
+// only spaces, its eighth a space or one such letter or digit, the SSID. False
+// with reason saying why not: "it is blank", "it begins with a space", "it has a
+// space inside", "\"n\" is lower case" or "\":\" is not a letter or a digit".
+bool isDprsSource(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall, std::string& reason);
+
+// A callsign field as a refusal quotes it, each byte the Latin-1 character it is.
+std::string quotedCallsign(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall);
+
+// The APRS source of a MY callsign that isDprsSource takes: its trailing spaces
+// dropped, and its eighth character, where it is not a space, put after a "-" as
 // the SSID ("N0CALL B" gives "N0CALL-B", "N0CALL  " gives "N0CALL").
 std::string dprsSource(const std::array<uint8_t, CALLSIGN_LENGTH>& myCall);
 
 // The sentence of a station, from MY callsign myCall, at utcSeconds (seconds since
-// 1970 in UTC; only the time of day is sent). The station's symbol and comment
-// must be as parseSymbol and parseComment give them.
+// 1970 in UTC; only the time of day is sent). myCall must be one isDprsSource
+// takes, and the station's symbol and comment as parseSymbol and parseComment
+// give them.
 std::string buildDprsSentence(const StationPosition& station,
                               const std::array<uint8_t, CALLSIGN_LENGTH>& myCall, int64_t utcSeconds);
 

@@ -95,12 +95,54 @@ TEST(DprsSentence, TakesTheSourceFromTheMyCallsignAsSent)
         {"a short callsign", "G4X    A", "G4X-A"},
         {"seven characters and an SSID", "DL1ABCDE", "DL1ABCD-E"},
         {"seven characters alone", "DL1ABCD ", "DL1ABCD"},
-        {"an inner space dropped", "N0 CALL ", "N0CALL"},
         {"a digit as SSID", "N0CALL 9", "N0CALL-9"},
-        {"all spaces", "        ", ""},
+        {"one character", "K       ", "K"},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
+        std::string reason;
+        EXPECT_TRUE(isDprsSource(myCallField(row.myCall), reason)) << row.name << ": " << reason;
         EXPECT_EQ(dprsSource(myCallField(row.myCall)), row.source) << row.name;
+    }
+}
+
+TEST(DprsSentence, TakesNoSourceButLettersAndDigitsWithTrailingSpacesAndSaysWhy)
+{
+    struct Row {
+        std::string name;
+        std::string myCall;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {"all spaces", "        ", "it is blank"},
+        {"an SSID alone", "       B", "it begins with a space"},
+        {"a space first", " N0CALLB", "it begins with a space"},
+        {"an inner space", "N0 CALL ", "it has a space inside"},
+        {"spaces between every part", "AB C D E", "it has a space inside"},
+        {"lower case", "n0call b", "\"n\" is lower case"},
+        {"a lower-case SSID", "N0CALL b", "\"b\" is lower case"},
+        {"a colon and a greater-than, which end APRS's source", "N0:A>B B",
+         "\":\" is not a letter or a digit"},
+        {"a comma, which divides APRS's path", "N0,CALLB", "\",\" is not a letter or a digit"},
+        {"a hyphen of our own", "N0-CALLB", "\"-\" is not a letter or a digit"},
+        {"a carriage return, which ends the sentence", "N0CALL\rB", "\"\\x0D\" is not a letter or a digit"},
+        {"a NUL", std::string("N0CALL\0B", 8), "\"\\x00\" is not a letter or a digit"},
+        {"a byte above 0x7F",
+         "N0CALL\xC9"
+         "B",
+         "\"\\xC9\" is not a letter or a digit"},
+        {"a bad SSID", "N0CALL *", "\"*\" is not a letter or a digit"},
+    };
+    for (const Row& row : rows) {
+        std::string reason;
+        EXPECT_FALSE(isDprsSource(myCallField(row.myCall), reason)) << row.name;
+        EXPECT_EQ(reason, row.reason) << row.name;
+    }
+}
+
+TEST(DprsSentence, QuotesACallsignFieldByteForByte)
+{
+    EXPECT_EQ(quotedCallsign(myCallField("N0CALL B")), "\"N0CALL B\"");
+    EXPECT_EQ(quotedCallsign(myCallField("n0\r\xC9    ")), "\"n0\\x0D\\xC9    \"");
 }
 
 TEST(DprsSentence, ReadingGivesBackWhatWasBuilt)

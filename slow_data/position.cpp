@@ -5,41 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "link/quoted_value.h"
+
 namespace dstar {
 
 namespace {
-
-// The text in double quotes, with every character outside printable ASCII written
-// as \xNN up to U+00FF, \uNNNN up to U+FFFF and \UNNNNNNNN above, so that a
-// reason prints the same in every locale and no escape runs into the next
-// character. A UTF-16 pair (wxString's units on Windows) is one character.
-std::string quoted(const wxString& text)
-{
-    std::string out = "\"";
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        uint32_t code = static_cast<uint32_t>((*it).GetValue());
-        if (code >= 0xD800 && code <= 0xDBFF && it + 1 != text.end()) {
-            const uint32_t low = static_cast<uint32_t>((*(it + 1)).GetValue());
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++it;
-            }
-        }
-        char escaped[16];
-        if (code >= 0x20 && code <= 0x7E) {
-            out += static_cast<char>(code);
-            continue;
-        }
-        if (code < 0x100)
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(code));
-        else if (code < 0x10000)
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code));
-        else
-            std::snprintf(escaped, sizeof escaped, "\\U%08X", static_cast<unsigned>(code));
-        out += escaped;
-    }
-    return out + "\"";
-}
 
 bool isDigit(uint32_t code)
 {
@@ -69,7 +39,7 @@ bool parseDegrees(const wxString& text, int32_t limit, const char* what, int32_t
         }
     }
     if (whole.empty() || (point && fraction.empty())) {
-        reason = std::string(what) + " " + quoted(text) + " is not a decimal number of degrees";
+        reason = std::string(what) + " " + quotedValue(text) + " is not a decimal number of degrees";
         return false;
     }
 
@@ -86,8 +56,8 @@ bool parseDegrees(const wxString& text, int32_t limit, const char* what, int32_t
     for (int digit : fraction)
         fractionNonZero = fractionNonZero || digit != 0;
     if (outside || (degrees == limit && fractionNonZero)) {
-        reason = std::string(what) + " " + quoted(text) + " is outside -" + std::to_string(limit) + " to " +
-            std::to_string(limit);
+        reason = std::string(what) + " " + quotedValue(text) + " is outside -" + std::to_string(limit) +
+            " to " + std::to_string(limit);
         return false;
     }
 
@@ -126,9 +96,10 @@ bool isPrintableAscii(uint32_t code, bool spaceAllowed)
 
 bool parsePosition(const wxString& text, Position& position, std::string& reason)
 {
+    // Exactly one comma: "51,0,0" is no position, whatever its parts.
     const int comma = text.Find(',');
-    if (comma == wxNOT_FOUND) {
-        reason = "position " + quoted(text) + " is not LAT,LON";
+    if (comma == wxNOT_FOUND || text.find(',', static_cast<size_t>(comma) + 1) != wxString::npos) {
+        reason = "position " + quotedValue(text) + " is not LAT,LON";
         return false;
     }
     Position parsed{};
@@ -186,7 +157,7 @@ bool parseSymbol(const wxString& text, std::string& symbol, std::string& reason)
         parsed += static_cast<char>(code);
     }
     if (!printable) {
-        reason = "symbol " + quoted(text) + " is not two printable characters";
+        reason = "symbol " + quotedValue(text) + " is not two printable characters";
         return false;
     }
     symbol = parsed;
@@ -196,7 +167,7 @@ bool parseSymbol(const wxString& text, std::string& symbol, std::string& reason)
 bool parseComment(const wxString& text, std::string& comment, std::string& reason)
 {
     if (text.length() > COMMENT_MAX_LENGTH) {
-        reason = "comment " + quoted(text) + " is longer than " + std::to_string(COMMENT_MAX_LENGTH) +
+        reason = "comment " + quotedValue(text) + " is longer than " + std::to_string(COMMENT_MAX_LENGTH) +
             " characters";
         return false;
     }
@@ -204,7 +175,7 @@ bool parseComment(const wxString& text, std::string& comment, std::string& reaso
     for (size_t i = 0; i < text.length(); ++i) {
         const uint32_t code = static_cast<uint32_t>(text[i].GetValue());
         if (!isPrintableAscii(code, true)) {
-            reason = "comment " + quoted(text) + " is not printable ASCII";
+            reason = "comment " + quotedValue(text) + " is not printable ASCII";
             return false;
         }
         parsed += static_cast<char>(code);

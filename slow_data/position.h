@@ -24,11 +24,11 @@ inline bool operator==(const Position& a, const Position& b)
 constexpr int32_t HUNDREDTHS_PER_DEGREE = 6000;
 
 // "LAT,LON" in decimal degrees, north and east positive ("51.5074,-0.1278"), each
-// rounded to the nearest hundredth of a minute (halves away from zero). Each part
-// must be a plain decimal number: an optional "-", digits, and optionally "." and
-// more digits; no "+", spaces, exponent, "nan" or "inf". False, with a reason
-// that names the bad value, for anything else or a value outside -90 to 90 or
-// -180 to 180.
+// rounded to the nearest hundredth of a minute (halves away from zero). Exactly
+// one comma, and each part a plain decimal number: an optional "-", digits, and
+// optionally "." and more digits; no "+", spaces, exponent, "nan" or "inf". False,
+// with a reason that quotes the bad value (link/quoted_value.h), for anything
+// else or a value outside -90 to 90 or -180 to 180.
 bool parsePosition(const wxString& text, Position& position, std::string& reason);
 
 // The APRS forms "DDMM.mmN" and "DDDMM.mmE" (S and W for negative values; a
