@@ -9,10 +9,9 @@
 namespace dstar {
 
 // A value as a refusal quotes it: in double quotes, every character outside
-// printable ASCII written as \xNN, \uNNNN or \UNNNNNNNN, so that the line prints the same in
-// every locale; a value longer than QUOTED_VALUE_LIMIT characters is cut there and
-// followed by its length, as in "AAAA..."... (131072 characters), so that no
-// argument makes a refusal longer than a line or two.
+// printable ASCII written as \xNN, \uNNNN or \UNNNNNNNN, so that the line prints
+// the same in every locale; a value longer than QUOTED_VALUE_LIMIT characters is
+// cut there and followed by its length, as in "AAAA..."... (131072 characters).
 std::string quotedValue(const wxString& value);
 
 constexpr size_t QUOTED_VALUE_LIMIT = 64;
