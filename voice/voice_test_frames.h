@@ -26,4 +26,12 @@ VoiceFrameBytes withFlips(const VoiceFrameBytes& frame, int word, const std::vec
 
 double rmsDbfs(const std::vector<int16_t>& samples);
 
+// Frames of every index chosen at random, tone frames among them.
+std::vector<VoiceFrameBytes> randomFrames(size_t count, uint32_t seed);
+
+// Frames that move as speech does: words of voiced syllables with a gliding
+// pitch, unvoiced consonants between them, short pauses of the silence frame,
+// the spectrum and the gain changing from frame to frame by small steps.
+std::vector<VoiceFrameBytes> speechLikeFrames(size_t count, uint32_t seed);
+
 } // namespace dstar
