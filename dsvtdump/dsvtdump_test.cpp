@@ -233,7 +233,7 @@ TEST(Dsvtdump, ShowsControlBytesFromTheNetworkAsEscapesAndNeverStopsAtANul)
     // A header record of 15 bytes: the rest of the header, callsigns and all, is
     // zero-filled, as daplow plays it.
     const ScratchFolder folder;
-    Bytes shortHeader = RecordingBuilder(2).header().frames(0, 0).bytes();
+    Bytes shortHeader = RecordingBuilder(3).header().frames(0, 2).bytes();
     const std::string path =
         folder.write("short.dvtool",
                      RecordingBuilder(2)
@@ -473,8 +473,11 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         std::string standardError;
     };
     const std::string usage =
-        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v] | "
-        "-r FILE [-j], exiting\n";
+        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-A FILE] "
+        "[-j] [-v] | -r FILE [-j | -P] [-A FILE], exiting\n";
+    const std::string recording =
+        folder.write("good.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes());
+    const std::string isAFolder = isWindowsProgram(DSVTDUMP) ? "Permission denied" : "Is a directory";
     const std::vector<Case> cases = {
         {"an unknown option", {"-x"}, usage},
         {"an option without its value", {"-p"}, usage},
@@ -509,8 +512,29 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
          "dsvtdump: unable to write the file \"\": No such file or directory, exiting\n"},
         {"a folder to write to",
          {"-w", folder.path},
+         "dsvtdump: unable to write the file \"" + folder.path + "\": " + isAFolder + ", exiting\n"},
+        {"parameters while listening", {"-P"}, usage},
+        {"parameters and JSON", {"-r", recording, "-P", "-j"}, usage},
+        {"the voice and the capture to one file",
+         {"-w", folder.path + "/x", "-A", folder.path + "/x"},
+         "dsvtdump: -w and -A name the same file, exiting\n"},
+        {"an empty name for the voice",
+         {"-A", ""},
+         "dsvtdump: unable to write the file \"\": No such file or directory, exiting\n"},
+        {"a folder for the voice",
+         {"-A", folder.path},
+         "dsvtdump: unable to write the file \"" + folder.path + "\": " + isAFolder + ", exiting\n"},
+        {"the voice in a folder that is not there",
+         {"-A", folder.path + "/missing/voice.wav"},
          "dsvtdump: unable to write the file \"" + folder.path +
-             "\": " + (isWindowsProgram(DSVTDUMP) ? "Permission denied" : "Is a directory") + ", exiting\n"},
+             "/missing/voice.wav\": No such file or directory, exiting\n"},
+        {"a recording's voice to a folder",
+         {"-r", recording, "-A", folder.path},
+         "dsvtdump: unable to write the file \"" + folder.path + "\": " + isAFolder + ", exiting\n"},
+        {"a recording's voice in a folder that is not there",
+         {"-r", recording, "-A", folder.path + "/missing/voice.wav"},
+         "dsvtdump: unable to write the file \"" + folder.path +
+             "/missing/voice.wav\": No such file or directory, exiting\n"},
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf(row.arguments));
@@ -519,6 +543,8 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         EXPECT_EQ(result.standardError, row.standardError) << row.name;
         EXPECT_EQ(result.standardOutput, "") << row.name;
     }
+    // Nothing was left of the checks at start.
+    EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"good.dvtool"});
 
     const GatewayReceiver gateway;
     ASSERT_TRUE(gateway.isBound()) << gateway.bindError();
