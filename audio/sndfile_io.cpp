@@ -36,8 +36,12 @@ sf_count_t seek(sf_count_t offset, int whence, void* data)
 {
     SndfileBytes& io = of(data);
     if (io.file != nullptr) {
-        if (std::fseek(io.file, long(offset), whence) != 0)
+        // A seek writes out what the stream holds: its failure is a write's.
+        if (std::fseek(io.file, long(offset), whence) != 0) {
+            if (io.failure == 0)
+                io.failure = errno != 0 ? errno : EIO;
             return -1;
+        }
         return sf_count_t(std::ftell(io.file));
     }
     const sf_count_t base = whence == SEEK_SET ? 0

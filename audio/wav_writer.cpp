@@ -58,8 +58,8 @@ bool appendWav(std::FILE* file, bool make, const int16_t* samples, size_t count,
     std::rewind(file); // the library reads and writes the header from the start
     if (!appendTo(io, make, samples, count, reason))
         return false;
-    if (std::fflush(file) != 0) {
-        reason = std::strerror(errno);
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
     return true;

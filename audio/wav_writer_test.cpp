@@ -162,15 +162,18 @@ TEST(WavWriter, AFailedWriteIsSaidInTheSystemsWords)
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(readFile(path), "");
 
-    // A device that is always full takes the writes, and fails them as they go
-    // out: the flush at the end says it. Windows has none.
-    std::FILE* full = std::fopen("/dev/full", "w+b");
-    if (full == nullptr)
-        GTEST_SKIP() << "no /dev/full here";
-    reason.clear();
-    EXPECT_FALSE(appendWav(full, true, samples.data(), samples.size(), reason));
-    std::fclose(full);
-    EXPECT_EQ(reason, std::strerror(ENOSPC));
+    // A device that is always full takes the writes into the stream's buffer,
+    // and fails them as they go out: at a seek, at the flush at the end, or at
+    // once for more than the buffer holds. Windows has none.
+    for (const size_t count : {size_t(1), size_t(10), samples.size()}) {
+        std::FILE* full = std::fopen("/dev/full", "w+b");
+        if (full == nullptr)
+            GTEST_SKIP() << "no /dev/full here";
+        reason.clear();
+        EXPECT_FALSE(appendWav(full, true, samples.data(), count, reason)) << count;
+        std::fclose(full);
+        EXPECT_EQ(reason, std::strerror(ENOSPC)) << count;
+    }
 }
 
 } // namespace
