@@ -21,8 +21,8 @@ namespace {
 
 const std::string SETUP = std::string(SCRIPTS_FOLDER) + "/setup";
 
-const std::string BASE_PACKAGES = "g++ make cmake ccache libwxgtk3.2-dev libsndfile1-dev nlohmann-json3-dev libgtest-dev "
-                                  "locales valgrind groff-base mandoc man-db libfaketime";
+const std::string BASE_PACKAGES = "g++ make cmake ccache libwxgtk3.2-dev libsndfile1-dev nlohmann-json3-dev "
+                                  "libgtest-dev locales valgrind groff-base mandoc man-db libfaketime";
 
 std::vector<std::string> linesOf(const std::string& text)
 {
