@@ -143,6 +143,8 @@ int main(int argc, char** argv)
         return front.refuse(USAGE);
     if (voicing && listen.capturing && voiceFile == listen.captureFile)
         return front.refuse("-w and -A name the same file");
+    if (voicing && inspecting && voiceFile == recording)
+        return front.refuse("-r and -A name the same file");
     if (inspecting) {
         InspectOptions inspect;
         inspect.json = json;
