@@ -31,9 +31,9 @@ std::string senderText(const DatagramSender& sender)
     return text + std::to_string(sender.port);
 }
 
-StreamTable::StreamTable(CaptureWriter* capture, size_t maxOpenStreams)
-    : writer(capture), limit(std::max<size_t>(1, maxOpenStreams)), began(0), datagramCount(0), strayCount(0),
-      limitCount(0), latestDrops(0), failed(false)
+StreamTable::StreamTable(CaptureWriter* capture, size_t maxOpenStreams, VoiceWriter* voice)
+    : writer(capture), voiceWriter(voice), limit(std::max<size_t>(1, maxOpenStreams)), began(0),
+      datagramCount(0), strayCount(0), limitCount(0), latestDrops(0), failed(false)
 {
 }
 
@@ -71,6 +71,10 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
         stream.stream.source = senderText(sender);
         if (writer != nullptr)
             stream.capture.reset(new StreamCapture);
+        if (voiceWriter != nullptr) {
+            stream.voice.reset(new VoiceCapture);
+            voiceWriter->name(*stream.voice); // numbered in the order the streams began
+        }
         open = streams.insert(streams.end(), std::move(stream));
         byKey.emplace(key, open);
     }
@@ -93,6 +97,15 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
         if (capture.full() && !writer->write(capture, error)) {
             open->stream.captureFailure = error;
             open->capture.reset(); // it holds what fit: nothing more is written to it
+            return failWith(error, error);
+        }
+    }
+    if (open->voice && report.facts().frames > framesBefore) {
+        VoiceCapture& voice = *open->voice;
+        voice.add(*report.lastVoice(), report.missingBeforeLast());
+        if (voice.full() && !voiceWriter->write(voice, error)) {
+            open->stream.voiceFailure = error;
+            open->voice.reset(); // it holds what fit: nothing more is written to it
             return failWith(error, error);
         }
     }
@@ -142,6 +155,10 @@ bool StreamTable::discardAll(std::string& error)
             removed = false;
             error = reason;
         }
+        if (open.voice && !voiceWriter->discard(*open.voice, reason) && removed) {
+            removed = false;
+            error = reason;
+        }
     }
     byKey.clear();
     streams.clear();
@@ -161,14 +178,25 @@ bool StreamTable::finish(Streams::iterator open, StreamEnd end, std::vector<Fini
             stream.captureFile = open->capture->fileName();
         else
             stream.captureFailure = reason;
-        written = stream.captureFailure.empty();
         open->capture.reset();
     }
-    // Its report is handed out whatever became of its recording.
+    if (open->voice) {
+        std::string reason;
+        if (voiceWriter->finish(*open->voice, reason)) {
+            stream.voiceFile = open->voice->fileName();
+            stream.voiceSamples = open->voice->samples();
+        } else {
+            stream.voiceFailure = reason;
+        }
+        open->voice.reset();
+    }
+    written = stream.captureFailure.empty() && stream.voiceFailure.empty();
+    // Its report is handed out whatever became of its recording and its voice.
     finished.push_back(std::move(stream));
     byKey.erase(open->key);
     streams.erase(open);
-    return written || failWith(finished.back().captureFailure, error);
+    const FinishedStream& last = finished.back();
+    return written || failWith(last.captureFailure.empty() ? last.voiceFailure : last.captureFailure, error);
 }
 
 bool StreamTable::failWith(const std::string& reason, std::string& error)

@@ -11,6 +11,7 @@
 
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/stream_report.h"
+#include "dsvtdump/voice_writer.h"
 
 namespace dstar {
 
@@ -34,6 +35,10 @@ struct FinishedStream {
     // With capturing: why its recording could not be written whole (a failed
     // write's words); empty when it was, or when it needed no file.
     std::string captureFailure;
+    std::string voiceFile;   // with a voice writer: the WAV file its voice went to
+    size_t voiceSamples = 0; // and the samples written there
+    // With a voice writer: why its voice could not be written whole; empty when it was.
+    std::string voiceFailure;
 };
 
 // A datagram's sender: an IPv4 address and port, in host byte order.
@@ -46,15 +51,17 @@ struct DatagramSender {
 // sender and stream identifier), with no socket of its own: the listener and the
 // fuzzer feed it. A stream ends at its end frame, after a second without a
 // packet (endSilent), or, when MAX_OPEN_STREAMS are open and another begins, as
-// the one silent longest. Datagrams that are not link packets are counted.
+// the one silent longest. Each stream and its voice are written as they go.
 class StreamTable {
 public:
     static constexpr size_t MAX_OPEN_STREAMS = 4096;
     static constexpr int64_t SILENCE_NS = 1000000000;
 
-    // capture: where each stream is written as it goes, null for nowhere; it must
-    // outlive the table, and after a failed write the table takes nothing more.
-    explicit StreamTable(CaptureWriter* capture = nullptr, size_t maxOpenStreams = MAX_OPEN_STREAMS);
+    // capture, voice: where each stream and its voice are written, numbered as the
+    // streams began; null for nowhere. They must outlive the table, and after a
+    // failed write the table takes nothing more.
+    explicit StreamTable(CaptureWriter* capture = nullptr, size_t maxOpenStreams = MAX_OPEN_STREAMS,
+                         VoiceWriter* voice = nullptr);
     StreamTable(const StreamTable&) = delete;
     StreamTable& operator=(const StreamTable&) = delete;
 
@@ -96,6 +103,7 @@ private:
         uint32_t dropsBefore;
         FinishedStream stream;
         std::unique_ptr<StreamCapture> capture;
+        std::unique_ptr<VoiceCapture> voice;
     };
     using Streams = std::list<OpenStream>; // the one silent longest first
 
@@ -104,6 +112,7 @@ private:
     bool failWith(const std::string& reason, std::string& error);
 
     CaptureWriter* writer;
+    VoiceWriter* voiceWriter;
     size_t limit;
     Streams streams;
     std::unordered_map<uint64_t, Streams::iterator> byKey;

@@ -580,16 +580,18 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
         "  --version ",
         "daplow(1)"};
     const std::vector<std::string> dsvtdumpHelp = {
-        "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]\n",
-        "       dsvtdump -r FILE [-j]\n",
+        "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-A FILE] [-j] [-v]\n",
+        "       dsvtdump -r FILE [-j | -P] [-A FILE]\n",
         "  -a ADDRESS ",
         "  -p PORT ",
         "  -c COUNT ",
         "  -w FILE ",
         "(id.dvtool, id-2.dvtool ...)", // as captureFileName names them
+        "  -A FILE ",
         "  -j ",
         "  -v ",
         "  -r FILE ",
+        "  -P ",
         "  -h, --help ",
         "  --version ",
         "dsvtdump(1)"};

@@ -2,6 +2,7 @@
 
 #include "fuzz/datagram/datagram_fuzz.h"
 #include "link/packet_layout.h"
+#include "testing/damaged_voice.h"
 #include "testing/test_streams.h"
 
 namespace dstar {
@@ -114,6 +115,17 @@ Bytes aPositionCutShort()
     return fromSender(3, arrivals);
 }
 
+// Frames whose voice a decoder corrects, repeats and mutes, with two lost.
+Bytes damagedVoice()
+{
+    std::vector<Arrival> arrivals = streamOf(numbersFrom(0, 12), true);
+    const std::vector<Bytes> voice = damagedVoiceRun();
+    for (size_t n = 0; n < voice.size() && n + 2 < arrivals.size() - 1; ++n)
+        std::copy(voice[n].begin(), voice[n].end(), arrivals[n + 2].packet.begin() + VOICE_OFFSET);
+    arrivals.erase(arrivals.begin() + 5, arrivals.begin() + 7);
+    return fromSender(7, arrivals);
+}
+
 } // namespace
 
 std::vector<DatagramSeed> datagramSeeds()
@@ -146,6 +158,7 @@ std::vector<DatagramSeed> datagramSeeds()
         {"a-position-with-a-bad-crc",
          fromSender(1, streamCarrying(positionSlowData({sentenceWithABadCrc(REPEATER)})))},
         {"a-position-cut-short", aPositionCutShort()},
+        {"damaged-voice", damagedVoice()},
         {"two-positions-the-last-left-open",
          fromSender(2,
                     streamCarrying(positionSlowData(

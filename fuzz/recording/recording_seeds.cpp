@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "fuzz/recording/recording_fuzz.h"
+#include "testing/damaged_voice.h"
 #include "testing/recording_builder.h"
 
 namespace dstar {
@@ -26,6 +27,21 @@ Bytes withPayload(Bytes prefix, size_t size)
 {
     prefix.insert(prefix.end(), size, 0x5A);
     return prefix;
+}
+
+// Frames whose voice a decoder corrects, repeats and mutes, one lost, slow
+// data after the voice as a recording has it.
+Bytes damagedVoice()
+{
+    RecordingBuilder recording(16);
+    recording.header();
+    uint8_t number = 0;
+    for (Bytes voice : damagedVoiceRun()) {
+        voice.insert(voice.end(), {0x16, 0x29, 0xF5});
+        recording.data(number, voice);
+        number = uint8_t((number + (number == 3 ? 2 : 1)) % 21);
+    }
+    return recording.bytes();
 }
 
 } // namespace
@@ -63,6 +79,7 @@ std::vector<RecordingSeed> recordingSeeds()
         {"bad-signature", RecordingBuilder(3).header().data(0).lengthAndPacket(27, Bytes(27, 0x44)).bytes()},
         {"head-only", RecordingBuilder(0).bytes()},
         {"wrong-magic", RecordingBuilder::raw({'D', 'V', 'T', 'O', 'O', 'X', 0, 0, 0, 1}).header().bytes()},
+        {"damaged-voice", damagedVoice()},
         {"several-recordings",
          together({played, RecordingBuilder(3).header().frames(5, 2),
                    RecordingBuilder(4).header(routed, CheckValue::NONE).frames(7, 3)})},
