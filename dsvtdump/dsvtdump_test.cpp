@@ -172,33 +172,44 @@ TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
 {
     if (isWindowsProgram(DSVTDUMP))
         GTEST_SKIP() << "Wine keeps a folder that a Windows program may write to from being removed";
-    ScratchFolder folder;
-    // A folder that is there when it starts, and gone by the stream's end.
-    const std::string gone = folder.path + "/gone";
-    ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
-    const std::string capture = gone + "/capture.dvtool";
-    ProgramRun dump(DSVTDUMP, optionsOf({"-w", capture}));
-    ASSERT_TRUE(waitUntilListening());
-    ASSERT_EQ(::rmdir(gone.c_str()), 0) << "the check at its start left something in the folder";
-    std::vector<Bytes> datagrams;
-    for (const Arrival& arrival : streamOf({0, 1, 2}, false))
-        datagrams.push_back(arrival.packet);
-    sendToGateway(datagrams);
-    ::kill(dump.processId(), SIGINT);
-    EXPECT_EQ(dump.wait(), 1);
-    expectNoFaultReport(dump);
-    const std::string& errors = dump.standardError();
-    const std::string reason = "unable to write the file \"" + capture + "\": No such file or directory";
-    // What it received is said before the failure, which is its last word.
-    EXPECT_EQ(errors.substr(errors.find('\n') + 1),
-              "dsvtdump: 5 datagrams received, 0 dropped by the kernel\ndsvtdump: " + reason + ", exiting\n")
-        << errors;
-    // The stream's report is not lost: it says what became of its recording.
-    const std::string& output = dump.standardOutput();
-    EXPECT_NE(output.find("  frames: 3, sequence 00 to 02, 0 sequence errors, no end frame"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("  not written whole: " + reason + "\n"), std::string::npos) << output;
+    struct Case {
+        std::string option;
+        std::string file;
+        std::string failedLine; // the report's line for the file that failed
+    };
+    for (const Case& row : std::vector<Case>{
+             {"-w", "capture.dvtool", "  not written whole: "},
+             {"-A", "voice.wav", "  voice not written whole: "},
+         }) {
+        SCOPED_TRACE(row.option);
+        ScratchFolder folder;
+        // A folder that is there when it starts, and gone by the stream's end.
+        const std::string gone = folder.path + "/gone";
+        ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+        const std::string file = gone + "/" + row.file;
+        ProgramRun dump(DSVTDUMP, optionsOf({row.option, file}));
+        ASSERT_TRUE(waitUntilListening());
+        ASSERT_EQ(::rmdir(gone.c_str()), 0) << "the check at its start left something in the folder";
+        std::vector<Bytes> datagrams;
+        for (const Arrival& arrival : streamOf({0, 1, 2}, false))
+            datagrams.push_back(arrival.packet);
+        sendToGateway(datagrams);
+        ::kill(dump.processId(), SIGINT);
+        EXPECT_EQ(dump.wait(), 1);
+        expectNoFaultReport(dump);
+        const std::string& errors = dump.standardError();
+        const std::string reason = "unable to write the file \"" + file + "\": No such file or directory";
+        // What it received is said before the failure, which is its last word.
+        EXPECT_EQ(errors.substr(errors.find('\n') + 1),
+                  "dsvtdump: 5 datagrams received, 0 dropped by the kernel\ndsvtdump: " + reason + ", exiting\n")
+            << errors;
+        // The stream's report is not lost: it says what became of its file.
+        const std::string& output = dump.standardOutput();
+        EXPECT_NE(output.find("  frames: 3, sequence 00 to 02, 0 sequence errors, no end frame"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(row.failedLine + reason + "\n"), std::string::npos) << output;
+    }
 }
 
 TEST(Dsvtdump, FindsAtItsStartThatACaptureCannotBeWrittenAndLeavesNothingBehind)

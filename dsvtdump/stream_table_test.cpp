@@ -301,11 +301,17 @@ TEST(StreamTable, AfterAFailedVoiceWriteEndsTheOtherOpenFilesWhole)
     std::string error;
     EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
     EXPECT_EQ(error.compare(0, 24, "unable to write the file"), 0) << error;
-    ASSERT_EQ(feeder.finished.size(), 1u);
+    // Every one is ended and handed out, with what became of its voice.
+    ASSERT_EQ(feeder.finished.size(), 3u);
     EXPECT_EQ(feeder.finished[0].voiceFile, folder.path + "/x.wav");
-    // As listening does after a failure: the rest is ended, and none handed out.
+    EXPECT_EQ(feeder.finished[0].voiceFailure, "");
+    EXPECT_EQ(feeder.finished[1].voiceFile, "");
+    EXPECT_EQ(feeder.finished[1].voiceFailure, error);
+    EXPECT_EQ(feeder.finished[2].voiceFile, folder.path + "/x-3.wav");
+    const std::string before = error;
     EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
-    EXPECT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(error, before) << "the failure stays the first one";
+    EXPECT_EQ(feeder.finished.size(), 3u);
     for (const auto& voice : std::vector<std::pair<std::string, size_t>>{{"x.wav", 3}, {"x-3.wav", 5}}) {
         const std::string content = readFile(folder.path + "/" + voice.first);
         WavContents contents;
