@@ -4,6 +4,7 @@
 add_library(voice_encoding STATIC
   fft.cpp
   harmonic_analysis.cpp
+  level_control.cpp
   pitch_tracker.cpp
 )
 target_include_directories(voice_encoding PUBLIC ${PROJECT_SOURCE_DIR})
@@ -12,6 +13,7 @@ if(BUILD_TESTING)
   add_executable(voice_encoding_test
     fft_test.cpp
     harmonic_analysis_test.cpp
+    level_control_test.cpp
     pitch_tracker_test.cpp
   )
   target_link_libraries(voice_encoding_test PRIVATE voice_encoding gtest_helpers test_main)

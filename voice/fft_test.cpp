@@ -1,8 +1,8 @@
 #include "voice/fft.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <complex>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,10 @@ TEST(Fft, AgreesWithTheDefinitionAtEverySize)
         Fft fft(size);
         fft.forward(x.data());
         for (size_t k = 0; k < size; ++k) {
-            EXPECT_NEAR(x[k].real(), expected[k].real(), 1e-3 * std::sqrt(double(size))) << "size " << size << " bin " << k;
-            EXPECT_NEAR(x[k].imag(), expected[k].imag(), 1e-3 * std::sqrt(double(size))) << "size " << size << " bin " << k;
+            EXPECT_NEAR(x[k].real(), expected[k].real(), 1e-3 * std::sqrt(double(size)))
+                << "size " << size << " bin " << k;
+            EXPECT_NEAR(x[k].imag(), expected[k].imag(), 1e-3 * std::sqrt(double(size)))
+                << "size " << size << " bin " << k;
         }
     }
 }

@@ -8,8 +8,8 @@ namespace dstar {
 namespace {
 
 constexpr size_t TRANSFORM_SIZE = 2 * SPECTRUM_WINDOW;
-constexpr int WINDOW_STEPS = 16;   // table entries a bin
-constexpr int WINDOW_REACH = 6;    // bins beyond which the window's transform counts as 0
+constexpr int WINDOW_STEPS = 16; // table entries a bin
+constexpr int WINDOW_REACH = 6;  // bins beyond which the window's transform counts as 0
 
 } // namespace
 
@@ -40,7 +40,8 @@ void HarmonicAnalysis::setFrame(const float* centre)
     std::fill(spectrum_.begin(), spectrum_.end(), std::complex<float>());
     const int half = int(SPECTRUM_WINDOW / 2);
     for (int m = -half; m < half; ++m)
-        spectrum_[size_t((m + int(TRANSFORM_SIZE)) % int(TRANSFORM_SIZE))] = centre[m] * window_[size_t(m + half)];
+        spectrum_[size_t((m + int(TRANSFORM_SIZE)) % int(TRANSFORM_SIZE))] =
+            centre[m] * window_[size_t(m + half)];
     fft_.forward(spectrum_.data());
 }
 

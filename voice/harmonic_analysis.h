@@ -17,10 +17,10 @@ constexpr size_t SPECTRUM_WINDOW = 256;
 constexpr size_t VOICING_BANDS = 8; // of 500 Hz each, up to 4 kHz
 
 struct HarmonicPowers {
-    std::vector<float> power;                     // [l - 1]: mean square of the band around harmonic l
-    std::array<float, VOICING_BANDS> noise{};     // per band: the share of its energy not on harmonic lines
-    std::array<float, VOICING_BANDS> energy{};    // per band: its mean square
-    float total = 0;                              // the frame's mean square, 0 to 4 kHz
+    std::vector<float> power;                  // [l - 1]: mean square of the band around harmonic l
+    std::array<float, VOICING_BANDS> noise{};  // per band: the share of its energy not on harmonic lines
+    std::array<float, VOICING_BANDS> energy{}; // per band: its mean square
+    float total = 0;                           // the frame's mean square, 0 to 4 kHz
 };
 
 class HarmonicAnalysis {

@@ -1,7 +1,7 @@
 #include "voice/harmonic_analysis.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,8 @@ std::vector<float> harmonics(double f0, const std::vector<double>& amplitudes)
     for (size_t n = 0; n < x.size(); ++n) {
         double v = 0;
         for (size_t l = 0; l < amplitudes.size(); ++l)
-            v += amplitudes[l] * std::cos(2 * PI * f0 * double(l + 1) * double(n) / 8000 + 0.3 * double(l * l));
+            v += amplitudes[l] *
+                std::cos(2 * PI * f0 * double(l + 1) * double(n) / 8000 + 0.3 * double(l * l));
         x[n] = float(v);
     }
     return x;
@@ -50,7 +51,8 @@ TEST(HarmonicAnalysis, MeasuresThePowerOfEachHarmonic)
             total += expected;
             // Within 0.5 dB where the line stands well above its neighbours' spill.
             if (expected > 1e-4) {
-                EXPECT_NEAR(10 * std::log10(powers.power[l] / expected), 0, 0.5) << row.name << " harmonic " << l + 1;
+                EXPECT_NEAR(10 * std::log10(powers.power[l] / expected), 0, 0.5)
+                    << row.name << " harmonic " << l + 1;
             }
         }
         EXPECT_NEAR(10 * std::log10(powers.total / total), 0, 0.3) << row.name;

@@ -14,16 +14,22 @@ namespace {
 // its multiples, equally deep, the shortest wins; a change of period between
 // frames costs in proportion to its size in octaves beyond a glide's; a frame
 // without a period costs APERIODIC.
-constexpr float LENGTH_COST = 0.06f;    // an octave longer
-constexpr float JUMP_COST = 1.5f;       // an octave of change between frames
-constexpr float GLIDE = 0.05f;          // octaves a frame that cost nothing
-constexpr float APERIODIC = 0.42f;      // a frame without a period
-constexpr float REFERENCE_COST = 0.8f;  // an octave from the last period, after a gap
-constexpr float REFERENCE_FRAMES = 30;  // the gap over which that fades
+constexpr float LENGTH_COST = 0.06f;   // an octave longer
+constexpr float JUMP_COST = 1.5f;      // an octave of change between frames
+constexpr float GLIDE = 0.05f;         // octaves a frame that cost nothing
+constexpr float APERIODIC = 0.42f;     // a frame without a period
+constexpr float REFERENCE_COST = 0.8f; // an octave from the last period, after a gap
+constexpr float REFERENCE_FRAMES = 30; // the gap over which that fades
 
-float octaves(float a, float b) { return std::fabs(std::log2(a / b)); }
+float octaves(float a, float b)
+{
+    return std::fabs(std::log2(a / b));
+}
 
-float jump(float from, float to) { return JUMP_COST * std::max(0.0f, octaves(from, to) - GLIDE); }
+float jump(float from, float to)
+{
+    return JUMP_COST * std::max(0.0f, octaves(from, to) - GLIDE);
+}
 
 } // namespace
 

@@ -47,7 +47,7 @@ public:
 private:
     std::deque<std::vector<PeriodCandidate>> waiting_;
     PitchDecision last_;
-    float reference_ = 0;  // the last periodic period
+    float reference_ = 0; // the last periodic period
     int framesSinceReference_ = 1000;
 };
 

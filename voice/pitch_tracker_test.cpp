@@ -1,8 +1,8 @@
 #include "voice/pitch_tracker.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,8 @@ const double PI = std::acos(-1.0);
 
 // A harmonic series whose fundamental at time t (s) is f0(t), harmonics
 // first..last at amplitude 1/l below 3.6 kHz, each with its own phase.
-std::vector<float> harmonicSeries(const std::function<double(double)>& f0, double seconds, int first, int last)
+std::vector<float> harmonicSeries(const std::function<double(double)>& f0, double seconds, int first,
+                                  int last)
 {
     std::vector<float> x(size_t(seconds * 8000));
     double phase = 0;
@@ -56,7 +57,7 @@ TEST(PitchTracker, FindsTheFundamentalOfSteadyHarmonicSeries)
         int firstHarmonic;
     };
     const std::vector<Row> rows = {
-        {"a low voice", 75, 1},     {"a man's voice", 110, 1},    {"a woman's voice", 210, 1},
+        {"a low voice", 75, 1},      {"a man's voice", 110, 1},          {"a woman's voice", 210, 1},
         {"a child's voice", 330, 1}, {"no fundamental, 100 Hz", 100, 2}, {"no fundamental, 180 Hz", 180, 3},
     };
     for (const Row& row : rows) {
@@ -66,7 +67,8 @@ TEST(PitchTracker, FindsTheFundamentalOfSteadyHarmonicSeries)
         for (size_t i = 0; i < decisions.size(); ++i) {
             EXPECT_TRUE(decisions[i].periodic) << row.name << " frame " << i;
             // Within a hundredth: the codec's pitch steps are 1.5 %.
-            EXPECT_NEAR(decisions[i].period, 8000 / row.f0, 0.01 * 8000 / row.f0) << row.name << " frame " << i;
+            EXPECT_NEAR(decisions[i].period, 8000 / row.f0, 0.01 * 8000 / row.f0)
+                << row.name << " frame " << i;
         }
     }
 }
