@@ -1,8 +1,14 @@
 // The speech benchmark's encoder: reads 8 kHz mono speech (a WAV file of 16-bit
-// or float samples, or raw 16-bit little-endian samples) and writes its D-STAR
-// voice frames, 9 bytes each, as a raw file that ambe-judge and dsvtdump read.
-//   voice_encode_file IN OUT
-// A test tool: the programs read audio through libsndfile.
+// or float samples, or raw 16-bit little-endian samples; "-" for standard
+// input) as a stream and writes its D-STAR voice frames, 9 bytes each, as a raw
+// file that ambe-judge reads.
+//   voice_encode_file IN OUT [--usage]
+// --usage prints to standard error the processor seconds, the largest resident
+// size in kB and the seconds of input. A test tool: the programs read audio
+// through libsndfile.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,94 +26,125 @@ uint32_t little(const uint8_t* p, int bytes)
     return v;
 }
 
-// The samples of a WAV file's data chunk, or of the whole file as raw samples.
-bool samplesOf(const std::vector<uint8_t>& file, std::vector<float>* out, const char* name)
-{
-    size_t start = 0, length = file.size();
-    int format = 1, bits = 16;
-    if (file.size() >= 12 && std::memcmp(file.data(), "RIFF", 4) == 0 &&
-        std::memcmp(&file[8], "WAVE", 4) == 0) {
-        bool found = false;
-        for (size_t p = 12; p + 8 <= file.size();) {
-            const uint32_t size = little(&file[p + 4], 4);
-            if (std::memcmp(&file[p], "fmt ", 4) == 0 && p + 24 <= file.size()) {
-                format = int(little(&file[p + 8], 2));
-                const uint32_t channels = little(&file[p + 10], 2), rate = little(&file[p + 12], 4);
-                bits = int(little(&file[p + 22], 2));
-                if (format == 0xFFFE && p + 34 <= file.size())
-                    format = int(little(&file[p + 32], 2));
-                if (channels != 1 || rate != 8000) {
-                    std::fprintf(stderr, "%s: %u channels at %u Hz, not mono at 8000 Hz\n", name, channels,
-                                 rate);
-                    return false;
+class SampleStream {
+public:
+    explicit SampleStream(std::FILE* in) : in_(in) {}
+
+    // Reads a WAV header if there is one, up to its data; false if the file is
+    // a WAV file of a kind this tool does not read.
+    bool start(const char* name)
+    {
+        uint8_t head[12];
+        const size_t got = std::fread(head, 1, sizeof head, in_);
+        if (got == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(&head[8], "WAVE", 4) == 0) {
+            uint8_t chunk[8];
+            while (std::fread(chunk, 1, 8, in_) == 8) {
+                const uint32_t size = little(&chunk[4], 4);
+                if (std::memcmp(chunk, "data", 4) == 0)
+                    return (format_ == 1 && bits_ == 16) || (format_ == 3 && bits_ == 32) ? true : refuse(name);
+                std::vector<uint8_t> body(size + (size & 1));
+                if (std::fread(body.data(), 1, body.size(), in_) != body.size())
+                    return refuse(name);
+                if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+                    format_ = int(little(&body[0], 2));
+                    bits_ = int(little(&body[14], 2));
+                    if (format_ == 0xFFFE && size >= 26)
+                        format_ = int(little(&body[24], 2));
+                    if (little(&body[2], 2) != 1 || little(&body[4], 4) != 8000)
+                        return refuse(name);
                 }
-            } else if (std::memcmp(&file[p], "data", 4) == 0) {
-                start = p + 8;
-                length = std::min<size_t>(size, file.size() - start);
-                found = true;
-                break;
             }
-            p += 8 + size + (size & 1);
+            return refuse(name);
         }
-        if (!found || !((format == 1 && bits == 16) || (format == 3 && bits == 32))) {
-            std::fprintf(stderr, "%s: not a WAV file of 16-bit or float samples\n", name);
-            return false;
-        }
+        pending_.assign(head, head + got);
+        return true;
     }
-    const size_t width = size_t(bits / 8);
-    for (size_t p = start; p + width <= start + length; p += width) {
-        if (format == 3) {
-            float v;
-            std::memcpy(&v, &file[p], 4);
-            out->push_back(v);
-        } else {
-            out->push_back(float(int16_t(little(&file[p], 2))) / 32768.0f);
+
+    // Up to `count` samples; fewer only at the end.
+    size_t read(float* out, size_t count)
+    {
+        const size_t width = size_t(bits_ / 8);
+        std::vector<uint8_t> bytes(pending_);
+        pending_.clear();
+        const size_t want = count * width;
+        const size_t had = bytes.size();
+        bytes.resize(std::max(want, had));
+        if (had < want)
+            bytes.resize(had + std::fread(&bytes[had], 1, want - had, in_));
+        const size_t samples = bytes.size() / width;
+        for (size_t i = 0; i < samples; ++i) {
+            if (format_ == 3)
+                std::memcpy(&out[i], &bytes[i * 4], 4);
+            else
+                out[i] = float(int16_t(little(&bytes[i * 2], 2))) / 32768.0f;
         }
+        return samples;
     }
-    return true;
-}
+
+private:
+    bool refuse(const char* name)
+    {
+        std::fprintf(stderr, "%s: not a WAV file of 16-bit or float samples, mono at 8000 Hz\n", name);
+        return false;
+    }
+
+    std::FILE* in_;
+    int format_ = 1, bits_ = 16;
+    std::vector<uint8_t> pending_;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: voice_encode_file IN OUT\n");
+    const bool usage = argc == 4 && std::strcmp(argv[3], "--usage") == 0;
+    if (argc != 3 && !usage) {
+        std::fprintf(stderr, "usage: voice_encode_file IN OUT [--usage]\n");
         return 2;
     }
-    std::FILE* in = std::fopen(argv[1], "rb");
+    const bool fromInput = std::strcmp(argv[1], "-") == 0;
+    std::FILE* in = fromInput ? stdin : std::fopen(argv[1], "rb");
     if (!in) {
         std::perror(argv[1]);
         return 1;
     }
-    std::vector<uint8_t> file;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        file.insert(file.end(), buffer, buffer + got);
-    std::fclose(in);
-    std::vector<float> samples;
-    if (!samplesOf(file, &samples, argv[1]))
+    SampleStream stream(in);
+    if (!stream.start(argv[1]))
         return 1;
-    // Whole frames, the last filled with silence, and the encoder's delay flushed.
-    samples.resize((samples.size() + dstar::VOICE_FRAME_SAMPLES - 1) / dstar::VOICE_FRAME_SAMPLES *
-                           dstar::VOICE_FRAME_SAMPLES +
-                       4 * dstar::VOICE_FRAME_SAMPLES,
-                   0.0f);
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out) {
         std::perror(argv[2]);
         return 1;
     }
     dstar::VoiceEncoder encoder;
-    for (size_t p = 0; p < samples.size(); p += dstar::VOICE_FRAME_SAMPLES) {
-        uint8_t frame[dstar::AMBE_FRAME_BYTES];
-        encoder.encode(&samples[p], frame);
+    float samples[dstar::VOICE_FRAME_SAMPLES];
+    uint8_t frame[dstar::AMBE_FRAME_BYTES];
+    size_t total = 0;
+    // The last frame filled with silence, and then the encoder's delay flushed.
+    int flush = 4;
+    while (flush > 0) {
+        const size_t got = stream.read(samples, dstar::VOICE_FRAME_SAMPLES);
+        total += got;
+        if (got < dstar::VOICE_FRAME_SAMPLES) {
+            std::fill(samples + got, samples + dstar::VOICE_FRAME_SAMPLES, 0.0f);
+            if (got == 0)
+                --flush;
+        }
+        encoder.encode(samples, frame);
         std::fwrite(frame, 1, sizeof frame, out);
     }
+    if (!fromInput)
+        std::fclose(in);
     if (std::fclose(out) != 0) {
         std::perror(argv[2]);
         return 1;
+    }
+    if (usage) {
+        rusage self;
+        getrusage(RUSAGE_SELF, &self);
+        const double cpu = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
+                           double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+        std::fprintf(stderr, "%.3f %ld %.1f\n", cpu, self.ru_maxrss, double(total) / dstar::VOICE_SAMPLE_RATE);
     }
     return 0;
 }
