@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "voice/voice_parameters.h"
+
 namespace dstar {
 
 constexpr int VOICE_SAMPLE_RATE = 8000;
@@ -18,46 +20,41 @@ constexpr size_t AMBE_FRAME_BYTES = 9;
 
 // What a decoder made of a frame: speech from its own bits, the last good
 // parameters again (its bits could not be trusted), silence after too many
-// such frames, an erasure or a tone frame.
+// such frames, an erasure or a tone frame. This codec's frames mark no
+// erasure: a decoder gives none.
 enum class VoiceFrameKind { Speech, Repeat, Mute, Erasure, Tone };
 
 // "speech", "repeat", "mute", "erasure" or "tone".
 const char* voiceFrameKindName(VoiceFrameKind kind);
 
-// The speech parameters that a frame's bits and the previous frame's state
-// give, before any enhancement of the spectrum.
-struct VoiceParameters {
-  double f0Hz = 0;                 // the fundamental
-  int harmonics = 0;               // L: the number of harmonics below 4 kHz
-  std::vector<bool> voiced;        // one a harmonic, [0] is the first
-  std::vector<double> amplitudes;  // M1 .. ML
-  double gain = 0;                 // the frame's log gain
-};
-
 struct DecodedVoiceFrame {
-  VoiceFrameKind kind = VoiceFrameKind::Mute;
-  int correctedBits = 0;    // bit errors corrected in this frame's words
-  bool uncorrectable = false;  // the frame's bits were not trusted
-  VoiceParameters parameters;
-  std::array<int16_t, VOICE_FRAME_SAMPLES> samples{};
+    VoiceFrameKind kind = VoiceFrameKind::Mute;
+    int correctedBits = 0;      // bit errors corrected in this frame's words
+    bool uncorrectable = false; // the frame's bits were not trusted
+    VoiceParameters parameters; // those the samples were made from; at rest when muted
+    std::array<int16_t, VOICE_FRAME_SAMPLES> samples{};
 };
 
-class VoiceSynthesis;  // the decoder's own state; defined with it
+// Frames in a row whose bits cannot be trusted that repeat the last good
+// parameters; the next is muted.
+constexpr int VOICE_REPEATS_BEFORE_MUTE = 3;
+
+struct VoiceDecoderState; // the decoder's own state; defined with it
 
 class VoiceDecoder {
- public:
-  VoiceDecoder();
-  ~VoiceDecoder();
-  VoiceDecoder(const VoiceDecoder&) = delete;
-  VoiceDecoder& operator=(const VoiceDecoder&) = delete;
+public:
+    VoiceDecoder();
+    ~VoiceDecoder();
+    VoiceDecoder(const VoiceDecoder&) = delete;
+    VoiceDecoder& operator=(const VoiceDecoder&) = delete;
 
-  // Decodes the next frame of the stream: `frame` is the 9 voice bytes of a
-  // voice packet, in the order D-STAR sends them. Never fails: a damaged frame
-  // is corrected, repeated or muted, as a radio would.
-  void decode(const uint8_t* frame, DecodedVoiceFrame* out);
+    // Decodes the next frame of the stream: `frame` is the 9 voice bytes of a
+    // voice packet, in the order D-STAR sends them. Never fails: a damaged frame
+    // is corrected, repeated or muted, as a radio would.
+    void decode(const uint8_t* frame, DecodedVoiceFrame* out);
 
- private:
-  std::unique_ptr<VoiceSynthesis> state_;
+private:
+    std::unique_ptr<VoiceDecoderState> state_;
 };
 
-}  // namespace dstar
+} // namespace dstar

@@ -1,0 +1,152 @@
+#include "voice/voice_parameters.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "voice/voice_test_frames.h"
+
+namespace dstar {
+
+namespace {
+
+std::string voicingText(const VoiceParameters& parameters)
+{
+    std::string text;
+    for (bool voiced : parameters.voiced)
+        text += voiced ? '1' : '0';
+    return text;
+}
+
+void expectNear(double value, double expected, const std::string& what)
+{
+    EXPECT_NEAR(value, expected, std::fabs(expected) * 1e-4 + 1e-4) << what;
+}
+
+} // namespace
+
+TEST(VoiceParameters, ASequenceOfFramesGivesTheReferenceDecodersParameters)
+{
+    // Four frames in a row, each predicted from the one before; the figures are
+    // those that mbelib (ambe-judge -P) gives for the same frames.
+    AmbeIndices second = voicedIndices(80, 20);
+    second.voicing = 12;
+    second.prba24 = 300;
+    second.hoc[0] = 3;
+    AmbeIndices third = voicedIndices(0, 63);
+    third.voicing = 0;
+    AmbeIndices fourth = voicedIndices(125, 10);
+    fourth.voicing = 5;
+    struct Row {
+        const char* name;
+        AmbeIndices indices;
+        double f0;
+        int harmonics;
+        double gain;
+        double first;
+        double last;
+        const char* voicing;
+    };
+    const Row rows[] = {
+        {"voiced, from rest", voicedIndices(40, 40), 221.308, 17, 3.40747, 21.5093, 0.565449,
+         "11111111111111111"},
+        {"more harmonics, the upper half unvoiced", second, 122.486, 31, 3.64709, 7.10797, 0.478733,
+         "1111111111111111000000000000000"},
+        {"fewest harmonics, all unvoiced, loudest", third, 399.859, 9, 7.17633, 668.661, 1.87914,
+         "000000000"},
+        {"most harmonics", fourth, 62.959, 56, 4.82474, 238.385, 0.170771,
+         "00000000000000011111111111111110000000000000000111111111"},
+    };
+    SpectralMemory memory = restingMemory();
+    for (const Row& row : rows) {
+        VoiceParameters parameters;
+        rebuildParameters(row.indices, memory, &parameters, &memory);
+        EXPECT_NEAR(parameters.f0Hz, row.f0, 0.001) << row.name;
+        EXPECT_EQ(parameters.harmonics, row.harmonics) << row.name;
+        ASSERT_EQ(parameters.amplitudes.size(), static_cast<size_t>(row.harmonics)) << row.name;
+        expectNear(parameters.gain, row.gain, std::string(row.name) + ": gain");
+        expectNear(parameters.amplitudes.front(), row.first, std::string(row.name) + ": M1");
+        expectNear(parameters.amplitudes.back(), row.last, std::string(row.name) + ": ML");
+        EXPECT_EQ(voicingText(parameters), row.voicing) << row.name;
+    }
+}
+
+TEST(VoiceParameters, TheGainIsPredictedFromTheLastFrames)
+{
+    // The same gain index again and again: each frame's log gain is its step
+    // plus half the last one's, so it rises towards twice the step.
+    const AmbeIndices indices = voicedIndices(40, 30);
+    SpectralMemory memory = restingMemory();
+    VoiceParameters parameters;
+    double gains[4];
+    for (double& gain : gains) {
+        rebuildParameters(indices, memory, &parameters, &memory);
+        gain = parameters.gain;
+    }
+    EXPECT_NEAR(gains[1] - gains[0], 0.5 * gains[0], 1e-9);
+    EXPECT_NEAR(gains[2] - gains[1], 0.25 * gains[0], 1e-9);
+    EXPECT_NEAR(gains[3] - gains[2], 0.125 * gains[0], 1e-9);
+}
+
+TEST(VoiceParameters, ASteadyFrameSettles)
+{
+    // With 0.65 of the last spectrum in each prediction, repeating a frame
+    // converges: the twentieth and twenty-first frames agree.
+    const AmbeIndices indices = voicedIndices(60, 35);
+    SpectralMemory memory = restingMemory();
+    VoiceParameters before;
+    VoiceParameters after;
+    for (int i = 0; i < 20; ++i)
+        rebuildParameters(indices, memory, &before, &memory);
+    rebuildParameters(indices, memory, &after, &memory);
+    for (int l = 0; l < after.harmonics; ++l)
+        EXPECT_NEAR(after.amplitudes[l], before.amplitudes[l], before.amplitudes[l] * 1e-3)
+            << "harmonic " << l + 1;
+}
+
+TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)
+{
+    for (int pitch : {0, 50, 119}) {
+        AmbeIndices voiced = voicedIndices(pitch, 30);
+        AmbeIndices unvoiced = voiced;
+        unvoiced.voicing = 0;
+        VoiceParameters a;
+        VoiceParameters b;
+        SpectralMemory memory;
+        rebuildParameters(voiced, restingMemory(), &a, &memory);
+        rebuildParameters(unvoiced, restingMemory(), &b, &memory);
+        const double w0 = 2 * M_PI * a.f0Hz / 8000;
+        EXPECT_NEAR(b.amplitudes[0] / a.amplitudes[0], 0.2046 / std::sqrt(w0), 1e-5) << "pitch " << pitch;
+    }
+}
+
+TEST(VoiceParameters, PitchIndicesSpanTheCodecsRange)
+{
+    struct Row {
+        int pitch;
+        double f0;
+        int harmonics;
+    };
+    const Row rows[] = {{0, 399.86, 9}, {60, 164.64, 23}, {119, 68.80, 56}, {125, 62.96, 56}};
+    for (const Row& row : rows) {
+        EXPECT_NEAR(fundamentalOf(row.pitch) * 8000, row.f0, 0.1) << row.pitch;
+        EXPECT_EQ(harmonicsOf(row.pitch), row.harmonics) << row.pitch;
+    }
+    AmbeIndices tone;
+    tone.pitch = 126;
+    EXPECT_TRUE(isToneFrame(tone));
+    tone.pitch = 125;
+    EXPECT_FALSE(isToneFrame(tone));
+}
+
+TEST(VoiceParameters, RestIsAllUnvoicedAndSilent)
+{
+    const VoiceParameters rest = restingParameters();
+    EXPECT_NEAR(rest.f0Hz, 119.41, 0.01);
+    EXPECT_EQ(rest.harmonics, 30);
+    EXPECT_EQ(voicingText(rest), std::string(30, '0'));
+    for (double amplitude : rest.amplitudes)
+        EXPECT_EQ(amplitude, 0.0);
+}
+
+} // namespace dstar
