@@ -6,8 +6,10 @@ add_library(voice_encoding STATIC
   harmonic_analysis.cpp
   level_control.cpp
   pitch_tracker.cpp
+  amplitude_quantiser.cpp
+  voice_encoder.cpp
 )
-target_include_directories(voice_encoding PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(voice_encoding PUBLIC voice)
 
 if(BUILD_TESTING)
   add_executable(voice_encoding_test
