@@ -73,8 +73,8 @@ bool readWav(const char* path, std::vector<float>* out)
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0)
         return false;
     for (size_t p = 12; p + 8 <= file.size();) {
-        const uint32_t size = uint32_t(file[p + 4]) | uint32_t(file[p + 5]) << 8 | uint32_t(file[p + 6]) << 16 |
-                              uint32_t(file[p + 7]) << 24;
+        const uint32_t size = uint32_t(file[p + 4]) | uint32_t(file[p + 5]) << 8 |
+            uint32_t(file[p + 6]) << 16 | uint32_t(file[p + 7]) << 24;
         if (std::memcmp(&file[p], "data", 4) == 0) {
             const size_t end = std::min(file.size(), p + 8 + size);
             for (size_t q = p + 8; q + 2 <= end; q += 2)

@@ -28,7 +28,7 @@ uint32_t little(const uint8_t* p, int bytes)
 
 class SampleStream {
 public:
-    explicit SampleStream(std::FILE* in) : in_(in) {}
+    explicit SampleStream(std::FILE* in) : in_(in) { }
 
     // Reads a WAV header if there is one, up to its data; false if the file is
     // a WAV file of a kind this tool does not read.
@@ -41,7 +41,8 @@ public:
             while (std::fread(chunk, 1, 8, in_) == 8) {
                 const uint32_t size = little(&chunk[4], 4);
                 if (std::memcmp(chunk, "data", 4) == 0)
-                    return (format_ == 1 && bits_ == 16) || (format_ == 3 && bits_ == 32) ? true : refuse(name);
+                    return (format_ == 1 && bits_ == 16) || (format_ == 3 && bits_ == 32) ? true
+                                                                                          : refuse(name);
                 std::vector<uint8_t> body(size + (size & 1));
                 if (std::fread(body.data(), 1, body.size(), in_) != body.size())
                     return refuse(name);
@@ -143,8 +144,9 @@ int main(int argc, char** argv)
         rusage self;
         getrusage(RUSAGE_SELF, &self);
         const double cpu = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
-                           double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
-        std::fprintf(stderr, "%.3f %ld %.1f\n", cpu, self.ru_maxrss, double(total) / dstar::VOICE_SAMPLE_RATE);
+            double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+        std::fprintf(stderr, "%.3f %ld %.1f\n", cpu, self.ru_maxrss,
+                     double(total) / dstar::VOICE_SAMPLE_RATE);
     }
     return 0;
 }

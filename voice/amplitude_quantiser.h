@@ -24,7 +24,8 @@ public:
     // `target[l - 1]` is the wanted log amplitude of harmonic l, as the
     // decoder's memory holds it (base 2, before the unvoiced bands' scaling),
     // for the L of `indices.pitch`; `indices` has its pitch and voicing set.
-    // The decoded amplitudes' sum is kept within `amplitudeLimit`, by the gain.
+    // The peak of the decoded frame, by its amplitudes, is kept within
+    // `amplitudeLimit`, by the gain.
     AmplitudeChoice choose(const std::vector<double>& target, const SpectralMemory& previous,
                            AmbeIndices indices, double amplitudeLimit) const;
 

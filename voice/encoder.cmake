@@ -17,6 +17,7 @@ if(BUILD_TESTING)
     harmonic_analysis_test.cpp
     level_control_test.cpp
     pitch_tracker_test.cpp
+    voice_encoder_test.cpp
   )
   target_link_libraries(voice_encoding_test PRIVATE voice_encoding gtest_helpers test_main)
   gtest_discover_tests(voice_encoding_test)

@@ -36,7 +36,7 @@ constexpr double OUTPUT_SCALE = 7.0 / 32768.0;
 // amplitude's square (a voiced harmonic's sine has a half).
 constexpr double UNVOICED_POWER = 2.46;
 // The most the amplitudes of one frame may add to: the decoder's peak.
-constexpr double AMPLITUDE_LIMIT = 0.92 / OUTPUT_SCALE;
+constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // A band is voiced when the harmonic lines leave less of its energy than this,
 // per 1 kHz region from the lowest.
 constexpr float VOICED_NOISE[4] = {0.35f, 0.30f, 0.26f, 0.22f};
