@@ -39,7 +39,15 @@ constexpr double UNVOICED_POWER = 2.46;
 constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // A band is voiced when the harmonic lines leave less of its energy than this,
 // per 1 kHz region from the lowest.
-constexpr float VOICED_NOISE[4] = {0.35f, 0.30f, 0.26f, 0.22f};
+// (Measured at a fundamental refined beyond the pitch index's steps; set by
+// the speech benchmark, whose recognition through the reference decoder
+// changed little between these and 0.6 or 0.8 throughout.)
+constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
+// The search for the fundamental about the tracker's: steps of a fraction.
+constexpr int REFINE_STEPS = 8;
+constexpr double REFINE_STEP = 0.0025;
+constexpr double REFINE_TOP = 0.375;   // 3 kHz
+constexpr double VOICING_TOP = 0.4875; // 3.9 kHz: the harmonics whose voicing is measured
 // A frame whose pitch candidate is no deeper than this is voiceless.
 constexpr float VOICED_DIP = 0.45f;
 
@@ -153,23 +161,41 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     }
     const double gain = std::pow(10.0, gainDb / 10.0); // of power
 
+    // The fundamental to a fraction of the pitch index's steps, by the
+    // harmonic lines' fit below 3 kHz, for the voicing; the amplitudes are
+    // measured at the pitch index's own harmonics, which the decoder makes.
+    spectrum_.setFrame(&speech_[ENCODED_CENTRE]);
+    double fine = 1.0 / pitch.period;
+    {
+        const double around = fine;
+        float best = 1e30f;
+        for (int step = -REFINE_STEPS; step <= REFINE_STEPS; ++step) {
+            const double f = around * (1 + REFINE_STEP * step);
+            const float misfit = spectrum_.misfit(f, int(REFINE_TOP / f));
+            if (misfit < best) {
+                best = misfit;
+                fine = f;
+            }
+        }
+    }
+    spectrum_.measure(fine, int(VOICING_TOP / fine), &powers_);
+    std::array<float, VOICING_BANDS> noise = powers_.noise, energy = powers_.energy;
+
     AmbeIndices indices;
-    indices.pitch = pitchIndexOf(pitch.period);
+    indices.pitch = pitchIndexOf(float(1.0 / fine));
     const int count = harmonicsOf(indices.pitch);
     const double f0 = fundamentalOf(indices.pitch);
-    spectrum_.setFrame(&speech_[ENCODED_CENTRE]);
     spectrum_.measure(f0, count, &powers_);
 
     // Voicing, per region of two bands.
     const bool periodic = pitch.periodic && pitch.dip < VOICED_DIP;
     indices.voicing = 0;
     for (int region = 0; region < 4; ++region) {
-        const float e0 = powers_.energy[size_t(2 * region)], e1 = powers_.energy[size_t(2 * region + 1)];
-        const float noise = e0 + e1 > 0
-            ? (powers_.noise[size_t(2 * region)] * e0 + powers_.noise[size_t(2 * region + 1)] * e1) /
-                (e0 + e1)
+        const float e0 = energy[size_t(2 * region)], e1 = energy[size_t(2 * region + 1)];
+        const float share = e0 + e1 > 0
+            ? (noise[size_t(2 * region)] * e0 + noise[size_t(2 * region + 1)] * e1) / (e0 + e1)
             : 1.0f;
-        if (periodic && noise < VOICED_NOISE[region])
+        if (periodic && share < VOICED_NOISE[region])
             indices.voicing |= 1 << (3 - region);
     }
 
