@@ -13,6 +13,7 @@ target_link_libraries(voice_encoding PUBLIC voice)
 
 if(BUILD_TESTING)
   add_executable(voice_encoding_test
+    amplitude_quantiser_test.cpp
     fft_test.cpp
     harmonic_analysis_test.cpp
     level_control_test.cpp
