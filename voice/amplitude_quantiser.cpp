@@ -1,0 +1,240 @@
+#include "voice/amplitude_quantiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "voice/ambe_tables.h"
+
+namespace dstar {
+
+namespace {
+
+const double PI = std::acos(-1.0);
+constexpr int BLOCKS = 4;
+constexpr int CODED_COEFFICIENTS = 6;         // of a block's transform; the rest are 0
+constexpr size_t PRBA24_KEPT = 24;            // rows of the first PRBA book searched further
+constexpr size_t FINALISTS = 4;               // PRBA pairs rebuilt by the decoder and compared
+constexpr double UNVOICED_NOISE_POWER = 2.75; // a decoder's noise for an unvoiced amplitude of 1
+constexpr double NOISE_PEAK = 4.0;            // the peak of a frame of noise over its RMS
+constexpr double HIGH_NOISE_FROM = 2.1206;    // 2.7 kHz, in radians a sample
+constexpr double HIGH_NOISE_SCALE = 1.353;
+
+// Coefficient k of the transform that turns a block's coefficients into its
+// values, at value j: 1 for k = 0, 2 cos(pi k (j + 1/2) / length) beyond.
+double basis(int k, int j, int length)
+{
+    return k == 0 ? 1.0 : 2.0 * std::cos(PI * k * (j + 0.5) / length);
+}
+
+// The rows of a block's higher-order codebook that its index can choose: of
+// the last block's, whose index has a bit less, every other one.
+int hocRows(int block)
+{
+    return block == 3 ? 8 : 16;
+}
+int hocRow(int block, int index)
+{
+    return block == 3 ? 2 * index : index;
+}
+
+} // namespace
+
+AmplitudeQuantiser::AmplitudeQuantiser()
+{
+    // The 8 block averages from the PRBA vector (its element 0 is 0), and from
+    // each pair of them the first two coefficients of a block.
+    auto startsOf = [](const double* vector8) {
+        double average[8];
+        for (int p = 0; p < 8; ++p) {
+            average[p] = 0;
+            for (int m = 1; m < 8; ++m)
+                average[p] += 2.0 * vector8[m] * std::cos(PI * m * (p + 0.5) / 8);
+        }
+        BlockStarts starts;
+        for (int b = 0; b < BLOCKS; ++b) {
+            starts.c[b][0] = 0.5 * (average[2 * b] + average[2 * b + 1]);
+            starts.c[b][1] = (average[2 * b] - average[2 * b + 1]) / (2.0 * std::sqrt(2.0));
+        }
+        return starts;
+    };
+    for (const auto& row : AMBE_PRBA24) {
+        const double v[8] = {0, row[0], row[1], row[2], 0, 0, 0, 0};
+        prba24_.push_back(startsOf(v));
+    }
+    for (const auto& row : AMBE_PRBA58) {
+        const double v[8] = {0, 0, 0, 0, row[0], row[1], row[2], row[3]};
+        prba58_.push_back(startsOf(v));
+    }
+}
+
+AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, const SpectralMemory& previous,
+                                           AmbeIndices indices, double amplitudeLimit) const
+{
+    const int count = harmonicsOf(indices.pitch);
+    int lengths[BLOCKS], firsts[BLOCKS];
+    for (int b = 0, first = 0; b < BLOCKS; ++b) {
+        lengths[b] = AMBE_BLOCK_LENGTHS[count][b];
+        firsts[b] = first;
+        first += lengths[b];
+    }
+
+    // The shape that indices give, before the decoder takes its mean away.
+    auto shape = [&](const AmbeIndices& ix, std::vector<double>* out) {
+        out->assign(size_t(count), 0.0);
+        for (int b = 0; b < BLOCKS; ++b) {
+            double c[CODED_COEFFICIENTS] = {
+                prba24_[size_t(ix.prba24)].c[b][0] + prba58_[size_t(ix.prba58)].c[b][0],
+                prba24_[size_t(ix.prba24)].c[b][1] + prba58_[size_t(ix.prba58)].c[b][1]};
+            const int coded = std::min(lengths[b], CODED_COEFFICIENTS);
+            for (int k = 2; k < coded; ++k)
+                c[k] = AMBE_HOC[b][hocRow(b, ix.hoc[b])][k - 2];
+            for (int j = 0; j < lengths[b]; ++j) {
+                double v = 0;
+                for (int k = 0; k < coded; ++k)
+                    v += c[k] * basis(k, j, lengths[b]);
+                (*out)[size_t(firsts[b] + j)] = v;
+            }
+        }
+    };
+
+    // What the decoder adds to the indices' shape and gain step: its
+    // prediction from the previous frame, found by rebuilding a first guess.
+    AmbeIndices guess = indices;
+    guess.gain = guess.prba24 = guess.prba58 = 0;
+    for (int& h : guess.hoc)
+        h = 0;
+    VoiceParameters scratch;
+    SpectralMemory rebuiltGuess;
+    rebuildParameters(guess, previous, &scratch, &rebuiltGuess);
+    std::vector<double> guessShape;
+    shape(guess, &guessShape);
+    double guessMean = 0;
+    for (double v : guessShape)
+        guessMean += v;
+    guessMean /= count;
+
+    // What the indices must give: the target less the prediction.
+    std::vector<double> wanted(static_cast<size_t>(count));
+    double wantedMean = 0;
+    for (int l = 0; l < count; ++l) {
+        const double prediction = rebuiltGuess.log2Amplitudes[size_t(l + 1)] -
+            (guessShape[size_t(l)] - guessMean) - AMBE_GAIN_STEPS[0];
+        wanted[size_t(l)] = target[size_t(l)] - prediction;
+        wantedMean += wanted[size_t(l)];
+    }
+    wantedMean /= count;
+
+    // The gain step to the mean.
+    int gain = 0;
+    for (int g = 1; g < 64; ++g) {
+        if (std::fabs(AMBE_GAIN_STEPS[g] - wantedMean) < std::fabs(AMBE_GAIN_STEPS[gain] - wantedMean))
+            gain = g;
+    }
+    indices.gain = gain;
+
+    // The shape: each block's transform coefficients.
+    double coefficients[BLOCKS][CODED_COEFFICIENTS] = {};
+    for (int b = 0; b < BLOCKS; ++b) {
+        const int coded = std::min(lengths[b], CODED_COEFFICIENTS);
+        for (int k = 0; k < coded; ++k) {
+            double sum = 0;
+            for (int j = 0; j < lengths[b]; ++j)
+                sum +=
+                    (wanted[size_t(firsts[b] + j)] - wantedMean) * std::cos(PI * k * (j + 0.5) / lengths[b]);
+            coefficients[b][k] = sum / lengths[b];
+        }
+    }
+
+    // The higher-order coefficients of each block, alone in their dimensions.
+    for (int b = 0; b < BLOCKS; ++b) {
+        const int coded = std::min(lengths[b], CODED_COEFFICIENTS);
+        double best = 1e300;
+        indices.hoc[b] = 0;
+        for (int index = 0; index < hocRows(b) && coded > 2; ++index) {
+            double e = 0;
+            for (int k = 2; k < coded; ++k) {
+                const double d = coefficients[b][k] - AMBE_HOC[b][hocRow(b, index)][k - 2];
+                e += d * d;
+            }
+            if (e < best) {
+                best = e;
+                indices.hoc[b] = index;
+            }
+        }
+    }
+
+    // The PRBA pair to the blocks' first two coefficients, each weighed by how
+    // many log amplitudes it moves, less what the decoder's mean takes away.
+    auto prbaError = [&](const BlockStarts& a, const BlockStarts* b) {
+        double e = 0, moved = 0;
+        for (int k = 0; k < BLOCKS; ++k) {
+            const double c0 = a.c[k][0] + (b ? b->c[k][0] : 0.0);
+            const double c1 = a.c[k][1] + (b ? b->c[k][1] : 0.0);
+            const double d0 = coefficients[k][0] - c0, d1 = coefficients[k][1] - c1;
+            e += lengths[k] * (d0 * d0 + 2 * d1 * d1);
+            moved += lengths[k] * c0;
+        }
+        return e - moved * moved / count;
+    };
+    std::vector<std::pair<double, int>> firstRows;
+    for (size_t r = 0; r < prba24_.size(); ++r)
+        firstRows.emplace_back(prbaError(prba24_[r], nullptr), int(r));
+    std::partial_sort(firstRows.begin(), firstRows.begin() + PRBA24_KEPT, firstRows.end());
+    std::vector<std::pair<double, std::pair<int, int>>> pairs;
+    for (size_t i = 0; i < PRBA24_KEPT; ++i) {
+        const int r24 = firstRows[i].second;
+        for (size_t r58 = 0; r58 < prba58_.size(); ++r58)
+            pairs.push_back({prbaError(prba24_[size_t(r24)], &prba58_[r58]), {r24, int(r58)}});
+    }
+    std::partial_sort(pairs.begin(), pairs.begin() + FINALISTS, pairs.end());
+
+    // The finalists as the decoder rebuilds them, against the target.
+    AmplitudeChoice best;
+    best.error = 1e300;
+    for (size_t i = 0; i < FINALISTS; ++i) {
+        AmplitudeChoice choice;
+        choice.indices = indices;
+        choice.indices.prba24 = pairs[i].second.first;
+        choice.indices.prba58 = pairs[i].second.second;
+        rebuildParameters(choice.indices, previous, &choice.rebuilt, &choice.memory);
+        for (int l = 0; l < count; ++l) {
+            const double d = choice.memory.log2Amplitudes[size_t(l + 1)] - target[size_t(l)];
+            choice.error += d * d;
+        }
+        if (choice.error < best.error)
+            best = std::move(choice);
+    }
+
+    // A frame that would come out too loud for the decoder's output is turned
+    // down. Its peak: the voiced harmonics' amplitudes adding up in phase, the
+    // unvoiced bands' noise (of UNVOICED_NOISE_POWER times an amplitude's
+    // square) at NOISE_PEAK times its root mean square, and what the reference
+    // decoder adds to unvoiced harmonics above 2.7 kHz: an offset and noise
+    // that grow with the harmonic's amplitude and its distance above.
+    const double w0 = 2 * PI * double(fundamentalOf(indices.pitch));
+    auto amplitudeSum = [&](const VoiceParameters& p) {
+        double voiced = 0, noise = 0, offset = 0;
+        for (size_t l = 0; l < p.amplitudes.size(); ++l) {
+            const double a = p.amplitudes[l];
+            if (p.voiced[l]) {
+                voiced += a;
+                continue;
+            }
+            noise += UNVOICED_NOISE_POWER * a * a;
+            const double above = w0 * double(l + 1) - HIGH_NOISE_FROM;
+            if (above > 0) {
+                offset += 3 * above * HIGH_NOISE_SCALE * a;
+                noise += std::pow(above * HIGH_NOISE_SCALE * a, 2);
+            }
+        }
+        return voiced + offset + NOISE_PEAK * std::sqrt(noise);
+    };
+    while (best.indices.gain > 0 && amplitudeSum(best.rebuilt) > amplitudeLimit) {
+        --best.indices.gain;
+        rebuildParameters(best.indices, previous, &best.rebuilt, &best.memory);
+    }
+    return best;
+}
+
+} // namespace dstar

@@ -1,0 +1,117 @@
+#include "voice/amplitude_quantiser.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace dstar {
+
+namespace {
+
+// A target of L log amplitudes: a falling slope with a bump, about `level`.
+std::vector<double> targetFor(int count, double level, double bump)
+{
+    std::vector<double> t;
+    for (int l = 1; l <= count; ++l)
+        t.push_back(level - 4.0 * l / count + bump * std::exp(-std::pow((l - count / 3.0) / 2.0, 2)));
+    return t;
+}
+
+double errorOf(const SpectralMemory& memory, const std::vector<double>& target)
+{
+    double e = 0;
+    for (size_t l = 0; l < target.size(); ++l)
+        e += std::pow(memory.log2Amplitudes[l + 1] - target[l], 2);
+    return e;
+}
+
+TEST(AmplitudeQuantiser, ChoosesNoWorseThanAnyOfManyOtherIndices)
+{
+    struct Row {
+        std::string name;
+        int pitch;
+        double level, bump;
+    };
+    const std::vector<Row> rows = {
+        {"a low voice, L of 50 or so", 110, 6, 3},
+        {"a middle voice", 60, 8, 2},
+        {"a high voice, few harmonics", 5, 5, 4},
+    };
+    const AmplitudeQuantiser quantiser;
+    for (const Row& row : rows) {
+        AmbeIndices indices;
+        indices.pitch = row.pitch;
+        indices.voicing = 15;
+        const auto target = targetFor(harmonicsOf(row.pitch), row.level, row.bump);
+        SpectralMemory previous = restingMemory();
+        const AmplitudeChoice choice = quantiser.choose(target, previous, indices, 1e9);
+        EXPECT_NEAR(choice.error, errorOf(choice.memory, target), 1e-9) << row.name;
+        unsigned seed = 11;
+        for (int trial = 0; trial < 500; ++trial) {
+            AmbeIndices other = choice.indices;
+            seed = seed * 1103515245u + 12345u;
+            other.prba24 = int((seed >> 8) % 512);
+            seed = seed * 1103515245u + 12345u;
+            other.prba58 = int((seed >> 8) % 128);
+            for (int b = 0; b < 4; ++b) {
+                seed = seed * 1103515245u + 12345u;
+                other.hoc[b] = int((seed >> 8) % (b == 3 ? 8 : 16));
+            }
+            VoiceParameters parameters;
+            SpectralMemory memory;
+            rebuildParameters(other, previous, &parameters, &memory);
+            EXPECT_LE(choice.error, errorOf(memory, target) + 1e-9) << row.name << " trial " << trial;
+        }
+    }
+}
+
+TEST(AmplitudeQuantiser, ReachesTheTargetLevelThroughTheDecodersPrediction)
+{
+    // A steady target from rest: the gain steps and the prediction from the
+    // previous frame must bring the rebuilt mean to the target's.
+    const AmplitudeQuantiser quantiser;
+    AmbeIndices indices;
+    indices.pitch = 70;
+    indices.voicing = 15;
+    const auto target = targetFor(harmonicsOf(indices.pitch), 7, 2);
+    double targetMean = 0;
+    for (double t : target)
+        targetMean += t;
+    targetMean /= double(target.size());
+    SpectralMemory memory = restingMemory();
+    for (int frame = 0; frame < 20; ++frame) {
+        const AmplitudeChoice choice = quantiser.choose(target, memory, indices, 1e9);
+        memory = choice.memory;
+        double mean = 0;
+        for (size_t l = 0; l < target.size(); ++l)
+            mean += memory.log2Amplitudes[l + 1];
+        mean /= double(target.size());
+        if (frame >= 4) {
+            EXPECT_NEAR(mean, targetMean, 0.15) << "frame " << frame;
+        }
+    }
+}
+
+TEST(AmplitudeQuantiser, TurnsTheGainDownToKeepThePeak)
+{
+    const AmplitudeQuantiser quantiser;
+    AmbeIndices indices;
+    indices.pitch = 70;
+    indices.voicing = 15;
+    const auto target = targetFor(harmonicsOf(indices.pitch), 10, 2);
+    const AmplitudeChoice free = quantiser.choose(target, restingMemory(), indices, 1e9);
+    double sum = 0;
+    for (double a : free.rebuilt.amplitudes)
+        sum += a;
+    const AmplitudeChoice held = quantiser.choose(target, restingMemory(), indices, sum / 4);
+    double heldSum = 0;
+    for (double a : held.rebuilt.amplitudes)
+        heldSum += a;
+    EXPECT_LE(heldSum, sum / 4);
+    EXPECT_LT(held.indices.gain, free.indices.gain);
+}
+
+} // namespace
+
+} // namespace dstar

@@ -1,0 +1,25 @@
+# The encoding side of the voice codec: the analysis of speech (spectrum,
+# pitch, voicing, level) and the choice of each frame's parameters by what the
+# decoder rebuilds from them.
+add_library(voice_encoding STATIC
+  fft.cpp
+  harmonic_analysis.cpp
+  level_control.cpp
+  pitch_tracker.cpp
+  amplitude_quantiser.cpp
+  voice_encoder.cpp
+)
+target_link_libraries(voice_encoding PUBLIC voice)
+
+if(BUILD_TESTING)
+  add_executable(voice_encoding_test
+    amplitude_quantiser_test.cpp
+    fft_test.cpp
+    harmonic_analysis_test.cpp
+    level_control_test.cpp
+    pitch_tracker_test.cpp
+    voice_encoder_test.cpp
+  )
+  target_link_libraries(voice_encoding_test PRIVATE voice_encoding gtest_helpers test_main)
+  gtest_discover_tests(voice_encoding_test)
+endif()

@@ -1,0 +1,54 @@
+// The pitch of speech frame by frame: candidate periods of each frame from its
+// normalised difference function, and a tracker that chooses among them with a
+// look-ahead of a few frames, so that the pitch follows a glide and never jumps
+// an octave for one frame's sake.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+namespace dstar {
+
+// The periods the codec can carry, in samples at 8 kHz (400 Hz down to 69 Hz).
+constexpr float PITCH_MIN_PERIOD = 20.0f;
+constexpr float PITCH_MAX_PERIOD = 116.0f;
+
+// How far a period candidate's window reaches: it compares PITCH_WINDOW
+// samples with the same number PITCH_REACH samples later at most.
+constexpr size_t PITCH_WINDOW = 256;
+constexpr size_t PITCH_REACH = 118;
+constexpr size_t PITCH_SPAN = PITCH_WINDOW + PITCH_REACH;
+
+struct PeriodCandidate {
+    float period = 0; // samples, with a fraction
+    float dip = 1;    // the normalised difference there: 0 periodic, 1 and more not at all
+};
+
+// The local minima of the normalised difference of `x[0 .. PITCH_SPAN)` between
+// the periods the codec carries, the deepest first, at most `most` of them.
+std::vector<PeriodCandidate> periodCandidates(const float* x, size_t most = 6);
+
+struct PitchDecision {
+    float period = 0;      // samples; the last periodic one through aperiodic frames
+    float dip = 1;         // the chosen candidate's, 1 for an aperiodic frame
+    bool periodic = false; // a candidate was chosen at all
+};
+
+class PitchTracker {
+public:
+    // How many frames after a frame its decision waits for.
+    static constexpr size_t LOOKAHEAD = 2;
+
+    // Takes the candidates of the next frame; once LOOKAHEAD frames have come
+    // after the oldest undecided one, decides it into `decided` and says true.
+    bool push(std::vector<PeriodCandidate> frame, PitchDecision* decided);
+
+private:
+    std::deque<std::vector<PeriodCandidate>> waiting_;
+    PitchDecision last_;
+    float reference_ = 0; // the last periodic period
+    int framesSinceReference_ = 1000;
+};
+
+} // namespace dstar

@@ -1,0 +1,231 @@
+#include "voice/voice_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "voice/ambe_frame.h"
+#include "voice/amplitude_quantiser.h"
+#include "voice/harmonic_analysis.h"
+#include "voice/level_control.h"
+#include "voice/pitch_tracker.h"
+#include "voice/voice_parameters.h"
+
+namespace dstar {
+
+namespace {
+
+const double PI = std::acos(-1.0);
+
+const uint8_t SILENCE_FRAME[AMBE_FRAME_BYTES] = {0x9E, 0x8D, 0x32, 0x88, 0x26, 0x1A, 0x3F, 0x61, 0xE8};
+
+// The samples kept: six frames. New samples come in at the end; the pitch
+// candidates are taken about the middle of the frame before the newest, and the
+// tracker decides the frame two before that, which is then encoded: a delay
+// of three frames.
+constexpr size_t HISTORY = 6 * VOICE_FRAME_SAMPLES;
+constexpr size_t CANDIDATE_CENTRE = HISTORY - VOICE_FRAME_SAMPLES - VOICE_FRAME_SAMPLES / 2;
+constexpr size_t ENCODED_CENTRE = CANDIDATE_CENTRE - PitchTracker::LOOKAHEAD * VOICE_FRAME_SAMPLES;
+
+// The decoder's output is the sum of its harmonics' amplitudes times
+// OUTPUT_SCALE over full scale (the reference decoder's default gain).
+constexpr double OUTPUT_SCALE = 7.0 / 32768.0;
+// The mean square of an unvoiced harmonic's noise, as a multiple of its
+// amplitude's square (a voiced harmonic's sine has a half).
+constexpr double UNVOICED_POWER = 2.46;
+// The most the amplitudes of one frame may add to: the decoder's peak.
+constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
+// A band is voiced when the harmonic lines leave less of its energy than this,
+// per 1 kHz region from the lowest.
+// (Measured at a fundamental refined beyond the pitch index's steps; set by
+// the speech benchmark, whose recognition through the reference decoder
+// changed little between these and 0.6 or 0.8 throughout.)
+constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
+// The search for the fundamental about the tracker's: steps of a fraction.
+constexpr int REFINE_STEPS = 8;
+constexpr double REFINE_STEP = 0.0025;
+constexpr double REFINE_TOP = 0.375;   // 3 kHz
+constexpr double VOICING_TOP = 0.4875; // 3.9 kHz: the harmonics whose voicing is measured
+// A frame whose pitch candidate is no deeper than this is voiceless.
+constexpr float VOICED_DIP = 0.45f;
+
+// A second-order filter section, direct form I.
+struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    float step(float x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return float(y);
+    }
+};
+
+// Butterworth sections by the bilinear transform, at `hz` of 8 kHz.
+Biquad butterworth(double hz, bool highPass)
+{
+    const double k = std::tan(PI * hz / VOICE_SAMPLE_RATE);
+    const double norm = 1 / (1 + std::sqrt(2.0) * k + k * k);
+    Biquad f;
+    if (highPass) {
+        f.b0 = norm;
+        f.b1 = -2 * norm;
+    } else {
+        f.b0 = k * k * norm;
+        f.b1 = 2 * f.b0;
+    }
+    f.b2 = f.b0;
+    f.a1 = 2 * (k * k - 1) * norm;
+    f.a2 = (1 - std::sqrt(2.0) * k + k * k) * norm;
+    return f;
+}
+
+// The pitch index nearest to a period.
+int pitchIndexOf(float period)
+{
+    const double index = (std::log2(double(period)) - 4.311767578125) / 2.1336e-2 - 0.5;
+    return std::clamp(int(std::lround(index)), 0, 119);
+}
+
+} // namespace
+
+class VoiceAnalysis {
+public:
+    VoiceAnalysis()
+        : highPass_(butterworth(60, true)), lowPass_(butterworth(900, false)), speech_(HISTORY, 0.0f),
+          pitchInput_(HISTORY, 0.0f)
+    {
+        const AmbeFrameBits silence = decodeAmbeFrame(SILENCE_FRAME);
+        silenceIndices_ = indicesOf(silence.parameterBits);
+    }
+
+    void encode(const float* samples, uint8_t* frame);
+
+private:
+    void sendSilence(uint8_t* frame);
+
+    Biquad highPass_, lowPass_;
+    std::vector<float> speech_;     // high-passed
+    std::vector<float> pitchInput_; // and low-passed, for the pitch
+    PitchTracker tracker_;
+    HarmonicAnalysis spectrum_;
+    LevelControl level_;
+    AmplitudeQuantiser quantiser_;
+    SpectralMemory memory_ = restingMemory();
+    AmbeIndices silenceIndices_;
+    HarmonicPowers powers_;
+    std::vector<double> target_;
+};
+
+void VoiceAnalysis::sendSilence(uint8_t* frame)
+{
+    std::memcpy(frame, SILENCE_FRAME, AMBE_FRAME_BYTES);
+    VoiceParameters parameters;
+    rebuildParameters(silenceIndices_, memory_, &parameters, &memory_);
+}
+
+void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
+{
+    std::copy(speech_.begin() + VOICE_FRAME_SAMPLES, speech_.end(), speech_.begin());
+    std::copy(pitchInput_.begin() + VOICE_FRAME_SAMPLES, pitchInput_.end(), pitchInput_.begin());
+    for (size_t n = 0; n < VOICE_FRAME_SAMPLES; ++n) {
+        // Samples beyond full scale, and those that are not numbers, clipped.
+        const float x = std::isfinite(samples[n]) ? std::clamp(samples[n], -1.0f, 1.0f) : 0.0f;
+        const float y = highPass_.step(x);
+        speech_[HISTORY - VOICE_FRAME_SAMPLES + n] = y;
+        pitchInput_[HISTORY - VOICE_FRAME_SAMPLES + n] = lowPass_.step(y);
+    }
+
+    PitchDecision pitch;
+    if (!tracker_.push(periodCandidates(&pitchInput_[CANDIDATE_CENTRE - PITCH_SPAN / 2]), &pitch)) {
+        sendSilence(frame);
+        return;
+    }
+
+    // The level of the frame itself.
+    double square = 0;
+    for (size_t n = ENCODED_CENTRE - VOICE_FRAME_SAMPLES / 2; n < ENCODED_CENTRE + VOICE_FRAME_SAMPLES / 2;
+         ++n)
+        square += double(speech_[n]) * speech_[n];
+    square /= VOICE_FRAME_SAMPLES;
+    const float gainDb = level_.gainFor(float(square));
+    if (10 * std::log10(std::max(square, 1e-30)) < SILENCE_DBFS) {
+        sendSilence(frame);
+        return;
+    }
+    const double gain = std::pow(10.0, gainDb / 10.0); // of power
+
+    // The fundamental to a fraction of the pitch index's steps, by the
+    // harmonic lines' fit below 3 kHz, for the voicing; the amplitudes are
+    // measured at the pitch index's own harmonics, which the decoder makes.
+    spectrum_.setFrame(&speech_[ENCODED_CENTRE]);
+    double fine = 1.0 / pitch.period;
+    {
+        const double around = fine;
+        float best = 1e30f;
+        for (int step = -REFINE_STEPS; step <= REFINE_STEPS; ++step) {
+            const double f = around * (1 + REFINE_STEP * step);
+            const float misfit = spectrum_.misfit(f, int(REFINE_TOP / f));
+            if (misfit < best) {
+                best = misfit;
+                fine = f;
+            }
+        }
+    }
+    spectrum_.measure(fine, int(VOICING_TOP / fine), &powers_);
+    std::array<float, VOICING_BANDS> noise = powers_.noise, energy = powers_.energy;
+
+    AmbeIndices indices;
+    indices.pitch = pitchIndexOf(float(1.0 / fine));
+    const int count = harmonicsOf(indices.pitch);
+    const double f0 = fundamentalOf(indices.pitch);
+    spectrum_.measure(f0, count, &powers_);
+
+    // Voicing, per region of two bands.
+    const bool periodic = pitch.periodic && pitch.dip < VOICED_DIP;
+    indices.voicing = 0;
+    for (int region = 0; region < 4; ++region) {
+        const float e0 = energy[size_t(2 * region)], e1 = energy[size_t(2 * region + 1)];
+        const float share = e0 + e1 > 0
+            ? (noise[size_t(2 * region)] * e0 + noise[size_t(2 * region + 1)] * e1) / (e0 + e1)
+            : 1.0f;
+        if (periodic && share < VOICED_NOISE[region])
+            indices.voicing |= 1 << (3 - region);
+    }
+
+    // The log amplitudes that give each band's power at the decoder's output.
+    const double unvoicedScale = 0.2046 / std::sqrt(2 * PI * f0);
+    const double ln2 = 0.693; // the decoder's
+    target_.resize(size_t(count));
+    for (int l = 1; l <= count; ++l) {
+        const int band = std::min(7, int(float(l) * 16.0f * float(f0)));
+        const bool voiced = AMBE_VOICING_BANDS[indices.voicing][band] != 0;
+        const double power = std::max(double(powers_.power[size_t(l - 1)]) * gain, 1e-14);
+        const double amplitude = voiced ? std::sqrt(2 * power) / OUTPUT_SCALE
+                                        : std::sqrt(power / UNVOICED_POWER) / OUTPUT_SCALE / unvoicedScale;
+        target_[size_t(l - 1)] = std::log(amplitude) / ln2;
+    }
+
+    const AmplitudeChoice choice = quantiser_.choose(target_, memory_, indices, AMPLITUDE_LIMIT);
+    memory_ = choice.memory;
+    encodeAmbeFrame(parameterBits(choice.indices), frame);
+}
+
+VoiceEncoder::VoiceEncoder() : state_(new VoiceAnalysis)
+{
+}
+
+VoiceEncoder::~VoiceEncoder() = default;
+
+void VoiceEncoder::encode(const float* samples, uint8_t* frame)
+{
+    state_->encode(samples, frame);
+}
+
+} // namespace dstar

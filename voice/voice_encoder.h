@@ -1,0 +1,33 @@
+// Turns 8 kHz speech into D-STAR voice frames (AMBE 3600x2400, 9 bytes every
+// 20 ms) that any D-STAR decoder rebuilds as speech. One encoder follows one
+// stream: it predicts each frame from the previous one as the decoder will, so
+// the frames it returns must be sent in order, and a new stream needs a new one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "voice/voice_decoder.h"
+
+namespace dstar {
+
+class VoiceAnalysis; // the encoder's own state; defined with it
+
+class VoiceEncoder {
+public:
+    VoiceEncoder();
+    ~VoiceEncoder();
+    VoiceEncoder(const VoiceEncoder&) = delete;
+    VoiceEncoder& operator=(const VoiceEncoder&) = delete;
+
+    // Encodes the next 20 ms of speech: VOICE_FRAME_SAMPLES samples at
+    // VOICE_SAMPLE_RATE, full scale at -1.0 and 1.0, into the AMBE_FRAME_BYTES
+    // of a voice packet, in the order D-STAR sends them. Never fails; silence
+    // gives the silence frame.
+    void encode(const float* samples, uint8_t* frame);
+
+private:
+    std::unique_ptr<VoiceAnalysis> state_;
+};
+
+} // namespace dstar
