@@ -201,7 +201,8 @@ TEST(Dsvtdump, FailsWhenAStreamOpenAtAnInterruptCannotBeWritten)
         const std::string reason = "unable to write the file \"" + file + "\": No such file or directory";
         // What it received is said before the failure, which is its last word.
         EXPECT_EQ(errors.substr(errors.find('\n') + 1),
-                  "dsvtdump: 5 datagrams received, 0 dropped by the kernel\ndsvtdump: " + reason + ", exiting\n")
+                  "dsvtdump: 5 datagrams received, 0 dropped by the kernel\ndsvtdump: " + reason +
+                      ", exiting\n")
             << errors;
         // The stream's report is not lost: it says what became of its file.
         const std::string& output = dump.standardOutput();
