@@ -63,10 +63,10 @@ void PositionOverlay::layOver(VoiceFrame& frame)
     if (turnFrames.empty())
         return; // the sentence was built after this turn began
     turnFrames[turn - 1] |= 1u << number;
-    const uint32_t everyFrame = ((1u << SUPERFRAME_LENGTH) - 1) & ~1u;
+    constexpr uint32_t everyFrame = ((1u << SUPERFRAME_LENGTH) - 1) & ~1u;
     wholeTurnSent = wholeTurnSent ||
         std::all_of(turnFrames.begin(), turnFrames.end(),
-                    [everyFrame](uint32_t bits) { return bits == everyFrame; });
+                    [](uint32_t bits) { return bits == everyFrame; });
 }
 
 void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool superframeBegins)
