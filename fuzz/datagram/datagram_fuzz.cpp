@@ -167,10 +167,14 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
 {
     const StreamFacts& facts = stream.report->facts();
     check(facts.frames == expected.frames, "a stream counts other frames than it was given");
-    check(facts.headerCopies == expected.headers, "a stream counts other header copies than it was given");
+    // A header that differs from the first is no copy of it, but counted apart.
+    check(facts.headerCopies + facts.changedCopies == expected.headers,
+          "a stream counts other headers than it was given");
+    check((facts.changedHeader != nullptr) == (facts.changedCopies > 0),
+          "a stream's changed header and its count disagree");
     check(facts.ended == expected.ended && facts.ended == (stream.end == StreamEnd::END_FRAME),
           "a stream ended otherwise than by the end frame it was given");
-    check(facts.frames + facts.headerCopies + (facts.ended ? 1 : 0) == expected.packets,
+    check(facts.frames + facts.headerCopies + facts.changedCopies + (facts.ended ? 1 : 0) == expected.packets,
           "a stream's frames, header copies and end frame do not add up to its packets");
     check(facts.sequenceErrors <= (facts.frames > 0 ? facts.frames - 1 : 0),
           "a stream has more sequence errors than frames after its first");
