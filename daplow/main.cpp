@@ -1,7 +1,8 @@
-// daplow: replays DVTOOL voice recordings to a repeater of the D-STAR gateway on
-// this host, in the order given, as one continuous stream.
+// daplow: plays DVTOOL voice recordings and audio files to a repeater of the
+// D-STAR gateway on this host, in the order given, as one continuous stream, or
+// writes that stream as a recording.
 //
-//   daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]
+//   daplow [-o <file>] [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]
 //          <repeater> <file1> <file2> ...
 //   daplow --help | --version
 
@@ -14,8 +15,9 @@
 
 #include <wx/arrstr.h>
 
+#include "daplow/input_sequence.h"
 #include "daplow/position_overlay.h"
-#include "daplow/recording_sequence.h"
+#include "daplow/recording_output.h"
 #include "daplow/voice_sender.h"
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
@@ -29,13 +31,17 @@ namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
-const char HELP[] = "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
+const char HELP[] = "Usage: daplow [-o <file>] [-text <text>]\n"
+                    "              [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
                     "              <repeater> <file1> [<file2> ...]\n"
                     "\n"
-                    "Replays DVTOOL voice recordings to a repeater of the D-STAR gateway on this\n"
-                    "host, over UDP to 127.0.0.1 port 40000: in the order given, as one stream of\n"
-                    "one frame every 20 ms.\n"
+                    "Plays DVTOOL voice recordings and audio files (WAV, FLAC, Ogg: any that\n"
+                    "libsndfile reads, encoded into D-STAR voice) to a repeater of the D-STAR\n"
+                    "gateway on this host, over UDP to 127.0.0.1 port 40000: in the order given,\n"
+                    "as one stream of one frame every 20 ms.\n"
                     "\n"
+                    "  -o <file>         write the stream to this file as a DVTOOL recording, as\n"
+                    "                    fast as it is made, in place of sending it\n"
                     "  -text <text>      lay this text message over the recorded slow data, filled\n"
                     "                    with spaces or cut to 20 characters, as skerrin sends it\n"
                     "  -position <lat,lon>\n"
@@ -45,13 +51,15 @@ const char HELP[] = "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol 
                     "  -symbol <ts>      its APRS symbol, table then code (default D&)\n"
                     "  -comment <text>   its comment, printable ASCII, at most 43 characters\n"
                     "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
-                    "  <file1> ...       DVTOOL recordings; every argument after the repeater names\n"
-                    "                    a file, also one that begins with -\n"
+                    "  <file1> ...       DVTOOL recordings or audio files, told apart by what they\n"
+                    "                    hold; every argument after the repeater names a file,\n"
+                    "                    also one that begins with -\n"
                     "  -h, --help        show this help and exit\n"
                     "  --version         show the program's version and exit\n"
                     "\n"
                     "Each option at most once, before the repeater. The exit status is 0 when every\n"
-                    "recording was played and every datagram sent. More in daplow(1).\n";
+                    "file was played and every datagram sent (with -o: the recording written).\n"
+                    "More in daplow(1).\n";
 
 } // namespace
 
@@ -74,8 +82,8 @@ int main(int argc, char** argv)
     if (!front.startWxWidgets())
         return 1;
     // The options, each with its value and at most once, stand before the repeater.
-    enum { TEXT, POSITION, SYMBOL, COMMENT, OPTION_COUNT };
-    const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol", "-comment"};
+    enum { TEXT, POSITION, SYMBOL, COMMENT, OUTPUT, OPTION_COUNT };
+    const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol", "-comment", "-o"};
     int valueArgument[OPTION_COUNT] = {}; // 0 where the option is not given
     int repeaterArgument = 1;
     bool givenTwice = false;
@@ -119,28 +127,56 @@ int main(int argc, char** argv)
         positionOverlay = std::make_unique<PositionOverlay>(station, std::move(textOverlay));
     }
     const wxString callsign = normaliseRepeater(arguments[repeaterArgument - 1]);
+    std::unique_ptr<RecordingOutput> output;
+    if (valueArgument[OUTPUT] != 0)
+        output = std::make_unique<RecordingOutput>(arguments[valueArgument[OUTPUT] - 1],
+                                                   argv[valueArgument[OUTPUT]], callsign, &decoder);
     arguments.RemoveAt(0, repeaterArgument);
-    const wxArrayString& fileNames = arguments; // every other argument names a recording
+    const wxArrayString& fileNames = arguments; // every other argument names a file to play
+    // How a file is named in messages: as it was given.
+    const auto nameOf = [&](size_t index) { return std::string(argv[repeaterArgument + 1 + index]); };
 
-    RecordingSequence sequence(fileNames, &decoder);
-    if (!sequence.open())
-        return front.refuse("unable to open one of the files");
+    // What cannot be written is said before anything is read or encoded.
+    std::string error;
+    if (output && !output->open(error)) {
+        output.reset();
+        return front.refuse(error);
+    }
+    InputSequence sequence(fileNames, callsign, &decoder);
+    InputFailure failure;
+    if (!sequence.open(failure)) {
+        output.reset();
+        return front.refuse((failure.unopened ? "unable to open the file \"" : "unable to play the file \"") +
+                            nameOf(failure.index) + "\": " + failure.why);
+    }
 
     bool played = false;
     {
         VoiceSender sender(callsign, sequence, std::move(textOverlay), std::move(positionOverlay));
         catchStopSignals();
-        played = sender.run();
-        endByCaughtStopSignal();
+        if (output)
+            played = output->run([&sender] { return sender.startStream(); }, [&sender] { return sender.nextFrame(); },
+                                 error);
+        else
+            played = sender.run();
         sequence.close();
-        size_t unopened = 0;
-        if (sequence.endedAtUnopenedFile(unopened)) {
-            // The stream has ended before this file: the recordings asked for were
-            // not all played.
-            std::fprintf(stderr, "daplow: unable to open the file \"%s\", the stream ended before it\n",
-                         argv[repeaterArgument + 1 + unopened]);
+        if (sequence.endedEarly(failure)) {
+            // The stream has ended before this file, or in it: the files asked for
+            // were not all played.
+            if (failure.unopened)
+                std::fprintf(stderr, "daplow: unable to open the file \"%s\", the stream ended before it\n",
+                             nameOf(failure.index).c_str());
+            else
+                std::fprintf(stderr, "daplow: unable to play the file \"%s\" to its end: %s; the stream ended there\n",
+                             nameOf(failure.index).c_str(), failure.why.c_str());
             played = false;
+        } else if (played && output) {
+            played = output->finish(error);
         }
+        if (!error.empty())
+            std::fprintf(stderr, "daplow: %s\n", error.c_str());
+        output.reset(); // a recording not finished is removed
+        endByCaughtStopSignal();
         front.endWxWidgets();
     }
     return played ? 0 : 1;

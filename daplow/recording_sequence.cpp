@@ -5,7 +5,7 @@
 namespace dstar {
 
 RecordingSequence::RecordingSequence(const wxArrayString& fileNames, ArgumentDecoder* fileNameDecoder)
-    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false)
+    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false), following(false)
 {
 }
 
@@ -21,6 +21,11 @@ bool RecordingSequence::open()
     return true;
 }
 
+void RecordingSequence::follow()
+{
+    following = true;
+}
+
 std::unique_ptr<StreamHeader> RecordingSequence::takeHeader()
 {
     return std::move(header);
@@ -30,12 +35,16 @@ std::unique_ptr<VoiceFrame> RecordingSequence::next()
 {
     if (unopened || index >= fileNames.GetCount())
         return nullptr; // the stream has ended
-    if (reader.readRecord() == RECORD_DATA)
+    if (!following && reader.readRecord() == RECORD_DATA)
         return reader.readFrame();
     // The current file is spent, or holds a second header: what follows is not read.
     for (;;) {
-        reader.close();
-        ++index;
+        if (following) {
+            following = false; // the first file, at index 0
+        } else {
+            reader.close();
+            ++index;
+        }
         if (index >= fileNames.GetCount())
             return nullptr;
         if (!openFile(index)) {

@@ -28,6 +28,10 @@ public:
     // True when the first file is open and its first record is a header record, even
     // one whose check value failed (takeHeader is then null). Called once, first.
     bool open();
+    // In place of open, for a sequence that goes on from a stream that something
+    // else began: its first file is read as a later file is, when next first
+    // needs it (its header, if any, dropped).
+    void follow();
     // The first file's header, once; null when it was refused or already taken.
     std::unique_ptr<StreamHeader> takeHeader();
     // The next frame of the stream; null when every file is spent or a later file
@@ -49,7 +53,8 @@ private:
     size_t index;
     RecordingReader reader;
     ArgumentDecoder* fileNameDecoder;
-    bool unopened; // the file at index could not be opened: the stream has ended
+    bool unopened;  // the file at index could not be opened: the stream has ended
+    bool following; // follow was called and the first file is not open yet
 };
 
 } // namespace dstar

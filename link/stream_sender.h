@@ -20,6 +20,10 @@ namespace dstar {
 // the socket, draws the stream identifier and addresses the header and every
 // frame; the program's sources give the header and the frames. A stop signal noted
 // (link/stop_signals.h) ends the stream early, with its end frame. run is called once.
+// Routes a header to a repeater through the gateway on this host: repeater 1 the
+// gateway of repeater (link/callsign.h), repeater 2 the repeater itself.
+void routeToRepeater(StreamHeader& header, const wxString& repeater);
+
 class StreamSender {
 public:
     // The stream's radio header, asked for once the socket is open; null refuses the
