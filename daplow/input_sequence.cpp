@@ -76,8 +76,9 @@ bool InputSequence::open(InputFailure& failure)
     if (segments.front().recordings) {
         if (!segments.front().recordings->open()) {
             failure.index = 0;
-            failure.why = "it does not begin with a header record, or is not a DVTOOL recording "
-                          "(audio must be a file, not a pipe)";
+            failure.why = firstLookedInto ? "it is a DVTOOL recording that does not begin with a header record"
+                                          : "it is not a DVTOOL recording that begins with a header record "
+                                            "(audio cannot come through a pipe)";
             return false;
         }
         header = segments.front().recordings->takeHeader();
@@ -110,6 +111,8 @@ bool InputSequence::examine(size_t index, InputKind& kind, std::unique_ptr<Audio
         kind = InputKind::RECORDING;
         return true;
     }
+    if (index == 0)
+        firstLookedInto = true;
     std::unique_ptr<wxFFile> file(new wxFFile);
     {
         wxLogNull quiet;

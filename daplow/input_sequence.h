@@ -80,6 +80,7 @@ private:
     std::unique_ptr<StreamHeader> header;
     size_t current = 0;      // the segment being played
     unsigned nextNumber = 0; // of an audio frame, in its superframe
+    bool firstLookedInto = false; // the first file was examined: it is no pipe
     bool ended = false;
     InputFailure earlyEnd;
     bool endedAtFailure = false;
