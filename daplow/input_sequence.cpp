@@ -123,7 +123,7 @@ bool InputSequence::examine(size_t index, InputKind& kind, std::unique_ptr<Audio
             return false;
         }
     }
-    uint8_t start[RECORDING_MAGIC_LENGTH];
+    uint8_t start[RECORDING_HEAD_LENGTH];
     size_t length = 0;
     {
         wxLogNull quiet;
@@ -134,6 +134,10 @@ bool InputSequence::examine(size_t index, InputKind& kind, std::unique_ptr<Audio
         failure.why = "it is empty";
         return false;
     case InputKind::RECORDING:
+        if (length < RECORDING_HEAD_LENGTH) {
+            failure.why = "it is a DVTOOL recording cut short in its head";
+            return false;
+        }
         kind = InputKind::RECORDING;
         return true; // read again from its start when its turn comes
     case InputKind::OTHER:
