@@ -14,6 +14,13 @@ const int OGG_VORBIS = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 
 bool writeAudioFile(const std::string& path, const AudioKind& kind, const std::vector<int16_t>& samples)
 {
+    return writeAudioChannels(path, kind, std::vector<std::vector<int16_t>>(size_t(kind.channels), samples));
+}
+
+bool writeAudioChannels(const std::string& path, const AudioKind& kind,
+                        const std::vector<std::vector<int16_t>>& channelSamples)
+{
+    const std::vector<int16_t>& samples = channelSamples.front();
     SF_INFO info = {};
     info.samplerate = kind.rate;
     info.channels = kind.channels;
@@ -27,15 +34,30 @@ bool writeAudioFile(const std::string& path, const AudioKind& kind, const std::v
     // which a float holds exactly.
     if ((kind.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
         std::vector<float> frames;
-        for (int16_t sample : samples)
-            frames.insert(frames.end(), channels, float(sample) / 32768.0f);
+        for (size_t i = 0; i < samples.size(); ++i)
+            for (size_t channel = 0; channel < channels; ++channel)
+                frames.push_back(float(channelSamples[channel][i]) / 32768.0f);
         written = sf_writef_float(file, frames.data(), sf_count_t(samples.size()));
     } else {
         std::vector<short> frames;
-        for (int16_t sample : samples)
-            frames.insert(frames.end(), channels, sample);
+        for (size_t i = 0; i < samples.size(); ++i)
+            for (size_t channel = 0; channel < channels; ++channel)
+                frames.push_back(channelSamples[channel][i]);
         written = sf_writef_short(file, frames.data(), sf_count_t(samples.size()));
     }
+    return sf_close(file) == 0 && written == sf_count_t(samples.size());
+}
+
+bool writeFloatWav(const std::string& path, int rate, const std::vector<float>& samples)
+{
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const sf_count_t written = sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
     return sf_close(file) == 0 && written == sf_count_t(samples.size());
 }
 

@@ -22,6 +22,14 @@ struct AudioKind {
 // lossy one, as sample / 32768 exactly.
 bool writeAudioFile(const std::string& path, const AudioKind& kind, const std::vector<int16_t>& samples);
 
+// Writes a file of kind whose channel c carries channels[c] (as many as the kind
+// has, all of one length); false when it could not.
+bool writeAudioChannels(const std::string& path, const AudioKind& kind,
+                        const std::vector<std::vector<int16_t>>& channels);
+// Writes samples as they are, any value (beyond full scale, not a number), as a
+// mono WAV file of 32-bit float samples; false when it could not.
+bool writeFloatWav(const std::string& path, int rate, const std::vector<float>& samples);
+
 // seconds of a tone of frequency Hz at amplitude (full scale 1.0), at rate.
 std::vector<int16_t> toneOf(double frequency, double amplitude, double seconds, int rate);
 // seconds of noise of every 16-bit value, the same for every run.
