@@ -16,6 +16,9 @@
 #include "testing/fault_report.h"
 #include "testing/gateway_fixture.h"
 #include "testing/gateway_receiver.h"
+#include "testing/memcheck.h"
+#include "testing/pipe_file.h"
+#include "testing/process_memory.h"
 #include "testing/program_run.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
@@ -481,6 +484,70 @@ TEST_F(DaplowAudioTest, SendsAPositionOverAudioFromTheRepeatersOwnCall)
     const std::string sentence = expectedSentence(source, sentTime, london.latitude, london.longitude,
                                                   london.sentSymbol, london.comment);
     EXPECT_EQ(received.substr(0, sentence.size()), sentence);
+}
+
+TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << MEMCHECK_CANNOT_RUN_WINE;
+    std::string why;
+    if (!memcheckAvailable(why))
+        GTEST_SKIP() << why;
+    const std::string wav = audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
+    const std::string recording = folder.write("id.dvtool", recordingOf(0x00, 3).bytes());
+    const std::string made = folder.path + "/made.dvtool";
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        size_t frames; // sent
+    };
+    const Row rows[] = {
+        {"live", {"-text", "HELLO", "N0CALL_B", wav, recording}, FRAMES + 3},
+        {"into a recording", {"-o", made, "N0CALL_B", recording, wav}, 0},
+        {"a file that will not play", {"-o", made, "N0CALL_B", wav, folder.write("bad.wav", "NOT AUDIO")}, 0},
+    };
+    for (const Row& row : rows) {
+        const RunResult result = runUnderMemcheck(DAPLOW, optionsOf(row.arguments));
+        expectNoFaultReport(result, row.name);
+        EXPECT_NE(result.exitStatus, MEMCHECK_ERROR) << row.name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError.find("=="), std::string::npos) << row.name << ": " << result.standardError;
+        if (row.frames > 0) {
+            EXPECT_EQ(receiveStream(row.frames).size(), 2 + row.frames + 1) << row.name;
+        }
+    }
+}
+
+// An audio file is read, resampled and encoded a piece at a time: two minutes of
+// it take no more memory than a second. Measured where the program waits for the
+// recording that follows the audio on a pipe, with every frame of the audio
+// written out (-o), so that the whole of the audio has passed through it.
+TEST_F(DaplowAudioTest, TakesNoMoreMemoryForLongAudioThanForShort)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    struct Row {
+        const char* name;
+        double seconds;
+    };
+    const Row rows[] = {{"one second", 1.0}, {"two minutes", 120.0}};
+    long peakKiB[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string flac =
+            audioFile("speech.flac", {"FLAC", FLAC_INT16, 44100, 2}, toneOf(440, 0.5, rows[i].seconds, 44100));
+        PipeFile pipe(folder.path + "/after" + std::to_string(i));
+        ProgramRun program(DAPLOW, optionsOf({"-o", folder.path + "/made.dvtool", "N0CALL_B", flac, pipe.path()}));
+        ASSERT_TRUE(pipe.waitForReader(120000)) << rows[i].name << ": the program never opened the pipe";
+        peakKiB[i] = residentPeakKiB(program.processId());
+        ASSERT_TRUE(pipe.write(RecordingBuilder::raw({}).bytes())) << rows[i].name;
+        pipe.close();
+        EXPECT_EQ(program.wait(), 1) << rows[i].name << ": " << program.standardError();
+        expectNoFaultReport(program);
+        EXPECT_GT(peakKiB[i], 0) << rows[i].name;
+    }
+    // Two minutes of 44.1 kHz audio held whole would be 10 MiB even as 16-bit
+    // samples, and its 8 kHz samples alone 3.7 MiB as floats.
+    EXPECT_LT(peakKiB[1] - peakKiB[0], 1024) << "one second: " << peakKiB[0] << " KiB, two minutes: " << peakKiB[1]
+                                             << " KiB";
 }
 
 } // namespace
