@@ -113,8 +113,8 @@ bool AudioFile::open(std::unique_ptr<wxFFile> opened, std::string& reason)
     bool cutShort = logSaysAudioCutShort(log);
     if (!cutShort && declaredFrames > 0 && info.seekable) {
         std::vector<float> last(static_cast<size_t>(channels));
-        cutShort = sf_seek(sound, declaredFrames - 1, SEEK_SET) < 0 || sf_readf_float(sound, last.data(), 1) != 1 ||
-            sf_seek(sound, 0, SEEK_SET) != 0;
+        cutShort = sf_seek(sound, declaredFrames - 1, SEEK_SET) < 0 ||
+            sf_readf_float(sound, last.data(), 1) != 1 || sf_seek(sound, 0, SEEK_SET) != 0;
     }
     if (cutShort) {
         reason = "it is cut short: it ends before the audio that its header announces";
@@ -135,7 +135,8 @@ size_t AudioFile::read(float* samples, size_t count)
     interleaved.resize(count * size_t(channels));
     const sf_count_t frames = sf_readf_float(sound, interleaved.data(), sf_count_t(count));
     if (frames <= 0) {
-        readFailed = sf_error(sound) != SF_ERR_NO_ERROR || (declaredFrames >= 0 && framesRead < declaredFrames);
+        readFailed =
+            sf_error(sound) != SF_ERR_NO_ERROR || (declaredFrames >= 0 && framesRead < declaredFrames);
         return 0;
     }
     framesRead += frames;

@@ -19,12 +19,13 @@ TEST(LogSaysAudioCutShort, ReadsTheAudioChunksLengthAgainstTheFilesOwn)
         bool cutShort;
     };
     const Row rows[] = {
-        {"a WAV cut in its audio", "RIFF : 16036 (should be 9992)\nWAVE\nfmt  : 16\ndata : 16000 (should be 9956)\nEnd\n",
-         true},
-        {"an AIFF cut in its audio", "FORM : 192080 (should be 29992)\n AIFF\n SSND : 192008 (should be 29920)\n", true},
+        {"a WAV cut in its audio",
+         "RIFF : 16036 (should be 9992)\nWAVE\nfmt  : 16\ndata : 16000 (should be 9956)\nEnd\n", true},
+        {"an AIFF cut in its audio",
+         "FORM : 192080 (should be 29992)\n AIFF\n SSND : 192008 (should be 29920)\n", true},
         {"a whole WAV", "RIFF : 16036\nWAVE\nfmt  : 16\ndata : 16000\nEnd\n", false},
-        {"a WAV with more after its audio than its RIFF length says", "RIFF : 100 (should be 200)\ndata : 64\n",
-         false},
+        {"a WAV with more after its audio than its RIFF length says",
+         "RIFF : 100 (should be 200)\ndata : 64\n", false},
         {"a WAV from a pipe: its lengths a placeholder of 2 GiB",
          "RIFF : 2147479624 (should be 32072)\ndata : 2147479552 (should be 32000)\n", false},
         {"a WAV from a pipe: its lengths all ones", "data : 4294967295 (should be 32000)\n", false},
@@ -68,7 +69,8 @@ TEST(AudioFile, MixesItsChannelsDownToOne)
     };
     for (const Row& row : rows) {
         const std::string path = folder.path + "/mixed.wav";
-        ASSERT_TRUE(writeAudioChannels(path, {"WAV", WAV_INT16, 22050, int(row.channels.size())}, row.channels))
+        ASSERT_TRUE(
+            writeAudioChannels(path, {"WAV", WAV_INT16, 22050, int(row.channels.size())}, row.channels))
             << row.name;
         AudioFile audio;
         std::string reason;
@@ -130,7 +132,8 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
         std::string reason;
         EXPECT_EQ(audio.open(opened(path), reason), row.opens) << row.name << ": " << reason;
         if (!row.opens) {
-            EXPECT_EQ(reason, "it is cut short: it ends before the audio that its header announces") << row.name;
+            EXPECT_EQ(reason, "it is cut short: it ends before the audio that its header announces")
+                << row.name;
             continue;
         }
         EXPECT_EQ(readAll(audio).size(), row.samples) << row.name;
@@ -145,7 +148,8 @@ TEST(AudioFile, RefusesWhatLibsndfileDoesNotRead)
     AudioFile audio;
     std::string reason;
     EXPECT_FALSE(audio.open(opened(path), reason));
-    EXPECT_EQ(reason, "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)");
+    EXPECT_EQ(reason,
+              "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)");
 }
 
 } // namespace

@@ -152,12 +152,18 @@ protected:
 TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
 {
     const AudioKind kinds[] = {
-        {"WAV int16 8 kHz mono", WAV_INT16, 8000, 1},      {"WAV int16 8 kHz stereo", WAV_INT16, 8000, 2},
-        {"WAV float 8 kHz mono", WAV_FLOAT, 8000, 1},      {"FLAC int16 8 kHz mono", FLAC_INT16, 8000, 1},
-        {"FLAC int24 8 kHz stereo", FLAC_INT24, 8000, 2},  {"WAV int16 16 kHz mono", WAV_INT16, 16000, 1},
-        {"WAV float 16 kHz stereo", WAV_FLOAT, 16000, 2},  {"WAV int16 44.1 kHz stereo", WAV_INT16, 44100, 2},
-        {"FLAC int16 44.1 kHz mono", FLAC_INT16, 44100, 1}, {"WAV float 48 kHz mono", WAV_FLOAT, 48000, 1},
-        {"FLAC int24 48 kHz stereo", FLAC_INT24, 48000, 2}, {"Ogg Vorbis 48 kHz mono", OGG_VORBIS, 48000, 1},
+        {"WAV int16 8 kHz mono", WAV_INT16, 8000, 1},
+        {"WAV int16 8 kHz stereo", WAV_INT16, 8000, 2},
+        {"WAV float 8 kHz mono", WAV_FLOAT, 8000, 1},
+        {"FLAC int16 8 kHz mono", FLAC_INT16, 8000, 1},
+        {"FLAC int24 8 kHz stereo", FLAC_INT24, 8000, 2},
+        {"WAV int16 16 kHz mono", WAV_INT16, 16000, 1},
+        {"WAV float 16 kHz stereo", WAV_FLOAT, 16000, 2},
+        {"WAV int16 44.1 kHz stereo", WAV_INT16, 44100, 2},
+        {"FLAC int16 44.1 kHz mono", FLAC_INT16, 44100, 1},
+        {"WAV float 48 kHz mono", WAV_FLOAT, 48000, 1},
+        {"FLAC int24 48 kHz stereo", FLAC_INT24, 48000, 2},
+        {"Ogg Vorbis 48 kHz mono", OGG_VORBIS, 48000, 1},
     };
     for (const AudioKind& kind : kinds) {
         const std::vector<int16_t> tone = toneOf(440, 0.5, SECONDS, kind.rate);
@@ -201,7 +207,8 @@ TEST_F(DaplowAudioTest, EncodesSilenceAndFullScaleNoise)
     const Row rows[] = {
         {"silence", std::vector<int16_t>(size_t(SECONDS * 8000), 0)},
         {"full-scale noise", noiseOf(SECONDS, 8000)},
-        {"full-scale square wave", [] {
+        {"full-scale square wave",
+         [] {
              std::vector<int16_t> square(size_t(SECONDS * 8000));
              for (size_t i = 0; i < square.size(); ++i)
                  square[i] = (i / 10) % 2 == 0 ? 32767 : -32768;
@@ -224,7 +231,8 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
     const AudioKind kind = {"WAV int16 8 kHz mono", WAV_INT16, 8000, 1};
     const std::vector<int16_t> shortTone = toneOf(300, 0.3, 0.1, 8000); // 5 frames
     const std::string wav = audioFile("five.wav", kind, shortTone);
-    const std::string flac = audioFile("five.flac", {"FLAC", FLAC_INT16, 44100, 2}, toneOf(300, 0.3, 0.1, 44100));
+    const std::string flac =
+        audioFile("five.flac", {"FLAC", FLAC_INT16, 44100, 2}, toneOf(300, 0.3, 0.1, 44100));
     const std::string three = folder.write("three.dvtool", recordingOf(0x00, 3).bytes());
     const std::string two = folder.write("two.dvtool", recordingOf(0x00, 2).bytes());
     const std::string whole = folder.write("whole.dvtool", recordingOf(0x00, 21).bytes());
@@ -232,19 +240,28 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
     struct Row {
         const char* name;
         std::vector<std::string> files;
-        std::string headerText; // from the flags' end to the suffix, before routing
+        std::string headerText;    // from the flags' end to the suffix, before routing
         std::string sequenceBytes; // of the frames
         std::string endFrame;
     };
     const Row rows[] = {
-        {"a recording, audio, a recording", {three, wav, two}, recordedHeader,
-         "00 01 02 03 04 05 06 07 00 01", "42"},
+        {"a recording, audio, a recording",
+         {three, wav, two},
+         recordedHeader,
+         "00 01 02 03 04 05 06 07 00 01",
+         "42"},
         {"audio, then a recording", {wav, two}, OWN_HEADER_TEXT, "00 01 02 03 04 00 01", "42"},
         {"audio twice, numbered on", {wav, flac}, OWN_HEADER_TEXT, numberedFrom(0, 10), "4A"},
-        {"audio after a whole superframe starts the next", {whole, wav}, recordedHeader,
-         numberedFrom(0, 21) + " " + numberedFrom(0, 5), "45"},
-        {"a recording between two audio files", {wav, three, wav}, OWN_HEADER_TEXT,
-         "00 01 02 03 04 00 01 02 03 04 05 06 07", "48"},
+        {"audio after a whole superframe starts the next",
+         {whole, wav},
+         recordedHeader,
+         numberedFrom(0, 21) + " " + numberedFrom(0, 5),
+         "45"},
+        {"a recording between two audio files",
+         {wav, three, wav},
+         OWN_HEADER_TEXT,
+         "00 01 02 03 04 00 01 02 03 04 05 06 07",
+         "48"},
     };
     for (const Row& row : rows) {
         std::vector<std::string> arguments = {"N0CALL_B"};
@@ -255,7 +272,8 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
         const size_t frameCount = (row.sequenceBytes.size() + 1) / 3;
         const std::vector<Datagram> stream = receiveStream(frameCount);
         ASSERT_EQ(stream.size(), 2 + frameCount + 1) << row.name;
-        Bytes header(stream[0].bytes.begin() + FLAGS_OFFSET + 3, stream[0].bytes.begin() + FLAGS_OFFSET + 3 + 36);
+        Bytes header(stream[0].bytes.begin() + FLAGS_OFFSET + 3,
+                     stream[0].bytes.begin() + FLAGS_OFFSET + 3 + 36);
         // Routed to this repeater, whichever header it is.
         std::string expected = row.headerText;
         expected.replace(0, 16, "N0CALL BN0CALL G");
@@ -280,7 +298,8 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
 
 TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSent)
 {
-    const std::string wav = audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
+    const std::string wav =
+        audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
     const std::string recording = folder.write("id.dvtool", recordingOf(0x00, 3).bytes());
     struct Row {
         const char* name;
@@ -291,7 +310,9 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
     const Row rows[] = {
         {"audio", {}, {wav}, FRAMES},
         {"audio and a recording, with a text message", {"-text", "HELLO"}, {wav, recording}, FRAMES + 3},
-        {"a recording and audio, with a position", {"-position", "51.5074,-0.1278"}, {recording, wav},
+        {"a recording and audio, with a position",
+         {"-position", "51.5074,-0.1278"},
+         {recording, wav},
          3 + FRAMES},
     };
     for (const Row& row : rows) {
@@ -304,8 +325,7 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
         EXPECT_EQ(written.exitStatus, 0) << row.name << ": " << written.standardError;
         EXPECT_EQ(written.standardError, "") << row.name;
         EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name << ": something was sent";
-        EXPECT_EQ(filesIn(folder.path),
-                  (std::vector<std::string>{"id.dvtool", "made.dvtool", "speech.wav"}))
+        EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"id.dvtool", "made.dvtool", "speech.wav"}))
             << row.name << ": a file other than the recording was left";
 
         // The recording reader reads it: its count, its header, then every frame.
@@ -378,7 +398,8 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
     };
     for (const Row& row : rows) {
         const std::string bad = folder.write(row.fileName, row.content);
-        const std::string message = "daplow: unable to play the file \"" + bad + "\": " + row.why + ", exiting\n";
+        const std::string message =
+            "daplow: unable to play the file \"" + bad + "\": " + row.why + ", exiting\n";
         const std::vector<std::vector<std::string>> commands = {
             {"N0CALL_B", bad}, {"N0CALL_B", good, bad}, {"N0CALL_B", goodRecording, good, bad}};
         for (const std::vector<std::string>& command : commands) {
@@ -420,14 +441,16 @@ TEST_F(DaplowAudioTest, SaysThatTheOutputCannotBeWrittenBeforeReadingAnything)
             "daplow: unable to write the file \"" + row.output + "\": " + row.why + ", exiting\n";
         expectRefused(run({"-o", row.output, "N0CALL_B", good}), message, row.name);
         // Said before any input is looked at.
-        expectRefused(run({"-o", row.output, "N0CALL_B", bad}), message, std::string(row.name) + ", bad input");
+        expectRefused(run({"-o", row.output, "N0CALL_B", bad}), message,
+                      std::string(row.name) + ", bad input");
     }
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"bad.wav", "good.wav"}));
 }
 
 TEST_F(DaplowAudioTest, LaysATextMessageOverAudio)
 {
-    const std::string wav = audioFile("speech.wav", {"WAV", WAV_FLOAT, 48000, 2}, toneOf(440, 0.5, 1.0, 48000));
+    const std::string wav =
+        audioFile("speech.wav", {"WAV", WAV_FLOAT, 48000, 2}, toneOf(440, 0.5, 1.0, 48000));
     const RunResult result = run({"-text", "HELLO", "N0CALL_B", wav});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     const std::vector<Datagram> stream = receiveStream(50);
@@ -450,7 +473,8 @@ TEST_F(DaplowAudioTest, SendsAPositionOverAudioFromTheRepeatersOwnCall)
 {
     const PositionCase& london = positionCases()[0];
     // Seven superframes: blank text, the sentence's, and text again, then more.
-    const std::string wav = audioFile("speech.wav", {"WAV", WAV_INT16, 16000, 1}, toneOf(440, 0.5, 2.94, 16000));
+    const std::string wav =
+        audioFile("speech.wav", {"WAV", WAV_INT16, 16000, 1}, toneOf(440, 0.5, 2.94, 16000));
     const int64_t before = testClockSeconds();
     std::vector<std::string> arguments = {"-position", london.position};
     const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(london);
@@ -493,7 +517,8 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
     std::string why;
     if (!memcheckAvailable(why))
         GTEST_SKIP() << why;
-    const std::string wav = audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
+    const std::string wav =
+        audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
     const std::string recording = folder.write("id.dvtool", recordingOf(0x00, 3).bytes());
     const std::string made = folder.path + "/made.dvtool";
     struct Row {
@@ -510,7 +535,8 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
         const RunResult result = runUnderMemcheck(DAPLOW, optionsOf(row.arguments));
         expectNoFaultReport(result, row.name);
         EXPECT_NE(result.exitStatus, MEMCHECK_ERROR) << row.name << ": " << result.standardError;
-        EXPECT_EQ(result.standardError.find("=="), std::string::npos) << row.name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError.find("=="), std::string::npos)
+            << row.name << ": " << result.standardError;
         if (row.frames > 0) {
             EXPECT_EQ(receiveStream(row.frames).size(), 2 + row.frames + 1) << row.name;
         }
@@ -532,10 +558,11 @@ TEST_F(DaplowAudioTest, TakesNoMoreMemoryForLongAudioThanForShort)
     const Row rows[] = {{"one second", 1.0}, {"two minutes", 120.0}};
     long peakKiB[2] = {};
     for (size_t i = 0; i < 2; ++i) {
-        const std::string flac =
-            audioFile("speech.flac", {"FLAC", FLAC_INT16, 44100, 2}, toneOf(440, 0.5, rows[i].seconds, 44100));
+        const std::string flac = audioFile("speech.flac", {"FLAC", FLAC_INT16, 44100, 2},
+                                           toneOf(440, 0.5, rows[i].seconds, 44100));
         PipeFile pipe(folder.path + "/after" + std::to_string(i));
-        ProgramRun program(DAPLOW, optionsOf({"-o", folder.path + "/made.dvtool", "N0CALL_B", flac, pipe.path()}));
+        ProgramRun program(DAPLOW,
+                           optionsOf({"-o", folder.path + "/made.dvtool", "N0CALL_B", flac, pipe.path()}));
         ASSERT_TRUE(pipe.waitForReader(120000)) << rows[i].name << ": the program never opened the pipe";
         peakKiB[i] = residentPeakKiB(program.processId());
         ASSERT_TRUE(pipe.write(RecordingBuilder::raw({}).bytes())) << rows[i].name;
@@ -546,8 +573,8 @@ TEST_F(DaplowAudioTest, TakesNoMoreMemoryForLongAudioThanForShort)
     }
     // Two minutes of 44.1 kHz audio held whole would be 10 MiB even as 16-bit
     // samples, and its 8 kHz samples alone 3.7 MiB as floats.
-    EXPECT_LT(peakKiB[1] - peakKiB[0], 1024) << "one second: " << peakKiB[0] << " KiB, two minutes: " << peakKiB[1]
-                                             << " KiB";
+    EXPECT_LT(peakKiB[1] - peakKiB[0], 1024)
+        << "one second: " << peakKiB[0] << " KiB, two minutes: " << peakKiB[1] << " KiB";
 }
 
 } // namespace

@@ -49,7 +49,8 @@ std::string unplayableLine(const std::string& file, const std::string& why)
 }
 const std::string NO_HEADER = "it is a DVTOOL recording that does not begin with a header record";
 const std::string CUT_HEAD = "it is a DVTOOL recording cut short in its head";
-const std::string NEITHER = "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)";
+const std::string NEITHER =
+    "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)";
 const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
 
 // The radio header of the recordings of these tests: from DL1ABC (flags 40 00 00,
@@ -315,7 +316,10 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"-text and its value alone", {"-text", "HI"}, UTF8_LOCALE, USAGE_LINE},
         {"-text without a file", {"-text", "HI", "N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
         {"-text given twice", {"-text", "HI", "-text", "HO", "N0CALL_B", good}, UTF8_LOCALE, USAGE_LINE},
-        {"-text after the repeater names a file", {"N0CALL_B", "-text", good}, UTF8_LOCALE, unopenedLine("-text")},
+        {"-text after the repeater names a file",
+         {"N0CALL_B", "-text", good},
+         UTF8_LOCALE,
+         unopenedLine("-text")},
         {"Latin-1 text in a UTF-8 locale",
          {"-text", "h\xE9llo", "N0CALL_B", good},
          UTF8_LOCALE,
@@ -341,7 +345,10 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
          {"N0CALL_B", folder.write("empty", Bytes())},
          UTF8_LOCALE,
          unplayableLine(folder.path + "/empty", "it is empty")},
-        {"first file a folder", {"N0CALL_B", folder.path}, UTF8_LOCALE, unplayableLine(folder.path, "it is a folder")},
+        {"first file a folder",
+         {"N0CALL_B", folder.path},
+         UTF8_LOCALE,
+         unplayableLine(folder.path, "it is a folder")},
         {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, unopenedLine("")},
         {"Latin-1 file name in a UTF-8 locale",
          {"N0CALL_B", good, folder.path + "/\xE9t\xE9"},

@@ -33,7 +33,8 @@ InputKind inputKindOf(const uint8_t* start, size_t length)
 {
     if (length == 0)
         return InputKind::EMPTY;
-    if (length >= RECORDING_MAGIC_LENGTH && std::equal(RECORDING_MAGIC, RECORDING_MAGIC + RECORDING_MAGIC_LENGTH, start))
+    if (length >= RECORDING_MAGIC_LENGTH &&
+        std::equal(RECORDING_MAGIC, RECORDING_MAGIC + RECORDING_MAGIC_LENGTH, start))
         return InputKind::RECORDING;
     return InputKind::OTHER;
 }
@@ -76,9 +77,10 @@ bool InputSequence::open(InputFailure& failure)
     if (segments.front().recordings) {
         if (!segments.front().recordings->open()) {
             failure.index = 0;
-            failure.why = firstLookedInto ? "it is a DVTOOL recording that does not begin with a header record"
-                                          : "it is not a DVTOOL recording that begins with a header record "
-                                            "(audio cannot come through a pipe)";
+            failure.why = firstLookedInto
+                ? "it is a DVTOOL recording that does not begin with a header record"
+                : "it is not a DVTOOL recording that begins with a header record "
+                  "(audio cannot come through a pipe)";
             return false;
         }
         header = segments.front().recordings->takeHeader();

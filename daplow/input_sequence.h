@@ -78,8 +78,8 @@ private:
     std::vector<Segment> segments;
     std::unique_ptr<AudioEncoding> encoding;
     std::unique_ptr<StreamHeader> header;
-    size_t current = 0;      // the segment being played
-    unsigned nextNumber = 0; // of an audio frame, in its superframe
+    size_t current = 0;           // the segment being played
+    unsigned nextNumber = 0;      // of an audio frame, in its superframe
     bool firstLookedInto = false; // the first file was examined: it is no pipe
     bool ended = false;
     InputFailure earlyEnd;

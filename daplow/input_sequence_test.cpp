@@ -73,7 +73,8 @@ TEST(InputSequence, SaysWhichFileWillNotPlayAndWhy)
     ScratchFolder folder;
     const std::string wav = folder.path + "/good.wav";
     ASSERT_TRUE(writeAudioFile(wav, {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.06, 8000)));
-    const std::string recording = folder.write("good.dvtool", RecordingBuilder().header().frames(0, 1).bytes());
+    const std::string recording =
+        folder.write("good.dvtool", RecordingBuilder().header().frames(0, 1).bytes());
     struct Row {
         const char* name;
         std::vector<std::string> files;

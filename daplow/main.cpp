@@ -155,8 +155,8 @@ int main(int argc, char** argv)
         VoiceSender sender(callsign, sequence, std::move(textOverlay), std::move(positionOverlay));
         catchStopSignals();
         if (output)
-            played = output->run([&sender] { return sender.startStream(); }, [&sender] { return sender.nextFrame(); },
-                                 error);
+            played = output->run([&sender] { return sender.startStream(); },
+                                 [&sender] { return sender.nextFrame(); }, error);
         else
             played = sender.run();
         sequence.close();
@@ -167,8 +167,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "daplow: unable to open the file \"%s\", the stream ended before it\n",
                              nameOf(failure.index).c_str());
             else
-                std::fprintf(stderr, "daplow: unable to play the file \"%s\" to its end: %s; the stream ended there\n",
-                             nameOf(failure.index).c_str(), failure.why.c_str());
+                std::fprintf(
+                    stderr, "daplow: unable to play the file \"%s\" to its end: %s; the stream ended there\n",
+                    nameOf(failure.index).c_str(), failure.why.c_str());
             played = false;
         } else if (played && output) {
             played = output->finish(error);

@@ -20,8 +20,8 @@ namespace {
 constexpr size_t WRITE_CHUNK_BYTES = 8192;
 } // namespace
 
-RecordingOutput::RecordingOutput(const wxString& fileName, const std::string& shownName, const wxString& repeater,
-                                 ArgumentDecoder* fileNameDecoder)
+RecordingOutput::RecordingOutput(const wxString& fileName, const std::string& shownName,
+                                 const wxString& repeater, ArgumentDecoder* fileNameDecoder)
     : fileName(fileName), shownName(shownName), repeater(repeater), fileNameDecoder(fileNameDecoder)
 {
 }

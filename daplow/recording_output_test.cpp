@@ -54,8 +54,9 @@ TEST(RecordingOutput, WritesTheHeaderRoutedToTheRepeaterAndEveryFrame)
         ASSERT_EQ(hexText(Bytes(bytes.begin() + long(record), bytes.begin() + long(record) + 2)), "1B 00")
             << "frame " << n;
         EXPECT_EQ(uint8_t(bytes[record + 2 + 14]), n % 21) << "frame " << n;
-        EXPECT_EQ(hexText(Bytes(bytes.begin() + long(record) + 2 + 12, bytes.begin() + long(record) + 2 + 14)),
-                  hexText(Bytes(bytes.begin() + 12 + 12, bytes.begin() + 12 + 14)))
+        EXPECT_EQ(
+            hexText(Bytes(bytes.begin() + long(record) + 2 + 12, bytes.begin() + long(record) + 2 + 14)),
+            hexText(Bytes(bytes.begin() + 12 + 12, bytes.begin() + 12 + 14)))
             << "frame " << n << ": the header's stream identifier";
     }
 }
@@ -82,14 +83,16 @@ TEST(RecordingOutput, LeavesNoFileAndAnOlderOneWholeWhereItWasNotFinished)
             RecordingOutput output(path, path, "N0CALL C");
             std::string error;
             ASSERT_TRUE(output.open(error)) << row.name << ": " << error;
-            EXPECT_EQ(filesIn(folder.path).size(), row.older ? 2u : 1u) << row.name << ": the new file beside it";
-            const bool ran = output.run(
-                row.headerRefused ? StreamSender::HeaderSource([] { return nullptr; }) : ownHeaderSource(),
-                framesOf(1000), error);
+            EXPECT_EQ(filesIn(folder.path).size(), row.older ? 2u : 1u)
+                << row.name << ": the new file beside it";
+            const bool ran = output.run(row.headerRefused ? StreamSender::HeaderSource([] { return nullptr; })
+                                                          : ownHeaderSource(),
+                                        framesOf(1000), error);
             EXPECT_EQ(ran, !row.headerRefused) << row.name;
             EXPECT_EQ(error, "") << row.name;
         }
-        EXPECT_EQ(filesIn(folder.path), row.older ? std::vector<std::string>{"made.dvtool"} : std::vector<std::string>{})
+        EXPECT_EQ(filesIn(folder.path),
+                  row.older ? std::vector<std::string>{"made.dvtool"} : std::vector<std::string>{})
             << row.name;
         EXPECT_EQ(readFile(path), row.older ? "older" : "") << row.name;
     }

@@ -231,7 +231,8 @@ TEST(RecordingSequence, FollowingAStreamReadsItsFirstFileAsALaterOne)
     const Row rows[] = {
         {"a header and frames", {RecordingBuilder().header().frames(0, 2)}, "00 01 end"},
         {"frames without a header", {RecordingBuilder().frames(5, 2)}, "05 06 end"},
-        {"a header alone, then frames", {RecordingBuilder().header(), RecordingBuilder().header().frames(3, 1)},
+        {"a header alone, then frames",
+         {RecordingBuilder().header(), RecordingBuilder().header().frames(3, 1)},
          "03 end"},
         {"the first file missing", {File(MISSING), RecordingBuilder().header().frames(0, 1)}, "end at 0"},
         {"a later file missing", {RecordingBuilder().header().frames(0, 1), File(MISSING)}, "00 end at 1"},

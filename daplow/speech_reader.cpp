@@ -14,7 +14,8 @@ constexpr size_t CHUNK_SAMPLES = 4096;
 } // namespace
 
 SpeechReader::SpeechReader(std::unique_ptr<AudioFile> audioFile)
-    : audio(std::move(audioFile)), ratio(double(VOICE_SAMPLE_RATE) / audio->sampleRate()), chunk(CHUNK_SAMPLES)
+    : audio(std::move(audioFile)), ratio(double(VOICE_SAMPLE_RATE) / audio->sampleRate()),
+      chunk(CHUNK_SAMPLES)
 {
     output.resize(size_t(std::ceil(CHUNK_SAMPLES * ratio)) + 256);
     if (audio->sampleRate() == VOICE_SAMPLE_RATE)
@@ -39,8 +40,7 @@ SpeechReader::~SpeechReader()
 
 bool SpeechReader::nextFrame(float* samples)
 {
-    while (pending.size() - pendingStart < VOICE_FRAME_SAMPLES && refill()) {
-    }
+    while (pending.size() - pendingStart < VOICE_FRAME_SAMPLES && refill()) { }
     const size_t available = std::min(pending.size() - pendingStart, VOICE_FRAME_SAMPLES);
     if (available == 0 || !failure.empty())
         return false;
@@ -93,7 +93,8 @@ void SpeechReader::resample(const float* input, size_t count)
     do {
         size_t used = 0;
         size_t made = 0;
-        const soxr_error_t error = soxr_process(resampler, input, count, &used, output.data(), output.size(), &made);
+        const soxr_error_t error =
+            soxr_process(resampler, input, count, &used, output.data(), output.size(), &made);
         if (error != nullptr) {
             failure = std::string("its audio could not be resampled (") + error + ")";
             return;

@@ -66,7 +66,8 @@ std::vector<int16_t> toneOf(double frequency, double amplitude, double seconds, 
     std::vector<int16_t> samples(size_t(std::lround(seconds * rate)));
     const double pi = std::acos(-1.0);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(std::lround(32767 * amplitude * std::sin(2 * pi * frequency * double(i) / rate)));
+        samples[i] =
+            int16_t(std::lround(32767 * amplitude * std::sin(2 * pi * frequency * double(i) / rate)));
     return samples;
 }
 

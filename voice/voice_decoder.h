@@ -27,37 +27,37 @@ const char* voiceFrameKindName(VoiceFrameKind kind);
 // The speech parameters that a frame's bits and the previous frame's state
 // give, before any enhancement of the spectrum.
 struct VoiceParameters {
-  double f0Hz = 0;                 // the fundamental
-  int harmonics = 0;               // L: the number of harmonics below 4 kHz
-  std::vector<bool> voiced;        // one a harmonic, [0] is the first
-  std::vector<double> amplitudes;  // M1 .. ML
-  double gain = 0;                 // the frame's log gain
+    double f0Hz = 0;                // the fundamental
+    int harmonics = 0;              // L: the number of harmonics below 4 kHz
+    std::vector<bool> voiced;       // one a harmonic, [0] is the first
+    std::vector<double> amplitudes; // M1 .. ML
+    double gain = 0;                // the frame's log gain
 };
 
 struct DecodedVoiceFrame {
-  VoiceFrameKind kind = VoiceFrameKind::Mute;
-  int correctedBits = 0;    // bit errors corrected in this frame's words
-  bool uncorrectable = false;  // the frame's bits were not trusted
-  VoiceParameters parameters;
-  std::array<int16_t, VOICE_FRAME_SAMPLES> samples{};
+    VoiceFrameKind kind = VoiceFrameKind::Mute;
+    int correctedBits = 0;      // bit errors corrected in this frame's words
+    bool uncorrectable = false; // the frame's bits were not trusted
+    VoiceParameters parameters;
+    std::array<int16_t, VOICE_FRAME_SAMPLES> samples{};
 };
 
-class VoiceSynthesis;  // the decoder's own state; defined with it
+class VoiceSynthesis; // the decoder's own state; defined with it
 
 class VoiceDecoder {
- public:
-  VoiceDecoder();
-  ~VoiceDecoder();
-  VoiceDecoder(const VoiceDecoder&) = delete;
-  VoiceDecoder& operator=(const VoiceDecoder&) = delete;
+public:
+    VoiceDecoder();
+    ~VoiceDecoder();
+    VoiceDecoder(const VoiceDecoder&) = delete;
+    VoiceDecoder& operator=(const VoiceDecoder&) = delete;
 
-  // Decodes the next frame of the stream: `frame` is the 9 voice bytes of a
-  // voice packet, in the order D-STAR sends them. Never fails: a damaged frame
-  // is corrected, repeated or muted, as a radio would.
-  void decode(const uint8_t* frame, DecodedVoiceFrame* out);
+    // Decodes the next frame of the stream: `frame` is the 9 voice bytes of a
+    // voice packet, in the order D-STAR sends them. Never fails: a damaged frame
+    // is corrected, repeated or muted, as a radio would.
+    void decode(const uint8_t* frame, DecodedVoiceFrame* out);
 
- private:
-  std::unique_ptr<VoiceSynthesis> state_;
+private:
+    std::unique_ptr<VoiceSynthesis> state_;
 };
 
-}  // namespace dstar
+} // namespace dstar

@@ -11,23 +11,23 @@
 
 namespace dstar {
 
-class VoiceAnalysis;  // the encoder's own state; defined with it
+class VoiceAnalysis; // the encoder's own state; defined with it
 
 class VoiceEncoder {
- public:
-  VoiceEncoder();
-  ~VoiceEncoder();
-  VoiceEncoder(const VoiceEncoder&) = delete;
-  VoiceEncoder& operator=(const VoiceEncoder&) = delete;
+public:
+    VoiceEncoder();
+    ~VoiceEncoder();
+    VoiceEncoder(const VoiceEncoder&) = delete;
+    VoiceEncoder& operator=(const VoiceEncoder&) = delete;
 
-  // Encodes the next 20 ms of speech: VOICE_FRAME_SAMPLES samples at
-  // VOICE_SAMPLE_RATE, full scale at -1.0 and 1.0, into the AMBE_FRAME_BYTES
-  // of a voice packet, in the order D-STAR sends them. Never fails; silence
-  // gives the silence frame.
-  void encode(const float* samples, uint8_t* frame);
+    // Encodes the next 20 ms of speech: VOICE_FRAME_SAMPLES samples at
+    // VOICE_SAMPLE_RATE, full scale at -1.0 and 1.0, into the AMBE_FRAME_BYTES
+    // of a voice packet, in the order D-STAR sends them. Never fails; silence
+    // gives the silence frame.
+    void encode(const float* samples, uint8_t* frame);
 
- private:
-  std::unique_ptr<VoiceAnalysis> state_;
+private:
+    std::unique_ptr<VoiceAnalysis> state_;
 };
 
-}  // namespace dstar
+} // namespace dstar

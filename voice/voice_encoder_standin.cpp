@@ -7,14 +7,16 @@
 
 namespace dstar {
 
-class VoiceAnalysis {};
+class VoiceAnalysis { };
 
 namespace {
 constexpr std::array<uint8_t, AMBE_FRAME_BYTES> SILENCE_FRAME = {0x9E, 0x8D, 0x32, 0x88, 0x26,
                                                                  0x1A, 0x3F, 0x61, 0xE8};
 } // namespace
 
-VoiceEncoder::VoiceEncoder() : state_(new VoiceAnalysis) {}
+VoiceEncoder::VoiceEncoder() : state_(new VoiceAnalysis)
+{
+}
 
 VoiceEncoder::~VoiceEncoder() = default;
 
