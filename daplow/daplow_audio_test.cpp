@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
@@ -31,6 +32,7 @@ namespace dstar {
 namespace {
 
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 
 const std::string SYNC_HEX = "55 2D 16";
 const std::string FILLER_HEX = "16 29 F5"; // 66 66 66 scrambled
@@ -126,9 +128,9 @@ constexpr size_t FRAMES = 26;
 
 class DaplowAudioTest : public GatewayFixture {
 protected:
-    RunResult run(const std::vector<std::string>& arguments)
+    RunResult run(const std::vector<std::string>& arguments, const std::string& program = DAPLOW)
     {
-        const RunResult result = runProgram(DAPLOW, optionsOf(arguments));
+        const RunResult result = runProgram(program, optionsOf(arguments));
         expectNoFaultReport(result);
         return result;
     }
@@ -358,6 +360,16 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
         EXPECT_EQ(hexText(head), hexText({0, 0, 0, uint8_t(row.frames + 1)})) << row.name << ": record count";
         EXPECT_EQ(bytes.size(), 10 + 2 + HEADER_PACKET_LENGTH + row.frames * (2 + VOICE_PACKET_LENGTH))
             << row.name;
+
+        // dsvtdump reads it to its end: a header it accepts, then every frame.
+        const RunResult dump = run({"-r", made, "-j"}, DSVTDUMP);
+        EXPECT_EQ(dump.exitStatus, 0) << row.name << ": " << dump.standardError;
+        const nlohmann::json report = nlohmann::json::parse(dump.standardOutput, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << row.name << ": " << dump.standardOutput;
+        EXPECT_EQ(report["header_accepted"], true) << row.name;
+        EXPECT_EQ(report["frames"], row.frames) << row.name;
+        EXPECT_EQ(report["records_found"], row.frames + 1) << row.name;
+        EXPECT_EQ(report["stop"]["reason"], "end of file") << row.name;
 
         // Played, it gives the stream that the same command sends live, but for its
         // stream identifier (and a position's time, which the recording keeps).
