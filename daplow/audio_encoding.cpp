@@ -1,6 +1,7 @@
 #include "daplow/audio_encoding.h"
 
 #include "daplow/speech_reader.h"
+#include "link/stop_signals.h"
 #include "voice/voice_encoder.h"
 
 namespace dstar {
@@ -23,7 +24,12 @@ AudioEncoding::~AudioEncoding()
 
 void AudioEncoding::start()
 {
-    encoder = std::thread([this] { encodeAll(); });
+    {
+        // A stop signal must reach the thread that reads and sends (whose read of
+        // a pipe gives way to it), never the encoder's.
+        StopSignalsHeldBack held;
+        encoder = std::thread([this] { encodeAll(); });
+    }
     std::unique_lock<std::mutex> guard(lock);
     changed.wait(guard, [this] { return finished || ready.size() >= ahead; });
 }

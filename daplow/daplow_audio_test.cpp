@@ -2,8 +2,11 @@
 // stand-in gateway on 127.0.0.1 port 40000 and into recordings (-o).
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
@@ -610,6 +613,100 @@ TEST_F(DaplowAudioTest, TakesNoMoreMemoryForLongAudioThanForShort)
     // samples, and its 8 kHz samples alone 3.7 MiB as floats.
     EXPECT_LT(peakKiB[1] - peakKiB[0], 1024)
         << "one second: " << peakKiB[0] << " KiB, two minutes: " << peakKiB[1] << " KiB";
+}
+
+// A stop signal while a recording is being written removes it, before the stream
+// has begun too, and leaves an older file of its name as it was.
+TEST_F(DaplowAudioTest, AStopSignalLeavesNoRecordingBehind)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string wav = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.5, 8000));
+    struct Row {
+        const char* name;
+        bool pipeFirst; // the signal comes as the first file is opened: before the stream
+        bool older;
+    };
+    const Row rows[] = {
+        {"in the stream, at a later file on a pipe", false, false},
+        {"in the stream, over an older file", false, true},
+        {"before the stream, at the first file on a pipe", true, false},
+        {"before the stream, over an older file", true, true},
+    };
+    for (const Row& row : rows) {
+        PipeFile pipe(folder.path + "/pipe" + std::to_string(&row - rows));
+        const std::string made = folder.path + "/made.dvtool";
+        if (row.older)
+            folder.write("made.dvtool", "older");
+        std::vector<std::string> arguments = {"-o", made, "N0CALL_B", wav, pipe.path()};
+        if (row.pipeFirst)
+            std::swap(arguments[3], arguments[4]);
+        ProgramRun program(DAPLOW, optionsOf(arguments));
+        ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << row.name << ": the program never opened the pipe";
+        ASSERT_EQ(::kill(program.processId(), SIGTERM), 0) << row.name;
+        // Whether the signal came as the program read the pipe or just before, the
+        // pipe's end then ends the read.
+        pipe.close();
+        EXPECT_EQ(program.wait(), 128 + SIGTERM) << row.name << ": " << program.standardError();
+        EXPECT_EQ(program.endSignal(), SIGTERM) << row.name;
+        expectNoFaultReport(program, row.name, SIGTERM);
+        EXPECT_EQ(program.standardError(), "") << row.name;
+        std::vector<std::string> left; // but the pipes
+        for (const std::string& file : filesIn(folder.path))
+            if (file.compare(0, 4, "pipe") != 0)
+                left.push_back(file);
+        const std::vector<std::string> expected = row.older
+            ? std::vector<std::string>{"good.wav", "made.dvtool"}
+            : std::vector<std::string>{"good.wav"};
+        EXPECT_EQ(left, expected) << row.name;
+        if (row.older) {
+            EXPECT_EQ(readFile(made), "older") << row.name;
+        }
+        std::remove(made.c_str());
+    }
+}
+
+// Whether the process has ended (a zombie that waits for its parent counts)
+// within timeoutMs.
+bool endsWithin(pid_t process, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; ++waited) {
+        const std::string stat = readFile("/proc/" + std::to_string(process) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// While the encoder works ahead on audio that follows a pipe, a stop signal still
+// reaches the thread that waits in the pipe's read, which gives way to it.
+TEST_F(DaplowAudioTest, AStopSignalEndsAReadOfAPipeWhileAudioAfterItIsEncoded)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string recording = folder.write("first.dvtool", recordingOf(0x00, 6).bytes());
+    const std::string wav =
+        audioFile("after.wav", {"WAV", WAV_INT16, 48000, 2}, toneOf(440, 0.5, 20.0, 48000));
+    PipeFile pipe(folder.path + "/later");
+    ProgramRun program(DAPLOW, optionsOf({"N0CALL_C", recording, pipe.path(), wav}));
+    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "daplow never opened the pipe";
+    ASSERT_TRUE(pipe.write(RecordingBuilder().header().bytes()));
+    std::vector<Datagram> stream = receiver->receive(2 + 6, WAIT_MS);
+    ASSERT_EQ(stream.size(), 2u + 6u);
+    // Well past the slot of the first file's last frame: daplow waits in the pipe.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(program.processId(), SIGTERM), 0);
+    const bool ended = endsWithin(program.processId(), WAIT_MS);
+    pipe.close();
+    EXPECT_TRUE(ended) << "the signal did not end the read of the pipe";
+    EXPECT_EQ(program.wait(), 128 + SIGTERM) << program.standardError();
+    expectNoFaultReport(program, "daplow", SIGTERM);
+    for (Datagram& datagram : receiver->takeQueued())
+        stream.push_back(datagram);
+    ASSERT_EQ(stream.size(), 2u + 6u + 1u) << "the end frame after the first recording's frames";
+    EXPECT_EQ(hexText({stream.back().bytes[SEQUENCE_OFFSET]}), "46");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "link/argument_decoder.h"
 #include "link/own_header.h"
+#include "link/stop_signals.h"
 #include "recording/recording_layout.h"
 #include "slow_data/slow_data_layout.h"
 
@@ -185,6 +186,10 @@ std::unique_ptr<VoiceFrame> InputSequence::next()
                 break;
             }
         }
+        // A stop signal that ended a read of a pipe ends the stream there: what
+        // follows is not begun.
+        if (caughtStopSignal() != 0)
+            break;
         ++current;
         enterSegment();
     }

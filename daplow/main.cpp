@@ -136,16 +136,22 @@ int main(int argc, char** argv)
     // How a file is named in messages: as it was given.
     const auto nameOf = [&](size_t index) { return std::string(argv[repeaterArgument + 1 + index]); };
 
-    // What cannot be written is said before anything is read or encoded.
+    // What cannot be written is said before anything is read or encoded. From the
+    // moment the file is made, a stop signal is held until it has been removed.
     std::string error;
-    if (output && !output->open(error)) {
-        output.reset();
-        return front.refuse(error);
+    if (output) {
+        catchStopSignals();
+        if (!output->open(error)) {
+            output.reset();
+            endByCaughtStopSignal();
+            return front.refuse(error);
+        }
     }
     InputSequence sequence(fileNames, callsign, &decoder);
     InputFailure failure;
     if (!sequence.open(failure)) {
         output.reset();
+        endByCaughtStopSignal();
         return front.refuse((failure.unopened ? "unable to open the file \"" : "unable to play the file \"") +
                             nameOf(failure.index) + "\": " + failure.why);
     }
@@ -160,6 +166,10 @@ int main(int argc, char** argv)
         else
             played = sender.run();
         sequence.close();
+        if (caughtStopSignal() != 0) {
+            output.reset(); // removed before the program dies of the signal
+            endByCaughtStopSignal();
+        }
         if (sequence.endedEarly(failure)) {
             // The stream has ended before this file, or in it: the files asked for
             // were not all played.
@@ -177,7 +187,6 @@ int main(int argc, char** argv)
         if (!error.empty())
             std::fprintf(stderr, "daplow: %s\n", error.c_str());
         output.reset(); // a recording not finished is removed
-        endByCaughtStopSignal();
         front.endWxWidgets();
     }
     return played ? 0 : 1;
