@@ -1,9 +1,9 @@
 #include "link/stop_signals.h"
 
 #include <csignal>
-#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 
 namespace dstar {
 

@@ -40,7 +40,7 @@ int caughtStopSignal()
     return caught.load();
 }
 
-struct StopSignalsHeldBack::Mask {};
+struct StopSignalsHeldBack::Mask { };
 
 StopSignalsHeldBack::StopSignalsHeldBack() = default;
 
