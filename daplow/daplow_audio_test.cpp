@@ -587,6 +587,9 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
 // written out (-o), so that the whole of the audio has passed through it.
 TEST_F(DaplowAudioTest, TakesNoMoreMemoryForLongAudioThanForShort)
 {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' own memory would be measured (freed memory held in quarantine)";
+#endif
     if (isWindowsProgram(DAPLOW))
         GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
     struct Row {
