@@ -32,12 +32,11 @@ struct InputFailure {
     std::string why;       // "it is empty", "it is neither ..."
 };
 
-// The files of one stream in play order, each a DVTOOL recording or an audio file
-// (told apart by content), as one source of a header and frames. Recordings play
-// as RecordingSequence plays them; audio is encoded ahead (AudioEncoding), its
-// frames numbered on from the frame before them, with the sync and filler slow
-// data of a frame that carries none. The header is the first recording's, or the
-// repeater's own (ownHeader) when the stream begins with audio.
+// The files of one stream in play order, recordings and audio (told apart by
+// content), as one source of a header (the first recording's, or ownHeader where
+// audio comes first) and frames. Recordings play as RecordingSequence plays them;
+// audio is encoded ahead (AudioEncoding), numbered on from the frame before it,
+// with the sync and filler slow data of a frame that carries nothing.
 class InputSequence {
 public:
     // callsign: the normalised repeater callsign; fileNameDecoder, when given, is

@@ -14,13 +14,11 @@ namespace dstar {
 
 class ArgumentDecoder;
 
-// Writes one stream as a DVTOOL recording to a file in place of sending it, as
-// fast as its sources give it: the head, the header routed to the repeater as it
-// would be sent, then every frame (no end frame: the player adds its own). The
-// recording is written under a name of its own beside the file and put in its
-// place at the end, so that a failure, a stop signal or a refused stream leaves
-// no file behind and an older file of that name whole. Failures name the file and
-// give the system's reason.
+// Writes one stream as a DVTOOL recording in place of sending it, as fast as its
+// sources give it: the header routed as it would be sent, every frame, no end
+// frame (a player adds its own). It is written beside the file under a name of
+// its own and renamed to it at the end, so that a failure leaves no file and an
+// older one whole. Failures name the file and give the system's reason.
 class RecordingOutput {
 public:
     // shownName: the name as messages show it; repeater: the normalised repeater
