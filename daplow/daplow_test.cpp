@@ -39,16 +39,23 @@ const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
 const std::string USAGE_LINE =
     "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n";
-// The refusal of a first file that cannot be played, which names it and says why.
+// The refusal of a file that cannot be opened, and of one that will not play,
+// which name it and say why.
 std::string unopenedLine(const std::string& file, const std::string& reason)
 {
     return "daplow: unable to open the file \"" + file + "\": " + reason + ", exiting\n";
 }
+std::string unplayableLine(const std::string& file, const std::string& why)
+{
+    return "daplow: unable to play the file \"" + file + "\": " + why + ", exiting\n";
+}
 
 const std::string MISSING = "No such file or directory";
-const std::string NOT_A_RECORDING = "it is not a DVTOOL recording";
-const std::string NO_HEADER_FIRST = "it does not begin with a header record";
 const std::string AN_OPTION_AFTER_THE_REPEATER = " (options stand before the repeater)";
+const std::string NO_HEADER = "it is a DVTOOL recording that does not begin with a header record";
+const std::string CUT_HEAD = "it is a DVTOOL recording cut short in its head";
+const std::string NEITHER =
+    "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)";
 const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
 
 // The radio header of the recordings of these tests: from DL1ABC (flags 40 00 00,
@@ -330,23 +337,23 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
          {"N0CALL_B", folder.write("plain", RecordingBuilder::raw(textBytes("DVTOOX0000")).header().bytes()),
           good},
          UTF8_LOCALE,
-         unopenedLine(folder.path + "/plain", NOT_A_RECORDING)},
+         unplayableLine(folder.path + "/plain", NEITHER)},
         {"first file beginning with a voice record",
          {"N0CALL_B", folder.write("voice", RecordingBuilder().data(0).header().bytes())},
          UTF8_LOCALE,
-         unopenedLine(folder.path + "/voice", NO_HEADER_FIRST)},
+         unplayableLine(folder.path + "/voice", NO_HEADER)},
         {"first file without records",
          {"N0CALL_B", folder.write("head", RecordingBuilder().bytes())},
          UTF8_LOCALE,
-         unopenedLine(folder.path + "/head", NO_HEADER_FIRST)},
+         unplayableLine(folder.path + "/head", NO_HEADER)},
         {"first file empty",
          {"N0CALL_B", folder.write("empty", Bytes())},
          UTF8_LOCALE,
-         unopenedLine(folder.path + "/empty", NOT_A_RECORDING)},
+         unplayableLine(folder.path + "/empty", "it is empty")},
         {"first file a folder",
          {"N0CALL_B", folder.path},
          UTF8_LOCALE,
-         unopenedLine(folder.path, "it is a folder")},
+         unplayableLine(folder.path, "it is a folder")},
         {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, unopenedLine("", MISSING)},
         {"Latin-1 file name in a UTF-8 locale",
          {"N0CALL_B", good, folder.path + "/\xE9t\xE9"},
@@ -928,28 +935,61 @@ TEST_F(DaplowTest, RefusesAFirstHeaderThatFailsItsCheckWithADump)
     EXPECT_EQ(receiver->takeQueued().size(), 0u) << "something was sent";
 }
 
-TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
+TEST_F(DaplowTest, RefusesALaterFileThatCannotBePlayedBeforeSendingAnything)
 {
     struct Row {
         const char* name;
-        std::string unopened; // the name given
-        std::string reason;
+        std::string file; // the name given
+        std::string standardError;
     };
+    const std::string text = folder.write("text.txt", textBytes("NOT A RECORDING"));
+    const std::string shortFile = folder.write("short", RecordingBuilder().cut(1).bytes());
     const Row rows[] = {
-        {"missing", folder.path + "/missing.dvtool", MISSING},
-        {"without the magic", folder.write("text.txt", textBytes("NOT A RECORDING")), NOT_A_RECORDING},
-        {"empty name", "", MISSING},
-        {"a folder", folder.path, "it is a folder"},
-        {"shorter than the file head", folder.write("short", RecordingBuilder().cut(1).bytes()),
-         NOT_A_RECORDING},
+        {"missing", folder.path + "/missing.dvtool", unopenedLine(folder.path + "/missing.dvtool", MISSING)},
+        {"without the magic", text, unplayableLine(text, NEITHER)},
+        {"empty name", "", unopenedLine("", MISSING)},
+        {"a folder", folder.path, unplayableLine(folder.path, "it is a folder")},
+        {"shorter than the file head", shortFile, unplayableLine(shortFile, CUT_HEAD)},
     };
     const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
     const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());
     for (const Row& row : rows) {
-        const RunResult result = run({"N0CALL_B", first, row.unopened, third});
-        EXPECT_EQ(result.exitStatus, 1) << row.name;
-        EXPECT_EQ(result.standardError,
-                  "daplow: unable to open the file \"" + row.unopened + "\": " + row.reason +
+        expectRefused(run({"N0CALL_B", first, row.file, third}), row.standardError, row.name);
+        expectRefused(run({"-text", "HI", "N0CALL_B", first, third, row.file}), row.standardError,
+                      std::string(row.name) + ", last, after -text");
+    }
+}
+
+TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    // A pipe cannot be looked into before its turn: it is read as a recording then.
+    struct Row {
+        const char* name;
+        std::vector<std::string> options;
+        Bytes content;
+        std::string reason; // why it could not be opened as a recording
+    };
+    const Row rows[] = {
+        {"a pipe without the magic", {}, textBytes("NOT A RECORDING"), "it is not a DVTOOL recording"},
+        {"a pipe shorter than the file head", {}, RecordingBuilder().cut(1).bytes(), "it is not a DVTOOL recording"},
+        {"a pipe that gives nothing, after -text", {"-text", "HI"}, Bytes(), "it is not a DVTOOL recording"},
+    };
+    const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
+    const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());
+    for (const Row& row : rows) {
+        PipeFile pipe(folder.path + "/later" + std::to_string(&row - rows));
+        std::vector<std::string> arguments = row.options;
+        arguments.insert(arguments.end(), {"N0CALL_B", first, pipe.path(), third});
+        ProgramRun program(DAPLOW, optionsOf(arguments));
+        ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << row.name << ": the program never opened the pipe";
+        ASSERT_TRUE(pipe.write(row.content)) << row.name;
+        pipe.close();
+        EXPECT_EQ(program.wait(), 1) << row.name;
+        expectNoFaultReport(program);
+        EXPECT_EQ(program.standardError(),
+                  "daplow: unable to open the file \"" + pipe.path() + "\": " + row.reason +
                       "; the stream ended before it\n")
             << row.name;
         const std::vector<Datagram> stream = receiveStream(2);
@@ -957,15 +997,6 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
         EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())), "00 01 42")
             << row.name;
     }
-
-    // After -text and its value, the message still names the file that was not opened.
-    const std::string missing = folder.path + "/missing.dvtool";
-    const RunResult result = run({"-text", "HI", "N0CALL_B", first, missing, third});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError,
-              "daplow: unable to open the file \"" + missing + "\": " + MISSING +
-                  "; the stream ended before it\n");
-    EXPECT_EQ(receiveStream(2).size(), 2u + 2u + 1u);
 }
 
 TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)

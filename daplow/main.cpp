@@ -1,7 +1,8 @@
-// daplow: replays DVTOOL voice recordings to a repeater of the D-STAR gateway on
-// this host, in the order given, as one continuous stream.
+// daplow: plays DVTOOL voice recordings and audio files to a repeater of the
+// D-STAR gateway on this host, in the order given, as one continuous stream, or
+// writes that stream as a recording.
 //
-//   daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]
+//   daplow [-o <file>] [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]
 //          <repeater> <file1> <file2> ...
 //   daplow --help | --version
 
@@ -14,8 +15,9 @@
 
 #include <wx/arrstr.h>
 
+#include "daplow/input_sequence.h"
 #include "daplow/position_overlay.h"
-#include "daplow/recording_sequence.h"
+#include "daplow/recording_output.h"
 #include "daplow/voice_sender.h"
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
@@ -32,13 +34,17 @@ namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
-const char HELP[] = "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
+const char HELP[] = "Usage: daplow [-o <file>] [-text <text>]\n"
+                    "              [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
                     "              <repeater> <file1> [<file2> ...]\n"
                     "\n"
-                    "Replays DVTOOL voice recordings to a repeater of the D-STAR gateway on this\n"
-                    "host, over UDP to 127.0.0.1 port 40000: in the order given, as one stream of\n"
-                    "one frame every 20 ms.\n"
+                    "Plays DVTOOL voice recordings and audio files (WAV, FLAC, Ogg: any that\n"
+                    "libsndfile reads, encoded into D-STAR voice) to a repeater of the D-STAR\n"
+                    "gateway on this host, over UDP to 127.0.0.1 port 40000: in the order given,\n"
+                    "as one stream of one frame every 20 ms.\n"
                     "\n"
+                    "  -o <file>         write the stream to this file as a DVTOOL recording, as\n"
+                    "                    fast as it is made, in place of sending it\n"
                     "  -text <text>      lay this text message over the recorded slow data, filled\n"
                     "                    with spaces or cut to 20 characters, as skerrin sends it\n"
                     "  -position <lat,lon>\n"
@@ -48,13 +54,15 @@ const char HELP[] = "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol 
                     "  -symbol <ts>      its APRS symbol, table then code (default D&)\n"
                     "  -comment <text>   its comment, printable ASCII, at most 43 characters\n"
                     "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
-                    "  <file1> ...       DVTOOL recordings; every argument after the repeater names\n"
-                    "                    a file, also one that begins with -\n"
+                    "  <file1> ...       DVTOOL recordings or audio files, told apart by what they\n"
+                    "                    hold; every argument after the repeater names a file,\n"
+                    "                    also one that begins with -\n"
                     "  -h, --help        show this help and exit\n"
                     "  --version         show the program's version and exit\n"
                     "\n"
                     "Each option at most once, before the repeater. The exit status is 0 when every\n"
-                    "recording was played and every datagram sent. More in daplow(1).\n";
+                    "file was played and every datagram sent (with -o: the recording written).\n"
+                    "More in daplow(1).\n";
 
 } // namespace
 
@@ -77,8 +85,8 @@ int main(int argc, char** argv)
     if (!front.startWxWidgets())
         return 1;
     // The options, each with its value and at most once, stand before the repeater.
-    enum { TEXT, POSITION, SYMBOL, COMMENT, OPTION_COUNT };
-    const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol", "-comment"};
+    enum { TEXT, POSITION, SYMBOL, COMMENT, OUTPUT, OPTION_COUNT };
+    const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol", "-comment", "-o"};
     // As skerrin's parser takes them: "-position 1,1", "-position=1,1" or "-position1,1".
     int valueArgument[OPTION_COUNT] = {};  // 0 where the option is not given
     size_t valueOffset[OPTION_COUNT] = {}; // where the value begins in that argument
@@ -132,32 +140,78 @@ int main(int argc, char** argv)
         positionOverlay = std::make_unique<PositionOverlay>(station, std::move(textOverlay));
     }
     const wxString callsign = normaliseRepeater(arguments[repeaterArgument - 1]);
+    std::unique_ptr<RecordingOutput> output;
+    if (valueArgument[OUTPUT] != 0)
+        output = std::make_unique<RecordingOutput>(valueOf(OUTPUT), argv[valueArgument[OUTPUT]] + valueOffset[OUTPUT],
+                                                   callsign, &decoder);
     arguments.RemoveAt(0, repeaterArgument);
-    const wxArrayString& fileNames = arguments; // every other argument names a recording
+    const wxArrayString& fileNames = arguments; // every other argument names a file to play
 
-    RecordingSequence sequence(fileNames, &decoder);
-    const char* const firstFile = argv[repeaterArgument + 1];
-    if (!sequence.open()) {
+    // What cannot be written is said before anything is read or encoded. From the
+    // moment the file is made, a stop signal is held until it has been removed.
+    std::string error;
+    if (output) {
+        catchStopSignals();
+        if (!output->open(error)) {
+            output.reset();
+            endByCaughtStopSignal();
+            return front.refuse(error);
+        }
+    }
+    InputSequence sequence(fileNames, callsign, &decoder);
+    InputFailure failure;
+    if (!sequence.open(failure)) {
+        output.reset();
+        endByCaughtStopSignal();
         // Every argument after the repeater names a file, also one that looks like an option.
-        return front.refuse("unable to open the file " + quotedValue(fileNames[0]) + ": " +
-                            sequence.openFailure() +
-                            (firstFile[0] == '-' ? " (options stand before the repeater)" : ""));
+        return front.refuse((failure.unopened ? "unable to open the file " : "unable to play the file ") +
+                            quotedValue(fileNames[failure.index]) + ": " + failure.why +
+                            (argv[repeaterArgument + 1 + failure.index][0] == '-' ? " (options stand before the repeater)" : ""));
     }
     // The position goes out under the recording's my call as it is sent.
     const StreamHeader* firstHeader = sequence.firstHeader();
-    if (positionOverlay && firstHeader != nullptr && !isDprsSource(firstHeader->myCall, reason))
+    if (positionOverlay && firstHeader != nullptr && !isDprsSource(firstHeader->myCall, reason)) {
+        output.reset();
+        endByCaughtStopSignal();
         return front.refuse("my call " + quotedCallsign(firstHeader->myCall) + " of " +
                             quotedValue(fileNames[0]) + " cannot be the position's source: " + reason);
+    }
 
     bool played = false;
     {
         VoiceSender sender(callsign, sequence, std::move(textOverlay), std::move(positionOverlay));
         catchStopSignals();
-        played = sender.run();
-        endByCaughtStopSignal();
+        if (output)
+            played = output->run([&sender] { return sender.startStream(); },
+                                 [&sender] { return sender.nextFrame(); }, error);
+        else
+            played = sender.run();
         sequence.close();
+        if (caughtStopSignal() != 0) {
+            output.reset(); // removed before the program dies of the signal
+            endByCaughtStopSignal();
+        }
         const PositionOverlay* position = sender.position();
-        if (position != nullptr && position->started() && !position->sentenceSent()) {
+        const bool positionDropped = position != nullptr && position->started() && !position->sentenceSent();
+        if (sequence.endedEarly(failure)) {
+            // The stream has ended before this file, or in it: the files asked for
+            // were not all played.
+            if (failure.unopened)
+                std::fprintf(stderr, "daplow: unable to open the file %s: %s; the stream ended before it\n",
+                             quotedValue(fileNames[failure.index]).c_str(), failure.why.c_str());
+            else if (failure.stalled)
+                // Ended, rather than left to the gateway's timeout: the rest would reach
+                // it as a stream without a header.
+                std::fprintf(stderr,
+                             "daplow: the file %s gave no frame for %d ms; the stream was ended there, "
+                             "with its end frame\n",
+                             quotedValue(fileNames[failure.index]).c_str(), int(RecordingSequence::STALL_LIMIT_MS));
+            else
+                std::fprintf(stderr, "daplow: unable to play the file %s to its end: %s; the stream ended there\n",
+                             quotedValue(fileNames[failure.index]).c_str(), failure.why.c_str());
+            played = false;
+        }
+        if (positionDropped) {
             // Never in silence: a cron job must learn that the position did not go out.
             const std::string line = "daplow: the position was not sent whole: a stream needs " +
                 std::to_string(position->framesNeeded()) + " frames for it (" +
@@ -167,24 +221,11 @@ int main(int argc, char** argv)
             std::fputs(line.c_str(), stderr);
             played = false;
         }
-        size_t unopened = 0;
-        if (sequence.endedAtUnopenedFile(unopened)) {
-            // The stream has ended before this file: the recordings asked for were
-            // not all played.
-            std::fprintf(stderr, "daplow: unable to open the file \"%s\": %s; the stream ended before it\n",
-                         argv[repeaterArgument + 1 + unopened], sequence.openFailure().c_str());
-            played = false;
-        }
-        size_t stalled = 0;
-        if (sequence.endedAtStalledFile(stalled)) {
-            // Ended, rather than left to the gateway's timeout: the rest would reach
-            // it as a stream without a header.
-            std::fprintf(stderr,
-                         "daplow: the file \"%s\" gave no frame for %d ms; the stream was ended there, "
-                         "with its end frame\n",
-                         argv[repeaterArgument + 1 + stalled], int(RecordingSequence::STALL_LIMIT_MS));
-            played = false;
-        }
+        if (played && output)
+            played = output->finish(error);
+        if (!error.empty())
+            std::fprintf(stderr, "daplow: %s\n", error.c_str());
+        output.reset(); // a recording not finished is removed
         front.endWxWidgets();
     }
     return played ? 0 : 1;

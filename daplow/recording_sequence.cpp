@@ -7,7 +7,8 @@
 namespace dstar {
 
 RecordingSequence::RecordingSequence(const wxArrayString& fileNames, ArgumentDecoder* fileNameDecoder)
-    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false), stalled(false)
+    : fileNames(fileNames), index(0), fileNameDecoder(fileNameDecoder), unopened(false), stalled(false),
+      following(false)
 {
 }
 
@@ -24,6 +25,11 @@ bool RecordingSequence::open()
     return true;
 }
 
+void RecordingSequence::follow()
+{
+    following = true;
+}
+
 std::unique_ptr<StreamHeader> RecordingSequence::takeHeader()
 {
     return std::move(header);
@@ -34,17 +40,23 @@ std::unique_ptr<VoiceFrame> RecordingSequence::next()
     if (unopened || stalled || index >= fileNames.GetCount())
         return nullptr; // the stream has ended
     const int64_t deadlineNs = monotonicNowNs() + STALL_LIMIT_MS * NS_PER_MS;
-    reader.waitNoLaterThan(deadlineNs);
-    if (reader.readRecord() == RECORD_DATA)
-        return reader.readFrame();
+    if (!following) {
+        reader.waitNoLaterThan(deadlineNs);
+        if (reader.readRecord() == RECORD_DATA)
+            return reader.readFrame();
+    }
     // The current file is spent, or holds a second header: what follows is not read.
     for (;;) {
-        if (reader.stalled()) {
-            stalled = true;
-            return nullptr;
+        if (following) {
+            following = false; // the first file, at index 0
+        } else {
+            if (reader.stalled()) {
+                stalled = true;
+                return nullptr;
+            }
+            reader.close();
+            ++index;
         }
-        reader.close();
-        ++index;
         if (index >= fileNames.GetCount())
             return nullptr;
         if (!openFile(index)) {

@@ -34,6 +34,10 @@ public:
     // name, as RecordingFileReader::openFailure, or "it does not begin with a header
     // record".
     const std::string& openFailure() const { return unopenedBecause; }
+    // In place of open, for a sequence that goes on from a stream that something
+    // else began: its first file is read as a later file is, when next first
+    // needs it (its header, if any, dropped).
+    void follow();
     // The first file's header, once; null when it was refused or already taken.
     std::unique_ptr<StreamHeader> takeHeader();
     // How long next may wait for a file's bytes (a pipe whose writer is late):
@@ -67,8 +71,9 @@ private:
     size_t index;
     RecordingFileReader reader;
     ArgumentDecoder* fileNameDecoder;
-    bool unopened; // the file at index could not be opened: the stream has ended
-    bool stalled;  // the file at index gave no frame in time: the stream has ended
+    bool unopened;  // the file at index could not be opened: the stream has ended
+    bool stalled;   // the file at index gave no frame in time: the stream has ended
+    bool following; // follow was called and the first file is not open yet
     std::string unopenedBecause;
 };
 

@@ -213,3 +213,53 @@ TEST(RecordingSequence, AnEmptyListDoesNotOpen)
 } // namespace
 
 } // namespace dstar
+
+namespace dstar {
+
+namespace {
+
+// A sequence that goes on from a stream begun elsewhere reads its first file as a
+// later file: a header is dropped, frames without one play, a file it cannot open
+// ends the stream there.
+TEST(RecordingSequence, FollowingAStreamReadsItsFirstFileAsALaterOne)
+{
+    struct Row {
+        const char* name;
+        std::vector<File> files;
+        std::string frames;
+    };
+    const Row rows[] = {
+        {"a header and frames", {RecordingBuilder().header().frames(0, 2)}, "00 01 end"},
+        {"frames without a header", {RecordingBuilder().frames(5, 2)}, "05 06 end"},
+        {"a header alone, then frames",
+         {RecordingBuilder().header(), RecordingBuilder().header().frames(3, 1)},
+         "03 end"},
+        {"the first file missing", {File(MISSING), RecordingBuilder().header().frames(0, 1)}, "end at 0"},
+        {"a later file missing", {RecordingBuilder().header().frames(0, 1), File(MISSING)}, "00 end at 1"},
+    };
+    for (const Row& row : rows) {
+        ScratchFolder folder;
+        wxArrayString names;
+        for (size_t i = 0; i < row.files.size(); ++i) {
+            const std::string name = "file" + std::to_string(i);
+            if (row.files[i].content != MISSING)
+                folder.write(name, row.files[i].content);
+            names.Add(folder.path + "/" + name);
+        }
+        OpenFileLimit oneFileAtATime(1);
+        RecordingSequence sequence(names);
+        sequence.follow();
+        EXPECT_EQ(sequence.takeHeader(), nullptr) << row.name;
+        std::string frames;
+        while (const std::unique_ptr<VoiceFrame> frame = sequence.next())
+            frames += hexText({frame->sequence}) + " ";
+        size_t unopened = 0;
+        frames += sequence.endedAtUnopenedFile(unopened) ? "end at " + std::to_string(unopened) : "end";
+        EXPECT_EQ(frames, row.frames) << row.name;
+        sequence.close();
+    }
+}
+
+} // namespace
+
+} // namespace dstar

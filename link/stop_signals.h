@@ -1,6 +1,8 @@
 #ifndef LINK_STOP_SIGNALS_H
 #define LINK_STOP_SIGNALS_H
 
+#include <memory>
+
 namespace dstar {
 
 // The stop signals, SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl+C
@@ -24,6 +26,22 @@ int caughtStopSignal();
 // status is 128 + its number; on Windows the exit status is that of a program
 // ended by Ctrl+C). Returns only when none was noted.
 void endByCaughtStopSignal();
+
+// Held around the start of a thread of the program's own: the stop signals are
+// blocked in the threads it starts meanwhile (they inherit the mask), so that a
+// signal always reaches the main thread, where a blocked read or sleep gives way
+// to it. Nothing on Windows, whose console calls its handler on a thread of its own.
+class StopSignalsHeldBack {
+public:
+    StopSignalsHeldBack();
+    ~StopSignalsHeldBack();
+    StopSignalsHeldBack(const StopSignalsHeldBack&) = delete;
+    StopSignalsHeldBack& operator=(const StopSignalsHeldBack&) = delete;
+
+private:
+    struct Mask; // the calling thread's mask before, where the system has one
+    std::unique_ptr<Mask> previous;
+};
 
 } // namespace dstar
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 
 namespace dstar {
 
@@ -62,6 +63,24 @@ void endByCaughtStopSignal()
     ::raise(signal);
     // Not reached: the signal's default action ends the program.
     std::_Exit(128 + signal);
+}
+
+struct StopSignalsHeldBack::Mask {
+    sigset_t signals;
+};
+
+StopSignalsHeldBack::StopSignalsHeldBack() : previous(new Mask)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : STOP_SIGNALS)
+        sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous->signals);
+}
+
+StopSignalsHeldBack::~StopSignalsHeldBack()
+{
+    ::pthread_sigmask(SIG_SETMASK, &previous->signals, nullptr);
 }
 
 } // namespace dstar

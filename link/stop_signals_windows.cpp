@@ -36,6 +36,12 @@ int caughtStopSignal()
     return caught.load();
 }
 
+struct StopSignalsHeldBack::Mask { };
+
+StopSignalsHeldBack::StopSignalsHeldBack() = default;
+
+StopSignalsHeldBack::~StopSignalsHeldBack() = default;
+
 void endByCaughtStopSignal()
 {
     if (caught.load() == 0)

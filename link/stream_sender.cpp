@@ -7,6 +7,12 @@
 
 namespace dstar {
 
+void routeToRepeater(StreamHeader& header, const wxString& repeater)
+{
+    fillCallsignField(header.rpt1Call, gatewayCallsignOf(repeater));
+    fillCallsignField(header.rpt2Call, repeater);
+}
+
 StreamSender::StreamSender(const wxString& repeater, unsigned gatewayPort)
     : endpoint(wxEmptyString), repeater(repeater), gatewayPort(gatewayPort)
 {
@@ -27,8 +33,7 @@ bool StreamSender::run(const HeaderSource& headerSource, const FrameSource& fram
         return false;
     }
     header->streamId = streamId;
-    fillCallsignField(header->rpt1Call, gatewayCallsignOf(repeater));
-    fillCallsignField(header->rpt2Call, repeater);
+    routeToRepeater(*header, repeater);
     header->destAddress = gatewayAddress;
     header->destPort = gatewayPort;
     if (caughtStopSignal() != 0) {

@@ -14,6 +14,10 @@
 
 namespace dstar {
 
+// Routes a header to a repeater through the gateway on this host: repeater 1 the
+// gateway of repeater (link/callsign.h), repeater 2 the repeater itself.
+void routeToRepeater(StreamHeader& header, const wxString& repeater);
+
 // Sends one stream to a repeater through the gateway on this host: the radio
 // header twice, one frame in each 20 ms slot (every overdue slot at once after a
 // stall), then the end frame numbered after the last frame sent. It owns the

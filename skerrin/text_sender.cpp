@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "link/callsign.h"
+#include "link/own_header.h"
 #include "link/socket_platform.h"
 #include "slow_data/dprs_sentence.h"
 
 namespace dstar {
-
-namespace {
-constexpr char YOUR_CALL[] = "CQCQCQ  ";
-constexpr char MY_SUFFIX[] = "INFO";
-} // namespace
 
 TextSender::TextSender(const wxString& callsign, const wxString& message,
                        std::unique_ptr<StationPosition> station)
@@ -34,11 +29,7 @@ bool TextSender::run()
 
 std::unique_ptr<StreamHeader> TextSender::header() const
 {
-    std::unique_ptr<StreamHeader> header(new StreamHeader);
-    fillCallsignField(header->myCall, callsign);
-    fillCallsignField(header->mySuffix, MY_SUFFIX);
-    fillCallsignField(header->yourCall, YOUR_CALL);
-    return header;
+    return ownHeader(callsign);
 }
 
 std::unique_ptr<StreamHeader> TextSender::startStream()

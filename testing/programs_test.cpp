@@ -568,8 +568,10 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
         "  --version ",
         "skerrin(1)"};
     const std::vector<std::string> daplowHelp = {
-        "Usage: daplow [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
+        "Usage: daplow [-o <file>] [-text <text>]\n"
+        "              [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
         "              <repeater> <file1> [<file2> ...]\n",
+        "  -o <file> ",
         "  -text <text> ",
         "  -position <lat,lon>",
         "  -symbol <ts> ",
