@@ -10,7 +10,7 @@
 
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 #include "slow_data/slow_data_decoder.h"
 #include "slow_data/slow_data_layout.h"
 #include "testing/audio_files.h"
@@ -337,10 +337,11 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
     const Row rows[] = {
         {"audio", {}, {wav}, FRAMES},
         {"audio and a recording, with a text message", {"-text", "HELLO"}, {wav, recording}, FRAMES + 3},
+        // Long enough to carry the position whole: three superframes.
         {"a recording and audio, with a position",
          {"-position", "51.5074,-0.1278"},
-         {recording, wav},
-         3 + FRAMES},
+         {recording, wav, wav, wav},
+         3 + 3 * FRAMES},
     };
     for (const Row& row : rows) {
         const std::string made = folder.path + "/made.dvtool";

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/own_header.h"
-#include "recording/record_reader.h"
+#include "recording/record_parser.h"
 #include "testing/bytes.h"
 #include "testing/scratch_folder.h"
 
