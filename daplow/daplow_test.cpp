@@ -973,7 +973,10 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
     };
     const Row rows[] = {
         {"a pipe without the magic", {}, textBytes("NOT A RECORDING"), "it is not a DVTOOL recording"},
-        {"a pipe shorter than the file head", {}, RecordingBuilder().cut(1).bytes(), "it is not a DVTOOL recording"},
+        {"a pipe shorter than the file head",
+         {},
+         RecordingBuilder().cut(1).bytes(),
+         "it is not a DVTOOL recording"},
         {"a pipe that gives nothing, after -text", {"-text", "HI"}, Bytes(), "it is not a DVTOOL recording"},
     };
     const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());

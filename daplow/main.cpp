@@ -142,8 +142,8 @@ int main(int argc, char** argv)
     const wxString callsign = normaliseRepeater(arguments[repeaterArgument - 1]);
     std::unique_ptr<RecordingOutput> output;
     if (valueArgument[OUTPUT] != 0)
-        output = std::make_unique<RecordingOutput>(valueOf(OUTPUT), argv[valueArgument[OUTPUT]] + valueOffset[OUTPUT],
-                                                   callsign, &decoder);
+        output = std::make_unique<RecordingOutput>(
+            valueOf(OUTPUT), argv[valueArgument[OUTPUT]] + valueOffset[OUTPUT], callsign, &decoder);
     arguments.RemoveAt(0, repeaterArgument);
     const wxArrayString& fileNames = arguments; // every other argument names a file to play
 
@@ -166,7 +166,9 @@ int main(int argc, char** argv)
         // Every argument after the repeater names a file, also one that looks like an option.
         return front.refuse((failure.unopened ? "unable to open the file " : "unable to play the file ") +
                             quotedValue(fileNames[failure.index]) + ": " + failure.why +
-                            (argv[repeaterArgument + 1 + failure.index][0] == '-' ? " (options stand before the repeater)" : ""));
+                            (argv[repeaterArgument + 1 + failure.index][0] == '-'
+                                 ? " (options stand before the repeater)"
+                                 : ""));
     }
     // The position goes out under the recording's my call as it is sent.
     const StreamHeader* firstHeader = sequence.firstHeader();
@@ -205,9 +207,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr,
                              "daplow: the file %s gave no frame for %d ms; the stream was ended there, "
                              "with its end frame\n",
-                             quotedValue(fileNames[failure.index]).c_str(), int(RecordingSequence::STALL_LIMIT_MS));
+                             quotedValue(fileNames[failure.index]).c_str(),
+                             int(RecordingSequence::STALL_LIMIT_MS));
             else
-                std::fprintf(stderr, "daplow: unable to play the file %s to its end: %s; the stream ended there\n",
+                std::fprintf(stderr,
+                             "daplow: unable to play the file %s to its end: %s; the stream ended there\n",
                              quotedValue(fileNames[failure.index]).c_str(), failure.why.c_str());
             played = false;
         }

@@ -65,8 +65,7 @@ void PositionOverlay::layOver(VoiceFrame& frame)
     turnFrames[turn - 1] |= 1u << number;
     constexpr uint32_t everyFrame = ((1u << SUPERFRAME_LENGTH) - 1) & ~1u;
     wholeTurnSent = wholeTurnSent ||
-        std::all_of(turnFrames.begin(), turnFrames.end(),
-                    [](uint32_t bits) { return bits == everyFrame; });
+        std::all_of(turnFrames.begin(), turnFrames.end(), [](uint32_t bits) { return bits == everyFrame; });
 }
 
 void PositionOverlay::layTextOver(VoiceFrame& frame, unsigned number, bool superframeBegins)
