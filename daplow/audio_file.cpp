@@ -1,5 +1,6 @@
 #include "daplow/audio_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -51,7 +52,31 @@ sf_count_t positionOf(void* user)
 
 SF_VIRTUAL_IO fileCalls = {lengthOf, seekTo, readInto, writeNothing, positionOf};
 
+// Whether this build of libsndfile reads files of a major format.
+bool readsFormat(int major)
+{
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO format = {};
+        format.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format) == 0 &&
+            (format.format & SF_FORMAT_TYPEMASK) == major)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+const char* containerWithoutReader(const uint8_t* start, size_t length)
+{
+    if (length >= 4 && std::equal(start, start + 4, "fLaC") && !readsFormat(SF_FORMAT_FLAC))
+        return "FLAC";
+    if (length >= 4 && std::equal(start, start + 4, "OggS") && !readsFormat(SF_FORMAT_OGG))
+        return "Ogg";
+    return nullptr;
+}
 
 bool logSaysAudioCutShort(const std::string& log)
 {
@@ -92,6 +117,19 @@ bool AudioFile::open(std::unique_ptr<wxFFile> opened, std::string& reason)
     SF_INFO info = {};
     sound = sf_open_virtual(&fileCalls, SFM_READ, &info, file.get());
     if (sound == nullptr) {
+        uint8_t start[4] = {};
+        {
+            wxLogNull quiet;
+            file->Seek(0);
+            file->Read(start, sizeof start);
+        }
+        const char* container = containerWithoutReader(start, sizeof start);
+        if (container != nullptr) {
+            reason = std::string("it is ") + container +
+                " audio, which this build of libsndfile does not read "
+                "(convert it to WAV)";
+            return false;
+        }
         std::string why = sf_strerror(nullptr);
         if (!why.empty() && why.back() == '.')
             why.pop_back();

@@ -2,6 +2,7 @@
 #define DAPLOW_AUDIO_FILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ private:
 };
 
 // The byte work of the file, apart from it.
+
+// "FLAC" or "Ogg" where a file's first bytes are those of a container that this
+// build of libsndfile does not read (the Windows build has no codec of another
+// library), else null.
+const char* containerWithoutReader(const uint8_t* start, size_t length);
 
 // Whether the log that libsndfile keeps of opening a file says that its audio chunk
 // ("data" in WAV, "SSND" in AIFF) claims more bytes than the file holds, as in

@@ -103,7 +103,9 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
     const std::string wav = folder.path + "/whole.wav";
     const std::string flac = folder.path + "/whole.flac";
     ASSERT_TRUE(writeAudioFile(wav, {"WAV", WAV_INT16, 8000, 1}, noiseOf(1.0, 8000)));
-    ASSERT_TRUE(writeAudioFile(flac, {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000)));
+    // Where libsndfile has no FLAC (Windows), the FLAC rows are left out.
+    const bool withFlac = audioFormatBuiltIn(FLAC_INT16);
+    ASSERT_TRUE(!withFlac || writeAudioFile(flac, {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000)));
     const std::string wavBytes = readFile(wav);
     const std::string flacBytes = readFile(flac);
     // A WAV written to a pipe: its lengths the placeholder that sox writes there.
@@ -127,6 +129,8 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
         {"a WAV of a pipe, cut in its audio", placeholder.substr(0, 8044), true, 4000},
     };
     for (const Row& row : rows) {
+        if (!withFlac && std::string(row.name).find("FLAC") != std::string::npos)
+            continue;
         const std::string path = folder.write("file", row.content);
         AudioFile audio;
         std::string reason;
@@ -150,6 +154,27 @@ TEST(AudioFile, RefusesWhatLibsndfileDoesNotRead)
     EXPECT_FALSE(audio.open(opened(path), reason));
     EXPECT_EQ(reason,
               "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)");
+}
+
+TEST(ContainerWithoutReader, NamesFlacAndOggWhereLibsndfileHasNoCodecForThem)
+{
+    struct Row {
+        const char* name;
+        std::string start;
+        int format;        // the container's, or 0 for none
+        const char* named; // where libsndfile lacks it
+    };
+    const Row rows[] = {
+        {"FLAC", "fLaC", FLAC_INT16, "FLAC"}, {"Ogg", "OggS", OGG_VORBIS, "Ogg"},
+        {"WAV", "RIFF", 0, nullptr},          {"three bytes of FLAC", "fLa", 0, nullptr},
+        {"nothing", "", 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        const char* named =
+            containerWithoutReader(reinterpret_cast<const uint8_t*>(row.start.data()), row.start.size());
+        const bool lacking = row.format != 0 && !audioFormatBuiltIn(row.format);
+        EXPECT_EQ(std::string(named != nullptr ? named : "none"), lacking ? row.named : "none") << row.name;
+    }
 }
 
 } // namespace

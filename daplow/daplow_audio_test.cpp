@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
@@ -31,6 +32,7 @@ namespace dstar {
 namespace {
 
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 
 const std::string SYNC_HEX = "55 2D 16";
 const std::string FILLER_HEX = "16 29 F5"; // 66 66 66 scrambled
@@ -105,6 +107,20 @@ RecordingBuilder recordingOf(uint8_t first, size_t frames)
     return RecordingBuilder(uint32_t(frames + 1)).header(recordedRadio()).frames(first, frames);
 }
 
+// Whether the program reads audio of the kind's container: the Windows build's
+// libsndfile has no FLAC and no Ogg, and says so.
+bool programReads(const AudioKind& kind)
+{
+    return !isWindowsProgram(DAPLOW) ||
+        (kind.format != FLAC_INT16 && kind.format != FLAC_INT24 && kind.format != OGG_VORBIS);
+}
+
+std::string unreadContainer(const char* container)
+{
+    return std::string("it is ") + container +
+        " audio, which this build of libsndfile does not read (convert it to WAV)";
+}
+
 // 0.51 s: 4080 samples at 8 kHz, 25.5 frames, so that a sample more or less from
 // the resampler cannot change the count of frames, 26.
 constexpr double SECONDS = 0.51;
@@ -112,9 +128,9 @@ constexpr size_t FRAMES = 26;
 
 class DaplowAudioTest : public GatewayFixture {
 protected:
-    RunResult run(const std::vector<std::string>& arguments)
+    RunResult run(const std::vector<std::string>& arguments, const std::string& program = DAPLOW)
     {
-        const RunResult result = runProgram(DAPLOW, optionsOf(arguments));
+        const RunResult result = runProgram(program, optionsOf(arguments));
         expectNoFaultReport(result);
         return result;
     }
@@ -167,7 +183,15 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
     };
     for (const AudioKind& kind : kinds) {
         const std::vector<int16_t> tone = toneOf(440, 0.5, SECONDS, kind.rate);
-        const RunResult result = run({"N0CALL_B", audioFile("speech", kind, tone)});
+        const std::string file = audioFile("speech", kind, tone);
+        if (!programReads(kind)) {
+            expectRefused(run({"N0CALL_B", file}),
+                          "daplow: unable to play the file \"" + file + "\": " +
+                              unreadContainer(kind.format == OGG_VORBIS ? "Ogg" : "FLAC") + ", exiting\n",
+                          kind.name);
+            continue;
+        }
+        const RunResult result = run({"N0CALL_B", file});
         EXPECT_EQ(result.exitStatus, 0) << kind.name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << kind.name;
         const std::vector<Datagram> stream = receiveStream(FRAMES);
@@ -231,8 +255,8 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
     const AudioKind kind = {"WAV int16 8 kHz mono", WAV_INT16, 8000, 1};
     const std::vector<int16_t> shortTone = toneOf(300, 0.3, 0.1, 8000); // 5 frames
     const std::string wav = audioFile("five.wav", kind, shortTone);
-    const std::string flac =
-        audioFile("five.flac", {"FLAC", FLAC_INT16, 44100, 2}, toneOf(300, 0.3, 0.1, 44100));
+    const std::string other =
+        audioFile("five-44k.wav", {"WAV", WAV_FLOAT, 44100, 2}, toneOf(300, 0.3, 0.1, 44100));
     const std::string three = folder.write("three.dvtool", recordingOf(0x00, 3).bytes());
     const std::string two = folder.write("two.dvtool", recordingOf(0x00, 2).bytes());
     const std::string whole = folder.write("whole.dvtool", recordingOf(0x00, 21).bytes());
@@ -251,7 +275,7 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
          "00 01 02 03 04 05 06 07 00 01",
          "42"},
         {"audio, then a recording", {wav, two}, OWN_HEADER_TEXT, "00 01 02 03 04 00 01", "42"},
-        {"audio twice, numbered on", {wav, flac}, OWN_HEADER_TEXT, numberedFrom(0, 10), "4A"},
+        {"audio twice, numbered on", {wav, other}, OWN_HEADER_TEXT, numberedFrom(0, 10), "4A"},
         {"audio after a whole superframe starts the next",
          {whole, wav},
          recordedHeader,
@@ -337,6 +361,16 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
         EXPECT_EQ(bytes.size(), 10 + 2 + HEADER_PACKET_LENGTH + row.frames * (2 + VOICE_PACKET_LENGTH))
             << row.name;
 
+        // dsvtdump reads it to its end: a header it accepts, then every frame.
+        const RunResult dump = run({"-r", made, "-j"}, DSVTDUMP);
+        EXPECT_EQ(dump.exitStatus, 0) << row.name << ": " << dump.standardError;
+        const nlohmann::json report = nlohmann::json::parse(dump.standardOutput, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << row.name << ": " << dump.standardOutput;
+        EXPECT_EQ(report["header_accepted"], true) << row.name;
+        EXPECT_EQ(report["frames"], row.frames) << row.name;
+        EXPECT_EQ(report["records_found"], row.frames + 1) << row.name;
+        EXPECT_EQ(report["stop"]["reason"], "end of file") << row.name;
+
         // Played, it gives the stream that the same command sends live, but for its
         // stream identifier (and a position's time, which the recording keeps).
         const RunResult replayed = run({"N0CALL_B", made});
@@ -392,7 +426,8 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
          "it is neither a DVTOOL recording nor audio that libsndfile reads (Error in WAV file. No 'data' chunk "
          "marker)"},
         {"a FLAC cut in its audio", "cut.flac", flacBytes.substr(0, flacBytes.size() / 2),
-         "it is cut short: it ends before the audio that its header announces"},
+         isWindowsProgram(DAPLOW) ? unreadContainer("FLAC")
+                                  : "it is cut short: it ends before the audio that its header announces"},
         {"a recording's magic cut short", "magic", "DVTOO",
          "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)"},
     };

@@ -54,6 +54,11 @@ bool RecordingOutput::open(std::string& error)
         error = failure(fileName.empty() ? ENOENT : EISDIR);
         return false;
     }
+    const wxString folder = wxFileName(fileName).GetPath();
+    if (!folder.empty() && !wxDirExists(folder)) {
+        error = failure(ENOENT);
+        return false;
+    }
     wxLogNull quiet;
     errno = 0;
     // The new file's name: the name given, less its extension, and six characters

@@ -8,15 +8,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sndfile.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
+#include "audio/wav_contents.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_reader.h"
@@ -233,7 +237,7 @@ TEST(Dsvtdump, ShowsControlBytesFromTheNetworkAsEscapesAndNeverStopsAtANul)
     // A header record of 15 bytes: the rest of the header, callsigns and all, is
     // zero-filled, as daplow plays it.
     const ScratchFolder folder;
-    Bytes shortHeader = RecordingBuilder(2).header().frames(0, 0).bytes();
+    Bytes shortHeader = RecordingBuilder(3).header().frames(0, 2).bytes();
     const std::string path =
         folder.write("short.dvtool",
                      RecordingBuilder(2)
@@ -473,8 +477,11 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         std::string standardError;
     };
     const std::string usage =
-        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v] | "
-        "-r FILE [-j], exiting\n";
+        "dsvtdump: invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-A FILE] "
+        "[-j] [-v] | -r FILE [-j | -P] [-A FILE], exiting\n";
+    const std::string recording =
+        folder.write("good.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes());
+    const std::string isAFolder = isWindowsProgram(DSVTDUMP) ? "Permission denied" : "Is a directory";
     const std::vector<Case> cases = {
         {"an unknown option", {"-x"}, usage},
         {"an option without its value", {"-p"}, usage},
@@ -509,8 +516,29 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
          "dsvtdump: unable to write the file \"\": No such file or directory, exiting\n"},
         {"a folder to write to",
          {"-w", folder.path},
+         "dsvtdump: unable to write the file \"" + folder.path + "\": " + isAFolder + ", exiting\n"},
+        {"parameters while listening", {"-P"}, usage},
+        {"parameters and JSON", {"-r", recording, "-P", "-j"}, usage},
+        {"the voice and the capture to one file",
+         {"-w", folder.path + "/x", "-A", folder.path + "/x"},
+         "dsvtdump: -w and -A name the same file, exiting\n"},
+        {"an empty name for the voice",
+         {"-A", ""},
+         "dsvtdump: unable to write the file \"\": No such file or directory, exiting\n"},
+        {"a folder for the voice",
+         {"-A", folder.path},
+         "dsvtdump: unable to write the file \"" + folder.path + "\": " + isAFolder + ", exiting\n"},
+        {"the voice in a folder that is not there",
+         {"-A", folder.path + "/missing/voice.wav"},
          "dsvtdump: unable to write the file \"" + folder.path +
-             "\": " + (isWindowsProgram(DSVTDUMP) ? "Permission denied" : "Is a directory") + ", exiting\n"},
+             "/missing/voice.wav\": No such file or directory, exiting\n"},
+        {"a recording's voice to a folder",
+         {"-r", recording, "-A", folder.path},
+         "dsvtdump: unable to write the file \"" + folder.path + "\": " + isAFolder + ", exiting\n"},
+        {"a recording's voice in a folder that is not there",
+         {"-r", recording, "-A", folder.path + "/missing/voice.wav"},
+         "dsvtdump: unable to write the file \"" + folder.path +
+             "/missing/voice.wav\": No such file or directory, exiting\n"},
     };
     for (const Case& row : cases) {
         const RunResult result = runProgram(DSVTDUMP, optionsOf(row.arguments));
@@ -519,6 +547,8 @@ TEST(Dsvtdump, RefusesBadInputWithOneLine)
         EXPECT_EQ(result.standardError, row.standardError) << row.name;
         EXPECT_EQ(result.standardOutput, "") << row.name;
     }
+    // Nothing was left of the checks at start.
+    EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"good.dvtool"});
 
     const GatewayReceiver gateway;
     ASSERT_TRUE(gateway.isBound()) << gateway.bindError();
@@ -1118,6 +1148,233 @@ TEST(Dsvtdump, VerboseHoldsABoundedShareOfAFloodOfTheLargestDatagrams)
         "%lu datagrams received, %lu dropped by the kernel, %lu not shown; peak %ld KiB from %ld KiB\n",
         counts.received, counts.dropped, notShown, peakKiB, listeningKiB);
     EXPECT_LE(notShown, counts.received);
+}
+
+// The file read back as a WAV file of 8 kHz 16-bit mono samples, its samples;
+// a failure of the test where it is not one.
+std::vector<int16_t> wavSamplesOf(const std::string& path)
+{
+    const std::string content = readFile(path);
+    WavContents contents;
+    std::string reason;
+    EXPECT_TRUE(readWav(std::vector<uint8_t>(content.begin(), content.end()), contents, reason))
+        << path << ": " << reason;
+    EXPECT_EQ(contents.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << path;
+    EXPECT_EQ(contents.sampleRate, 8000) << path;
+    EXPECT_EQ(contents.channels, 1) << path;
+    return contents.samples;
+}
+
+TEST(Dsvtdump, WritesARecordingsVoiceAsAWavFileWithALostFramesSlotAsSilence)
+{
+    const ScratchFolder folder;
+    struct Case {
+        std::string name;
+        Bytes recording;
+        size_t frames;
+        size_t missing;
+        std::string voiceLine; // in the text report, empty for none
+        std::string fileLine;
+    };
+    RecordingBuilder gaps(6);
+    gaps.header();
+    for (const uint8_t number : {0, 1, 2, 5, 6})
+        gaps.data(number);
+    const std::string wav = folder.path + "/voice.wav";
+    const std::vector<Case> cases = {
+        {"a superframe", RecordingBuilder(22).header().frames(0, 21).bytes(), 21, 0,
+         "  voice: 21 frames decoded, 0 bit errors corrected, 0 frames not correctable\n",
+         "  voice written to " + wav + "\n"},
+        {"two frames lost", gaps.bytes(), 5, 2,
+         "  voice: 5 frames decoded, 0 bit errors corrected, 0 frames not correctable\n",
+         "  voice written to " + wav + ", with 2 missing frames as silence\n"},
+        {"a header alone", RecordingBuilder(1).header().bytes(), 0, 0, "",
+         "  voice written to " + wav + "\n"},
+    };
+    for (const Case& row : cases) {
+        const std::string recording = folder.write("in.dvtool", row.recording);
+        const RunResult text = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-A", wav}));
+        expectNoFaultReport(text, row.name);
+        EXPECT_EQ(text.exitStatus, 0) << row.name << ": " << text.standardError;
+        EXPECT_EQ(contains(text.standardOutput, row.voiceLine.empty() ? "  voice: " : row.voiceLine),
+                  !row.voiceLine.empty())
+            << row.name << ":\n"
+            << text.standardOutput;
+        EXPECT_TRUE(contains(text.standardOutput, "file\n" + row.fileLine) ||
+                    contains(text.standardOutput, "first file\n" + row.fileLine))
+            << row.name << ":\n"
+            << text.standardOutput;
+        const size_t last = text.standardOutput.rfind(row.fileLine);
+        EXPECT_EQ(last + row.fileLine.size(), text.standardOutput.size()) << row.name << ": the last line";
+        EXPECT_EQ(wavSamplesOf(wav).size(), (row.frames + row.missing) * 160) << row.name;
+
+        std::filesystem::remove(wav);
+        const RunResult json = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-A", wav, "-j"}));
+        expectNoFaultReport(json, row.name);
+        EXPECT_EQ(json.exitStatus, 0) << row.name << ": " << json.standardError;
+        const nlohmann::json object = nlohmann::json::parse(json.standardOutput, nullptr, false);
+        ASSERT_FALSE(object.is_discarded()) << row.name << ": " << json.standardOutput;
+        EXPECT_EQ(object["voice_file"], wav) << row.name;
+        EXPECT_EQ(object["voice_frames"], row.frames) << row.name;
+        EXPECT_EQ(object["missing_frames"], row.missing) << row.name;
+        EXPECT_EQ(object["corrected_bits"], 0) << row.name;
+        EXPECT_EQ(object["uncorrectable_frames"], 0) << row.name;
+        EXPECT_EQ(wavSamplesOf(wav).size(), (row.frames + row.missing) * 160) << row.name;
+    }
+    // What is not a recording leaves no voice file.
+    std::filesystem::remove(wav);
+    const std::string text = folder.write("text.dvtool", std::string("not a recording"));
+    const RunResult refused = runProgram(DSVTDUMP, optionsOf({"-r", text, "-A", wav}));
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.standardError, "dsvtdump: \"" + text + "\" is not a DVTOOL recording, exiting\n");
+    EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"in.dvtool", "text.dvtool"}));
+}
+
+TEST(Dsvtdump, PrintsEachVoiceFramesParametersAsAJsonLineAndNothingElse)
+{
+    const ScratchFolder folder;
+    RecordingBuilder builder(42);
+    builder.header();
+    for (unsigned n = 0; n < 41; ++n)
+        builder.data(uint8_t(n % 21));
+    const std::string recording = folder.write("in.dvtool", builder.bytes());
+    const RunResult run = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-P"}));
+    expectNoFaultReport(run);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    const std::vector<nlohmann::json> lines = jsonLines(run.standardOutput);
+    ASSERT_EQ(lines.size(), 41u) << run.standardOutput;
+    const std::vector<std::string> fields = {"frame",      "f0",   "harmonics", "voiced",
+                                             "amplitudes", "gain", "errors",    "kind"};
+    const std::vector<std::string> kinds = {"speech", "repeat", "mute", "erasure", "tone"};
+    size_t start = 0;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const size_t end = run.standardOutput.find('\n', start);
+        const nlohmann::ordered_json line =
+            nlohmann::ordered_json::parse(run.standardOutput.substr(start, end - start));
+        start = end + 1;
+        std::vector<std::string> order;
+        for (const auto& field : line.items())
+            order.push_back(field.key());
+        EXPECT_EQ(order, fields) << n;
+        EXPECT_EQ(line["frame"], n);
+        ASSERT_TRUE(line["harmonics"].is_number_integer()) << n;
+        EXPECT_EQ(line["voiced"].size(), line["harmonics"].get<size_t>()) << n;
+        EXPECT_EQ(line["amplitudes"].size(), line["harmonics"].get<size_t>()) << n;
+        EXPECT_EQ(line["errors"], 0) << n << ": the silence frame is clean";
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), line["kind"].get<std::string>()), kinds.end()) << n;
+    }
+    // With -A, the file is written as well.
+    const RunResult both =
+        runProgram(DSVTDUMP, optionsOf({"-r", recording, "-P", "-A", folder.path + "/v.wav"}));
+    EXPECT_EQ(both.exitStatus, 0) << both.standardError;
+    EXPECT_EQ(both.standardOutput, run.standardOutput);
+    EXPECT_EQ(wavSamplesOf(folder.path + "/v.wav").size(), 41u * 160);
+}
+
+TEST(Dsvtdump, WritesEachStreamsVoiceNumberedAsTheStreamsBeganAndNamesItInTheReport)
+{
+    const ScratchFolder folder;
+    const std::string voice = folder.path + "/voice.wav";
+    ProgramRun dump(DSVTDUMP, optionsOf({"-c", "3", "-j", "-A", voice, "-w", folder.path + "/x.dvtool"}));
+    ASSERT_TRUE(waitUntilListening());
+    // A header alone, which ends after a second: a file of no samples.
+    sendToGateway({headerPacket(0x3333)});
+    // One still open as the next ends; frames 0 to 4 but 2 and 3.
+    std::vector<Bytes> lossy = packetsOf(0x2222, 5, false);
+    lossy.erase(lossy.begin() + 4, lossy.begin() + 6);
+    sendToGateway(lossy);
+    const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "VOICE"}));
+    expectNoFaultReport(sent);
+    ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
+    ASSERT_EQ(dump.wait(), 0) << dump.standardError();
+    expectNoFaultReport(dump);
+    const std::vector<nlohmann::json> streams = jsonLines(dump.standardOutput());
+    ASSERT_EQ(streams.size(), 3u) << dump.standardOutput();
+    struct Expected {
+        std::string file;
+        size_t frames;
+        size_t missing;
+    };
+    // By the order they began, whatever the order they ended in; skerrin's
+    // identifier is its own.
+    const std::map<std::string, Expected> expected = {{"3333", {voice, 0, 0}},
+                                                      {"2222", {folder.path + "/voice-2.wav", 3, 2}},
+                                                      {"", {folder.path + "/voice-3.wav", 21, 0}}};
+    for (const nlohmann::json& stream : streams) {
+        const std::string id = stream["stream_id"];
+        const Expected& one = expected.at(expected.count(id) ? id : "");
+        EXPECT_EQ(stream["voice_file"], one.file) << id;
+        EXPECT_EQ(stream["voice_frames"], one.frames) << id;
+        EXPECT_EQ(stream["frames"], one.frames) << id;
+        EXPECT_EQ(stream["missing_frames"], one.missing) << id;
+        EXPECT_EQ(wavSamplesOf(one.file).size(), (one.frames + one.missing) * 160) << id;
+        if (one.frames == 21) {
+            EXPECT_EQ(stream["corrected_bits"], 0) << "skerrin sends the silence frame, which is clean";
+            EXPECT_EQ(stream["uncorrectable_frames"], 0);
+        }
+    }
+    EXPECT_EQ(
+        filesIn(folder.path),
+        (std::vector<std::string>{"voice-2.wav", "voice-3.wav", "voice.wav", "x-2.dvtool", "x.dvtool"}));
+}
+
+TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheVoiceFilesBeforeWhole)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const std::string voice = disk.path() + "/voice.wav";
+    ProgramRun dump(DSVTDUMP, optionsOf({"-A", voice}));
+    ASSERT_TRUE(waitUntilListening());
+    const RunResult sent = runProgram(SKERRIN, optionsOf({"N0CALL_B", "-text", "KEPT WHOLE"}));
+    expectNoFaultReport(sent);
+    ASSERT_EQ(sent.exitStatus, 0) << sent.standardError;
+    // A stream longer than the disk holds (1,000 frames of 320 bytes), sent at once.
+    std::vector<Bytes> datagrams;
+    for (const Arrival& arrival : streamOf(std::vector<uint8_t>(1000, 0), true))
+        datagrams.push_back(arrival.packet);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first one written
+    sendToGateway(datagrams);
+    EXPECT_EQ(dump.wait(), 1);
+    expectNoFaultReport(dump);
+    const std::string& errors = dump.standardError();
+    const std::string failure = "dsvtdump: unable to write the file \"" + disk.path() +
+        "/voice-2.wav\": No space left on device, exiting\n";
+    ASSERT_GE(errors.size(), failure.size());
+    EXPECT_EQ(errors.substr(errors.size() - failure.size()), failure) << errors;
+    EXPECT_TRUE(contains(dump.standardOutput(), "  voice written to " + voice + "\n"))
+        << dump.standardOutput();
+    EXPECT_EQ(wavSamplesOf(voice).size(), 21u * 160);
+}
+
+TEST(Dsvtdump, AVoiceFileOverTheFileSizeLimitIsAFailedWriteThatIsSaid)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "Wine does not pass a file size limit on to a Windows program";
+    const ScratchFolder folder;
+    const std::string voice = folder.path + "/x.wav";
+    const std::string recording =
+        folder.write("in.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes());
+    ProgramOptions options;
+    options.hostTool = true;
+    options.arguments = {"-c",
+                         "{ (ulimit -f 0; exec " + shellCommandOf(DSVTDUMP) + " -r " +
+                             quotedForShell(recording) + " -A " + quotedForShell(voice) +
+                             ") 2>&1; echo \"exit status $?\"; } | cat"};
+    ProgramRun run("/bin/sh", options);
+    run.wait();
+    expectNoFaultReport(run);
+    std::string said = run.standardOutput();
+    EXPECT_EQ(shellExitStatus(said), 1) << said;
+    // The report first, without the file, then the failure.
+    EXPECT_TRUE(contains(said,
+                         "  records: 3 in the head, 3 found, read to the end of the file\n"
+                         "dsvtdump: unable to write the file \"" +
+                             voice + "\": File too large, exiting\n"))
+        << said;
 }
 
 } // namespace

@@ -7,13 +7,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "dsvtdump/parameter_line.h"
 #include "dsvtdump/recording_inspector.h"
 #include "dsvtdump/report_format.h"
+#include "dsvtdump/voice_writer.h"
 #include "link/file_platform.h"
 
 namespace dstar {
 
-int inspectRecordingFile(const std::string& fileName, bool json, ProgramFront& front)
+int inspectRecordingFile(const std::string& fileName, const InspectOptions& options, ProgramFront& front)
 {
     const std::string unreadable = "unable to read the file \"" + fileName + "\"";
     const int handle = openForReading(fileName);
@@ -22,6 +24,17 @@ int inspectRecordingFile(const std::string& fileName, bool json, ProgramFront& f
     if (!isFileOrPipe(handle)) {
         ::close(handle);
         return front.refuse(unreadable);
+    }
+    const bool voicing = options.voicing;
+    VoiceWriter voiceWriter(options.voiceFile);
+    VoiceCapture voice;
+    std::string voiceError; // the failure of writing the voice, once it failed
+    if (voicing) {
+        if (!voiceWriter.usable(voiceError)) {
+            ::close(handle);
+            return front.refuse(voiceError);
+        }
+        voiceWriter.name(voice);
     }
     bool readFailed = false;
     const auto readUpTo = [handle, &readFailed](uint8_t* buffer, size_t length) {
@@ -38,17 +51,39 @@ int inspectRecordingFile(const std::string& fileName, bool json, ProgramFront& f
         }
         return done;
     };
-    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(readUpTo);
+    size_t frame = 0;
+    std::string outputError; // standard output failed: nothing more goes there
+    const auto taken = [&](const StreamReport& report) {
+        if (voicing && voiceError.empty()) {
+            voice.add(*report.lastVoice(), report.missingBeforeLast());
+            if (voice.full())
+                voiceWriter.write(voice, voiceError);
+        }
+        if (options.parameters && outputError.empty())
+            front.writeOutput(parameterLine(frame, *report.lastVoice()) + "\n", false, outputError);
+        ++frame;
+    };
+    const std::unique_ptr<RecordingInspection> inspection =
+        inspectRecording(readUpTo, voicing || options.parameters ? FrameTaken(taken) : nullptr);
     ::close(handle);
-    if (readFailed)
-        return front.refuse(unreadable);
-    if (!inspection->isRecording)
-        return front.refuse("\"" + fileName + "\" is not a DVTOOL recording");
-    const std::string text =
-        json ? inspectionJson(*inspection, fileName) + "\n" : inspectionText(*inspection, fileName);
+    if (readFailed || !inspection->isRecording) {
+        std::string ignored;
+        if (voicing)
+            voiceWriter.discard(voice, ignored); // no report names it
+        return front.refuse(readFailed ? unreadable : "\"" + fileName + "\" is not a DVTOOL recording");
+    }
+    if (voicing && voiceError.empty() && voiceWriter.finish(voice, voiceError))
+        inspection->voiceFile = voice.fileName();
+    if (!outputError.empty())
+        return front.refuse(outputError);
+    const std::string text = options.parameters ? ""
+        : options.json                          ? inspectionJson(*inspection, fileName) + "\n"
+                                                : inspectionText(*inspection, fileName);
     std::string reason;
     if (!front.writeOutput(text, true, reason))
         return front.refuse(reason);
+    if (!voiceError.empty())
+        return front.refuse(voiceError);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_listener.h"
+#include "dsvtdump/voice_writer.h"
 #include "link/program_platform.h"
 
 namespace dstar {
@@ -48,7 +49,13 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
         if (!writer->usable(error))
             return front.refuse(error);
     }
-    StreamListener listener(writer.get());
+    std::unique_ptr<VoiceWriter> voiceWriter;
+    if (options.voicing) {
+        voiceWriter.reset(new VoiceWriter(options.voiceFile));
+        if (!voiceWriter->usable(error))
+            return front.refuse(error);
+    }
+    StreamListener listener(writer.get(), voiceWriter.get());
     if (!listener.open(options.address, options.port, error))
         return front.refuse(error);
     if (options.verbose && !options.json)
@@ -80,10 +87,12 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
             if (count != 0 && shown == count) {
                 if (!stream.captureFile.empty() && !writer->discard(stream.captureFile, reason))
                     fail(reason);
+                if (!stream.voiceFile.empty() && !voiceWriter->discard(stream.voiceFile, reason))
+                    fail(reason);
                 continue;
             }
-            write(options.json ? reportJson(stream, options.capturing) + "\n"
-                               : reportText(stream, options.capturing),
+            write(options.json ? reportJson(stream, options.capturing, options.voicing) + "\n"
+                               : reportText(stream, options.capturing, options.voicing),
                   false);
             ++shown;
         }

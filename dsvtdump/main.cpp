@@ -2,8 +2,8 @@
 // the gateway's UDP port, decoded, until interrupted or after N streams; or an
 // inspector of a DVTOOL recording, read as the replayer reads it.
 //
-//   dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]
-//   dsvtdump -r FILE [-j]
+//   dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-A FILE] [-j] [-v]
+//   dsvtdump -r FILE [-j | -P] [-A FILE]
 //   dsvtdump --help | --version
 
 #include <cstdint>
@@ -22,9 +22,10 @@ using namespace dstar;
 namespace {
 
 const char USAGE[] =
-    "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v] | -r FILE [-j]";
-const char HELP[] = "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]\n"
-                    "       dsvtdump -r FILE [-j]\n"
+    "invalid command line usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-A FILE] "
+    "[-j] [-v] | -r FILE [-j | -P] [-A FILE]";
+const char HELP[] = "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-A FILE] [-j] [-v]\n"
+                    "       dsvtdump -r FILE [-j | -P] [-A FILE]\n"
                     "\n"
                     "A stand-in D-STAR gateway: listens on UDP 127.0.0.1 port 40000, as the gateway\n"
                     "does, and shows every stream that arrives, decoded, once it has ended. With -r,\n"
@@ -34,9 +35,13 @@ const char HELP[] = "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE]
                     "  -p PORT     listen on this port instead of 40000\n"
                     "  -c COUNT    exit after COUNT streams\n"
                     "  -w FILE     write each stream as a DVTOOL recording (FILE, then FILE-2 ...)\n"
+                    "  -A FILE     write each stream's voice as a WAV file, 8 kHz 16-bit mono (FILE,\n"
+                    "              then FILE-2 ...); with -r, the recording's voice as FILE\n"
                     "  -j          one JSON object per stream per line instead of text\n"
                     "  -v          also show each datagram that is not a link packet, in hex\n"
                     "  -r FILE     read this recording instead of listening\n"
+                    "  -P          with -r: one JSON line of each voice frame's parameters instead\n"
+                    "              of the report, as ambe-judge -P prints them\n"
                     "  -h, --help  show this help and exit\n"
                     "  --version   show the program's version and exit\n"
                     "\n"
@@ -81,13 +86,16 @@ int main(int argc, char** argv)
     ListenOptions listen;
     unsigned long port = listen.port;
     bool json = false;
+    bool parameters = false; // -P
+    std::string voiceFile;   // -A
+    bool voicing = false;
     std::string recording;
     bool inspecting = false; // -r was given
     bool listening = false;  // an option of listening was given
     int option;
     opterr = 0;
-    while ((option = ::getopt_long(argc, argv, "a:p:c:jvr:w:h", LONG_OPTIONS, nullptr)) != -1) {
-        listening = listening || (option != 'j' && option != 'r');
+    while ((option = ::getopt_long(argc, argv, "a:p:c:jvr:w:A:Ph", LONG_OPTIONS, nullptr)) != -1) {
+        listening = listening || (option != 'j' && option != 'r' && option != 'A' && option != 'P');
         switch (option) {
         case 'r':
             recording = optarg;
@@ -108,6 +116,13 @@ int main(int argc, char** argv)
             if (!parseNumber(optarg, 1, 1000000000, listen.count))
                 return front.refuse("the count must be a number from 1 to 1000000000");
             break;
+        case 'A':
+            voiceFile = optarg;
+            voicing = true;
+            break;
+        case 'P':
+            parameters = true;
+            break;
         case 'j':
             json = true;
             break;
@@ -124,11 +139,21 @@ int main(int argc, char** argv)
             return front.refuse(USAGE);
         }
     }
-    if (optind != argc || (inspecting && listening))
+    if (optind != argc || (inspecting && listening) || (parameters && (!inspecting || json)))
         return front.refuse(USAGE);
-    if (inspecting)
-        return inspectRecordingFile(recording, json, front);
+    if (voicing && listen.capturing && voiceFile == listen.captureFile)
+        return front.refuse("-w and -A name the same file");
+    if (inspecting) {
+        InspectOptions inspect;
+        inspect.json = json;
+        inspect.parameters = parameters;
+        inspect.voicing = voicing;
+        inspect.voiceFile = voiceFile;
+        return inspectRecordingFile(recording, inspect, front);
+    }
     listen.port = uint16_t(port);
     listen.json = json;
+    listen.voicing = voicing;
+    listen.voiceFile = voiceFile;
     return listenForStreams(listen, front);
 }

@@ -54,7 +54,8 @@ std::string stopValueText(const RecordRead& record)
     return "";
 }
 
-std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source& source)
+std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source& source,
+                                                      const FrameTaken& taken)
 {
     std::unique_ptr<RecordingInspection> inspection(new RecordingInspection);
     RecordStream records(source);
@@ -77,8 +78,11 @@ std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source
         }
         if (played.kind == PlayedKind::HEADER)
             inspection->report->addHeader(std::move(played.header), played.checksum, 0);
-        else
+        else {
             inspection->report->addFrame(*played.frame, 0);
+            if (taken)
+                taken(*inspection->report);
+        }
     }
     inspection->recordsFound = replay.recordsPlayed();
     inspection->stopRecord = inspection->recordsFound + 1;
@@ -88,15 +92,18 @@ std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source
     return inspection;
 }
 
-std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file)
+std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file,
+                                                      const FrameTaken& taken)
 {
     size_t offset = 0;
-    return inspectRecording([&file, &offset](uint8_t* buffer, size_t length) {
-        const size_t count = std::min(length, file.size() - offset);
-        std::copy(file.begin() + offset, file.begin() + offset + count, buffer);
-        offset += count;
-        return count;
-    });
+    return inspectRecording(
+        [&file, &offset](uint8_t* buffer, size_t length) {
+            const size_t count = std::min(length, file.size() - offset);
+            std::copy(file.begin() + offset, file.begin() + offset + count, buffer);
+            offset += count;
+            return count;
+        },
+        taken);
 }
 
 } // namespace dstar

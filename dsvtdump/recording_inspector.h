@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,13 +36,20 @@ struct RecordingInspection {
     bool beginsWithHeader = false;
     bool headerAccepted = false;          // its header's checksum matches or is none
     std::unique_ptr<StreamReport> report; // null when not a recording
+    std::string voiceFile;                // the WAV file its voice was written to, if any
 };
+
+// Told of each frame as soon as the report has it, its voice decoded
+// (report.lastVoice()).
+using FrameTaken = std::function<void(const StreamReport& report)>;
 
 // Inspects a recording read from source one record at a time, up to where its
 // play ends: it holds one record at most, whatever the recording's size.
-std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source& source);
+std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source& source,
+                                                      const FrameTaken& taken = nullptr);
 // Inspects the bytes of a whole recording in memory.
-std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file);
+std::unique_ptr<RecordingInspection> inspectRecording(const std::vector<uint8_t>& file,
+                                                      const FrameTaken& taken = nullptr);
 
 } // namespace dstar
 

@@ -105,6 +105,20 @@ std::string timeOfDay(int32_t secondsOfDay)
 
 const char CUT_SHORT[] = "cut short by the stream's end";
 
+std::string counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "  voice written to x.wav", and the frames lost that it holds as silence.
+std::string voiceFileText(const std::string& fileName, const StreamFacts& facts)
+{
+    std::string text = "  voice written to " + terminalText(fileName);
+    if (facts.missingFrames > 0)
+        text += ", with " + counted(facts.missingFrames, "missing frame", "missing frames") + " as silence";
+    return text + "\n";
+}
+
 // The line of the stream's D-PRS sentence; empty where it carries none.
 std::string positionText(const SentenceFound& found)
 {
@@ -166,6 +180,13 @@ JsonLine positionObject(const SentenceFound& found)
 
 } // namespace
 
+std::string voiceText(const StreamFacts& facts)
+{
+    return "  voice: " + counted(facts.voiceFrames, "frame", "frames") + " decoded, " +
+        counted(facts.correctedBits, "bit error", "bit errors") + " corrected, " +
+        counted(facts.uncorrectableFrames, "frame", "frames") + " not correctable\n";
+}
+
 std::string reportText(const StreamReport& report, const std::string& source)
 {
     const StreamFacts& facts = report.facts();
@@ -194,6 +215,8 @@ std::string reportText(const StreamReport& report, const std::string& source)
     if (facts.timed)
         text += ", " + latenessText(facts.maximumLatenessNs, facts.totalLatenessNs / int64_t(facts.frames));
     text += "\n";
+    if (facts.voiceFrames > 0)
+        text += voiceText(facts);
     if (report.slowData().hasMessage())
         text += "  text: \"" + terminalText(report.slowData().message()) + "\"\n";
     text += positionText(report.sentence());
@@ -256,6 +279,10 @@ JsonLine reportObject(const StreamReport& report, const std::string& source)
     for (const auto& kind : report.slowData().otherBlocks())
         others.number(("0x" + hexByte(kind.first)).c_str(), kind.second);
     object.object("other_slow_data", others);
+    object.number("voice_frames", facts.voiceFrames)
+        .number("corrected_bits", facts.correctedBits)
+        .number("uncorrectable_frames", facts.uncorrectableFrames)
+        .number("missing_frames", facts.missingFrames);
     return object;
 }
 
@@ -266,7 +293,7 @@ std::string reportJson(const StreamReport& report, const std::string& source)
     return reportObject(report, source).line();
 }
 
-std::string reportText(const FinishedStream& stream, bool capturing)
+std::string reportText(const FinishedStream& stream, bool capturing, bool voicing)
 {
     std::string text = reportText(*stream.report, stream.source);
     if (stream.kernelDrops > 0)
@@ -277,10 +304,12 @@ std::string reportText(const FinishedStream& stream, bool capturing)
     if (capturing)
         text += stream.captureFile.empty() ? "  not written: no header and frame came\n"
                                            : "  written to " + terminalText(stream.captureFile) + "\n";
+    if (voicing)
+        text += voiceFileText(stream.voiceFile, stream.report->facts());
     return text;
 }
 
-std::string reportJson(const FinishedStream& stream, bool capturing)
+std::string reportJson(const FinishedStream& stream, bool capturing, bool voicing)
 {
     JsonLine object = reportObject(*stream.report, stream.source);
     object.number("kernel_drops", stream.kernelDrops).boolean("ended_early", stream.end == StreamEnd::LIMIT);
@@ -290,6 +319,8 @@ std::string reportJson(const FinishedStream& stream, bool capturing)
         else
             object.text("capture", stream.captureFile);
     }
+    if (voicing)
+        object.text("voice_file", stream.voiceFile);
     return object.line();
 }
 
@@ -324,6 +355,8 @@ std::string inspectionText(const RecordingInspection& inspection, const std::str
         text += "  the first record is not a header: daplow refuses it as the first file\n";
     else if (!inspection.headerAccepted)
         text += "  the header's checksum is bad: daplow refuses it as the first file\n";
+    if (!inspection.voiceFile.empty())
+        text += voiceFileText(inspection.voiceFile, inspection.report->facts());
     return text;
 }
 
@@ -343,6 +376,8 @@ std::string inspectionJson(const RecordingInspection& inspection, const std::str
         .boolean("begins_with_header", inspection.beginsWithHeader)
         .boolean("header_accepted", inspection.beginsWithHeader && inspection.headerAccepted)
         .object("stop", stop);
+    if (!inspection.voiceFile.empty())
+        object.text("voice_file", inspection.voiceFile);
     return object.line();
 }
 

@@ -14,12 +14,16 @@ namespace dstar {
 // ("127.0.0.1:40123", or a file name).
 std::string reportText(const StreamReport& report, const std::string& source);
 std::string reportJson(const StreamReport& report, const std::string& source);
+// The text report's line of a stream's voice, after its frames' line when it
+// has frames: "  voice: 21 frames decoded, 3 bit errors corrected, 1 frame not
+// correctable".
+std::string voiceText(const StreamFacts& facts);
 
 // A stream the listener took, with what listening adds: the kernel's drops
-// while it was open, whether it was ended to make room, and (capturing) the
-// file it went to.
-std::string reportText(const FinishedStream& stream, bool capturing);
-std::string reportJson(const FinishedStream& stream, bool capturing);
+// while it was open, whether it was ended to make room, (capturing) the file it
+// went to and (voicing) the WAV file of its voice.
+std::string reportText(const FinishedStream& stream, bool capturing, bool voicing = false);
+std::string reportJson(const FinishedStream& stream, bool capturing, bool voicing = false);
 
 // What listening has seen, for the line at its end.
 struct ListenCounts {
@@ -38,7 +42,8 @@ struct ListenCounts {
 std::string listenSummary(const ListenCounts& counts, size_t maxOpenStreams);
 
 // The report of a recording that was inspected (isRecording true), with its
-// record count and where and why reading stopped.
+// record count, where and why reading stopped, and the WAV file of its voice
+// when one was written (voiceFile).
 std::string inspectionText(const RecordingInspection& inspection, const std::string& fileName);
 std::string inspectionJson(const RecordingInspection& inspection, const std::string& fileName);
 

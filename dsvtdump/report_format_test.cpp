@@ -20,10 +20,25 @@ std::unique_ptr<StreamReport> reportOf(const std::vector<Arrival>& arrivals)
     return report;
 }
 
+// The text with its voice line (which must follow the frames line, and
+// count frames decoded) taken out: what the decoder makes of the test
+// streams' frames is the decoder's own tests' concern.
+std::string withoutTheVoiceLine(const std::string& text, size_t frames)
+{
+    const size_t framesLine = text.find("\n  frames: ");
+    const size_t voice = framesLine == std::string::npos ? framesLine : text.find('\n', framesLine + 1) + 1;
+    const std::string decoded =
+        "  voice: " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " decoded, ";
+    EXPECT_EQ(text.compare(voice, decoded.size(), decoded), 0) << text;
+    const size_t end = text.find('\n', voice);
+    EXPECT_NE(text.find(" corrected, ", voice), std::string::npos) << text;
+    return text.substr(0, voice) + text.substr(end + 1);
+}
+
 TEST(ReportFormat, TextShowsTheHeaderTheFramesAndTheMessage)
 {
     const std::unique_ptr<StreamReport> report = reportOf(streamOf(numbersFrom(0, 20), true));
-    EXPECT_EQ(reportText(*report, "127.0.0.1:40123"),
+    EXPECT_EQ(withoutTheVoiceLine(reportText(*report, "127.0.0.1:40123"), 21),
               "stream 1234 from 127.0.0.1:40123\n"
               "  header: flags 00 00 00, my N0CALL B/INFO, your         , rpt1         , rpt2         , "
               "checksum ok, 2 copies\n"
@@ -37,7 +52,7 @@ TEST(ReportFormat, TextSaysWhatDidNotCome)
     std::vector<Arrival> arrivals = streamOf({5, 7}, false);
     arrivals.erase(arrivals.begin(), arrivals.begin() + 2); // no header
     const std::unique_ptr<StreamReport> report = reportOf(arrivals);
-    EXPECT_EQ(reportText(*report, "late.dvtool"),
+    EXPECT_EQ(withoutTheVoiceLine(reportText(*report, "late.dvtool"), 2),
               "stream 1234 from late.dvtool\n"
               "  header: none came\n"
               "  frames: 2, sequence 05 to 07, 1 sequence error, no end frame, 20.0 ms\n");
@@ -102,11 +117,15 @@ std::string withCheckValue(const std::string& checked)
 }
 
 // The stream's lines after its frames line: the text and the position.
+// And after the voice line that follows it.
 std::string linesAfterTheFrames(const std::string& text)
 {
     const size_t frames = text.find("  frames: ");
     const size_t after = frames == std::string::npos ? frames : text.find('\n', frames);
-    return after == std::string::npos ? "" : text.substr(after + 1);
+    if (after == std::string::npos)
+        return "";
+    const size_t voice = text.compare(after + 1, 9, "  voice: ") == 0 ? text.find('\n', after + 1) : after;
+    return text.substr(voice + 1);
 }
 
 TEST(ReportFormat, ShowsThePositionAStreamCarriesOrWhyItCannot)
@@ -275,7 +294,7 @@ TEST(ReportFormat, AListenedStreamSaysWhatListeningAdds)
         stream.kernelDrops = row.kernelDrops;
         stream.end = row.end;
         stream.captureFile = row.captureFile;
-        const std::string text = reportText(stream, row.capturing);
+        const std::string text = withoutTheVoiceLine(reportText(stream, row.capturing), 1);
         const size_t added = text.find(framesLine);
         ASSERT_NE(added, std::string::npos) << row.name << ":\n" << text;
         EXPECT_EQ(text.substr(added + framesLine.size()), row.textAdded) << row.name;
@@ -290,6 +309,76 @@ TEST(ReportFormat, AListenedStreamSaysWhatListeningAdds)
             EXPECT_EQ(object["capture"],
                       row.captureFile.empty() ? nlohmann::json() : nlohmann::json(row.captureFile))
                 << row.name;
+        }
+    }
+}
+
+TEST(ReportFormat, SaysWhatTheVoiceDecoderMadeOfTheFrames)
+{
+    struct Case {
+        std::string name;
+        size_t frames;
+        size_t corrected;
+        size_t uncorrectable;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"clean", 21, 0, 0, "  voice: 21 frames decoded, 0 bit errors corrected, 0 frames not correctable\n"},
+        {"one of each", 1, 1, 1,
+         "  voice: 1 frame decoded, 1 bit error corrected, 1 frame not correctable\n"},
+        {"damaged", 3000, 4521, 17,
+         "  voice: 3000 frames decoded, 4521 bit errors corrected, 17 frames not correctable\n"},
+    };
+    for (const Case& row : cases) {
+        StreamFacts facts;
+        facts.voiceFrames = row.frames;
+        facts.correctedBits = row.corrected;
+        facts.uncorrectableFrames = row.uncorrectable;
+        EXPECT_EQ(voiceText(facts), row.line) << row.name;
+    }
+}
+
+TEST(ReportFormat, NamesTheVoicesFileAndTheFramesLostInIt)
+{
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> numbers; // of the frames
+        bool voicing;
+        std::string voiceFile;
+        std::string textAdded; // the last line
+    };
+    const std::vector<Case> cases = {
+        {"not asked", {0, 1}, false, "", ""},
+        {"whole", {0, 1}, true, "v-2.wav", "  voice written to v-2.wav\n"},
+        {"one lost", {0, 2}, true, "v.wav", "  voice written to v.wav, with 1 missing frame as silence\n"},
+        {"lost twice",
+         {0, 3, 20, 1},
+         true,
+         "\x1b.wav",
+         "  voice written to \\x1b.wav, with 19 missing frames as silence\n"},
+    };
+    for (const Case& row : cases) {
+        FinishedStream stream;
+        stream.report = reportOf(streamOf(row.numbers, false));
+        stream.source = "127.0.0.1:40123";
+        stream.end = StreamEnd::SILENCE;
+        stream.voiceFile = row.voiceFile;
+        const std::string text = reportText(stream, false, row.voicing);
+        const std::string voiceLine = voiceText(stream.report->facts());
+        ASSERT_NE(text.find(voiceLine), std::string::npos) << row.name << ":\n" << text;
+        EXPECT_EQ(text.substr(text.find(voiceLine) + voiceLine.size()), row.textAdded) << row.name;
+
+        const nlohmann::json object =
+            nlohmann::json::parse(reportJson(stream, false, row.voicing), nullptr, false);
+        ASSERT_FALSE(object.is_discarded()) << row.name;
+        const StreamFacts& facts = stream.report->facts();
+        EXPECT_EQ(object["voice_frames"], row.numbers.size()) << row.name;
+        EXPECT_EQ(object["corrected_bits"], facts.correctedBits) << row.name;
+        EXPECT_EQ(object["uncorrectable_frames"], facts.uncorrectableFrames) << row.name;
+        EXPECT_EQ(object["missing_frames"], facts.missingFrames) << row.name;
+        EXPECT_EQ(object.contains("voice_file"), row.voicing) << row.name;
+        if (row.voicing) {
+            EXPECT_EQ(object["voice_file"], row.voiceFile) << row.name;
         }
     }
 }

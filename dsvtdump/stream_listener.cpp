@@ -14,9 +14,10 @@ constexpr size_t DATAGRAMS_PER_ROUND = 4096;
 
 } // namespace
 
-StreamListener::StreamListener(CaptureWriter* capture)
-    : socketHandle(NO_SOCKET), bufferBytes(0), table(capture), keepingStrays(false), failedReads(0),
-      strayBytesHeld(STRAYS_HELD_BYTES), straysNotKept(0), buffer(LARGEST_DATAGRAM + 1)
+StreamListener::StreamListener(CaptureWriter* capture, VoiceWriter* voice)
+    : socketHandle(NO_SOCKET), bufferBytes(0), table(capture, StreamTable::MAX_OPEN_STREAMS, voice),
+      keepingStrays(false), failedReads(0), strayBytesHeld(STRAYS_HELD_BYTES), straysNotKept(0),
+      buffer(LARGEST_DATAGRAM + 1)
 {
 }
 

@@ -19,9 +19,9 @@ class StreamListener {
 public:
     static constexpr int RECEIVE_BUFFER_BYTES = 8 << 20;
 
-    // capture: where streams are written as they go, null for nowhere; it must
-    // outlive the listener.
-    explicit StreamListener(CaptureWriter* capture = nullptr);
+    // capture, voice: where streams and their voice are written as they go,
+    // null for nowhere; they must outlive the listener.
+    explicit StreamListener(CaptureWriter* capture = nullptr, VoiceWriter* voice = nullptr);
     ~StreamListener();
     StreamListener(const StreamListener&) = delete;
     StreamListener& operator=(const StreamListener&) = delete;

@@ -7,6 +7,8 @@
 
 namespace dstar {
 
+static_assert(AMBE_FRAME_BYTES == VOICE_LENGTH, "a frame's voice bytes are what the decoder takes");
+
 namespace {
 
 // The sentence of one run of GPS data. The library reads a sentence to its
@@ -34,7 +36,14 @@ SentenceFound sentenceOf(const std::string& run)
 
 } // namespace
 
-StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1)
+size_t missingFramesBefore(uint8_t previous, uint8_t next)
+{
+    if (previous >= SUPERFRAME_LENGTH || next >= SUPERFRAME_LENGTH || next == previous)
+        return 0;
+    return (next + SUPERFRAME_LENGTH - previous - 1) % SUPERFRAME_LENGTH;
+}
+
+StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1), missingBefore(0)
 {
     known.streamId = streamId;
     known.arrivalTimes = timed;
@@ -75,12 +84,15 @@ void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
         known.endSequence = frame.sequence;
         return;
     }
+    missingBefore = 0;
     if (known.frames == 0) {
         known.firstSequence = frame.sequence;
     } else {
         const uint8_t previous = known.lastSequence & FRAME_NUMBER_MASK;
         if (number != (previous + 1) % SUPERFRAME_LENGTH)
             ++known.sequenceErrors;
+        missingBefore = missingFramesBefore(previous, number);
+        known.missingFrames += missingBefore;
     }
     known.lastSequence = frame.sequence;
 
@@ -95,6 +107,20 @@ void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
     uint8_t slow[SLOW_DATA_LENGTH];
     std::copy(frame.payload.begin() + VOICE_LENGTH, frame.payload.end(), slow);
     decoder.addFrame(number, slow);
+    decodeVoice(frame);
+}
+
+void StreamReport::decodeVoice(const VoiceFrame& frame)
+{
+    if (!voiceDecoder) {
+        voiceDecoder.reset(new VoiceDecoder);
+        decoded.reset(new DecodedVoiceFrame);
+    }
+    voiceDecoder->decode(frame.payload.data(), decoded.get());
+    ++known.voiceFrames;
+    known.correctedBits += size_t(std::max(0, decoded->correctedBits));
+    if (decoded->uncorrectable)
+        ++known.uncorrectableFrames;
 }
 
 void StreamReport::noteArrival(int64_t receivedNs)

@@ -10,6 +10,7 @@
 #include "link/voice_frame.h"
 #include "slow_data/dprs_sentence.h"
 #include "slow_data/slow_data_decoder.h"
+#include "voice/voice_decoder.h"
 
 namespace dstar {
 
@@ -35,7 +36,22 @@ struct StreamFacts {
     bool timed = false;
     int64_t maximumLatenessNs = 0;
     int64_t totalLatenessNs = 0;
+    // The frames' voice, decoded as they came: the frames decoded, the bit errors
+    // that the error correction corrected in them, the frames whose bits it could
+    // not correct, and the frame slots that the numbering says were lost between
+    // two frames (missingFramesBefore: a number other than the next, but for the
+    // same number again or one outside 0 to 20, follows as many lost frames as
+    // the superframe count puts between them, 1 to 19).
+    size_t voiceFrames = 0;
+    size_t correctedBits = 0;
+    size_t uncorrectableFrames = 0;
+    size_t missingFrames = 0;
 };
+
+// The frame slots lost between a frame numbered previous (0 to 20, the
+// end-of-stream flag cleared) and the next one received, numbered next: 0 when
+// next follows previous, repeats it, or either is outside 0 to 20.
+size_t missingFramesBefore(uint8_t previous, uint8_t next);
 
 // The D-PRS sentence of a stream's GPS data, as its report shows it. found is
 // false when no run of GPS data holds the start of a sentence: the stream
@@ -52,8 +68,9 @@ struct SentenceFound {
 
 // Puts one stream together packet by packet as it arrives: its header and how
 // many copies came, its frames' count, numbering and timing, its end frame and
-// its slow data. Packets of other streams and datagrams that are not link packets
-// are refused, so the caller can count them.
+// its slow data and its voice (decoded by a decoder of the stream's own, made at
+// its first frame). Packets of other streams and datagrams that are not link
+// packets are refused, so the caller can count them.
 class StreamReport {
 public:
     // timed false: the packets carry no arrival times (a recording), and the
@@ -74,14 +91,22 @@ public:
     const SlowDataDecoder& slowData() const { return decoder; }
     // The sentence to show of the runs of GPS data so far.
     SentenceFound sentence() const;
+    // The last frame's voice, decoded; null before a frame came. Its samples
+    // follow missingBeforeLast() slots of lost frames.
+    const DecodedVoiceFrame* lastVoice() const { return decoded.get(); }
+    size_t missingBeforeLast() const { return missingBefore; }
 
 private:
     void noteArrival(int64_t receivedNs);
+    void decodeVoice(const VoiceFrame& frame);
 
     StreamFacts known;
     SlowDataDecoder decoder;
     bool timing;
     int64_t gridStartNs;
+    std::unique_ptr<VoiceDecoder> voiceDecoder;
+    std::unique_ptr<DecodedVoiceFrame> decoded;
+    size_t missingBefore;
 };
 
 } // namespace dstar

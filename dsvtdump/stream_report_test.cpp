@@ -209,6 +209,55 @@ TEST(StreamReport, GivesBackThePositionThatTheEncoderPutIntoAStream)
     }
 }
 
+TEST(StreamReport, CountsTheFramesLostBetweenTwoByTheirNumbers)
+{
+    struct Case {
+        std::string name;
+        uint8_t previous;
+        uint8_t next;
+        size_t missing;
+    };
+    const std::vector<Case> cases = {
+        {"the next", 4, 5, 0},
+        {"the next after 20", 20, 0, 0},
+        {"one lost", 4, 6, 1},
+        {"one lost across the superframe", 20, 1, 1},
+        {"a superframe but one lost", 3, 2, 19},
+        {"the same number again", 7, 7, 0},
+        {"a number beyond 20", 4, 25, 0},
+        {"after a number beyond 20", 25, 3, 0},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(missingFramesBefore(row.previous, row.next), row.missing) << row.name;
+}
+
+TEST(StreamReport, DecodesEveryFrameAndSaysHowManySlotsWereLostBeforeIt)
+{
+    StreamReport report(STREAM);
+    EXPECT_EQ(report.lastVoice(), nullptr);
+    struct Step {
+        uint8_t sequence;
+        size_t missingBefore;
+    };
+    // The end frame is not a frame of voice.
+    const std::vector<Step> steps = {{0, 0}, {1, 0}, {4, 2}, {4, 0}, {3, 19}, {0x45, 0}};
+    size_t missing = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Bytes packet = framePacket(steps[i].sequence);
+        ASSERT_TRUE(report.add(packet.data(), packet.size(), 0));
+        missing += steps[i].missingBefore;
+        const size_t frames = std::min<size_t>(i + 1, 5);
+        EXPECT_EQ(report.facts().voiceFrames, frames) << i;
+        EXPECT_EQ(report.facts().missingFrames, missing) << i;
+        ASSERT_NE(report.lastVoice(), nullptr) << i;
+        if (i < 5) {
+            EXPECT_EQ(report.missingBeforeLast(), steps[i].missingBefore) << i;
+        }
+        EXPECT_LE(report.facts().uncorrectableFrames, frames) << i;
+    }
+    EXPECT_TRUE(report.facts().ended);
+}
+
 } // namespace
 
 } // namespace dstar

@@ -31,9 +31,9 @@ std::string senderText(const DatagramSender& sender)
     return text + std::to_string(sender.port);
 }
 
-StreamTable::StreamTable(CaptureWriter* capture, size_t maxOpenStreams)
-    : writer(capture), limit(std::max<size_t>(1, maxOpenStreams)), began(0), datagramCount(0), strayCount(0),
-      limitCount(0), latestDrops(0), failed(false)
+StreamTable::StreamTable(CaptureWriter* capture, size_t maxOpenStreams, VoiceWriter* voice)
+    : writer(capture), voiceWriter(voice), limit(std::max<size_t>(1, maxOpenStreams)), began(0),
+      datagramCount(0), strayCount(0), limitCount(0), latestDrops(0), failed(false)
 {
 }
 
@@ -71,6 +71,10 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
         stream.stream.source = senderText(sender);
         if (writer != nullptr)
             stream.capture.reset(new StreamCapture);
+        if (voiceWriter != nullptr) {
+            stream.voice.reset(new VoiceCapture);
+            voiceWriter->name(*stream.voice); // numbered in the order the streams began
+        }
         open = streams.insert(streams.end(), std::move(stream));
         byKey.emplace(key, open);
     }
@@ -92,6 +96,14 @@ bool StreamTable::add(const uint8_t* bytes, size_t length, const DatagramSender&
         }
         if (capture.full() && !writer->write(capture, error)) {
             open->capture.reset(); // it holds what fit: nothing more is written to it
+            return failWith(error, error);
+        }
+    }
+    if (open->voice && report.facts().frames > framesBefore) {
+        VoiceCapture& voice = *open->voice;
+        voice.add(*report.lastVoice(), report.missingBeforeLast());
+        if (voice.full() && !voiceWriter->write(voice, error)) {
+            open->voice.reset(); // it holds what fit: nothing more is written to it
             return failWith(error, error);
         }
     }
@@ -124,6 +136,8 @@ bool StreamTable::finishAll(std::vector<FinishedStream>& finished, std::string& 
             std::string ignored;
             if (open.capture)
                 writer->finish(*open.capture, ignored);
+            if (open.voice)
+                voiceWriter->finish(*open.voice, ignored);
         }
         byKey.clear();
         streams.clear();
@@ -151,6 +165,10 @@ bool StreamTable::discardAll(std::string& error)
             removed = false;
             error = reason;
         }
+        if (open.voice && !voiceWriter->discard(*open.voice, reason) && removed) {
+            removed = false;
+            error = reason;
+        }
     }
     byKey.clear();
     streams.clear();
@@ -169,6 +187,14 @@ bool StreamTable::finish(Streams::iterator open, StreamEnd end, std::vector<Fini
             return failWith(error, error);
         }
         stream.captureFile = open->capture->fileName();
+    }
+    if (open->voice) {
+        if (!voiceWriter->finish(*open->voice, error)) {
+            open->voice.reset();
+            return failWith(error, error);
+        }
+        stream.voiceFile = open->voice->fileName();
+        stream.voiceSamples = open->voice->samples();
     }
     finished.push_back(std::move(stream));
     byKey.erase(open->key);

@@ -11,6 +11,7 @@
 
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/stream_report.h"
+#include "dsvtdump/voice_writer.h"
 
 namespace dstar {
 
@@ -31,6 +32,8 @@ struct FinishedStream {
     // packet was read to its end: some may have been its own.
     uint32_t kernelDrops = 0;
     std::string captureFile; // with capturing: the file it went to, empty for none
+    std::string voiceFile;   // with a voice writer: the WAV file its voice went to
+    size_t voiceSamples = 0; // and the samples written there
 };
 
 // A datagram's sender: an IPv4 address and port, in host byte order.
@@ -44,15 +47,17 @@ struct DatagramSender {
 // fuzzer feed it. A stream ends at its end frame, after a second without a
 // packet (endSilent), or, when MAX_OPEN_STREAMS are open and another begins, as
 // the one silent longest. Datagrams that are not link packets are counted. With
-// a capture writer, each stream is written as it goes; the writer must outlive
-// the table, and after a failed write the table takes nothing more.
+// a capture writer, each stream is written as it goes, and with a voice writer
+// its voice, numbered as the streams began; the writers must outlive the table,
+// and after a failed write the table takes nothing more.
 class StreamTable {
 public:
     static constexpr size_t MAX_OPEN_STREAMS = 4096;
     static constexpr int64_t SILENCE_NS = 1000000000;
 
-    // capture: null for none.
-    explicit StreamTable(CaptureWriter* capture = nullptr, size_t maxOpenStreams = MAX_OPEN_STREAMS);
+    // capture, voice: null for none.
+    explicit StreamTable(CaptureWriter* capture = nullptr, size_t maxOpenStreams = MAX_OPEN_STREAMS,
+                         VoiceWriter* voice = nullptr);
     StreamTable(const StreamTable&) = delete;
     StreamTable& operator=(const StreamTable&) = delete;
 
@@ -93,6 +98,7 @@ private:
         uint32_t dropsBefore;
         FinishedStream stream;
         std::unique_ptr<StreamCapture> capture;
+        std::unique_ptr<VoiceCapture> voice;
     };
     using Streams = std::list<OpenStream>; // the one silent longest first
 
@@ -101,6 +107,7 @@ private:
     bool failWith(const std::string& reason, std::string& error);
 
     CaptureWriter* writer;
+    VoiceWriter* voiceWriter;
     size_t limit;
     Streams streams;
     std::unordered_map<uint64_t, Streams::iterator> byKey;

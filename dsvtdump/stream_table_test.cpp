@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/wav_contents.h"
 #include "link/frame_clock.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
@@ -19,8 +20,9 @@ const DatagramSender OTHER = {0x7F000001, 41001};
 
 // Feeds a table and keeps what it ends.
 struct Feeder {
-    explicit Feeder(CaptureWriter* writer = nullptr, size_t limit = StreamTable::MAX_OPEN_STREAMS)
-        : table(writer, limit)
+    explicit Feeder(CaptureWriter* writer = nullptr, size_t limit = StreamTable::MAX_OPEN_STREAMS,
+                    VoiceWriter* voice = nullptr)
+        : table(writer, limit, voice)
     {
     }
     void send(const Bytes& packet, const DatagramSender& sender, int64_t atNs, uint32_t drops = 0)
@@ -229,6 +231,84 @@ TEST(StreamTable, AfterAFailedWriteEndsTheOtherOpenCapturesWhole)
     EXPECT_EQ(feeder.table.openStreams(), 0u);
     EXPECT_TRUE(textBytes(readFile(folder.path + "/x.dvtool")) == recordingOfStream(1, 2));
     EXPECT_TRUE(textBytes(readFile(folder.path + "/x-3.dvtool")) == recordingOfStream(3, 4));
+}
+
+// The samples of a WAV file written to memory, or none when it does not read as one.
+size_t wavSamplesIn(const VoiceWriter& writer, const std::string& name)
+{
+    WavContents contents;
+    std::string reason;
+    const auto file = writer.files().find(name);
+    if (file == writer.files().end() || !readWav(file->second, contents, reason) ||
+        contents.sampleRate != 8000 || contents.channels != 1)
+        return 0;
+    return contents.samples.size();
+}
+
+TEST(StreamTable, WritesEveryStreamsVoiceNumberedAsTheStreamsBeganAndDiscardsTheOpenOnes)
+{
+    CaptureWriter captures("x.dvtool", true);
+    VoiceWriter voices("x.wav", true);
+    Feeder feeder(&captures, StreamTable::MAX_OPEN_STREAMS, &voices);
+    feeder.send(headerPacket(7), OTHER, 900 * NS_PER_MS); // a header alone: no capture, an empty WAV
+    sendStream(feeder, 1, 2, 1000 * NS_PER_MS);           // still open at the end
+    // Frames 0, 1, 4 and 5: two lost between them, then the end frame.
+    for (const uint8_t number : {0, 1, 4, 5, 0x46})
+        feeder.send(framePacket(number, nullptr, 2), ONE, 1100 * NS_PER_MS);
+    ASSERT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.finished[0].voiceFile, "x-3.wav");
+    EXPECT_EQ(feeder.finished[0].captureFile, "") << "frames without a header are not captured";
+    EXPECT_EQ(feeder.finished[0].voiceSamples, 6 * VOICE_FRAME_SAMPLES);
+    EXPECT_EQ(wavSamplesIn(voices, "x-3.wav"), 6 * VOICE_FRAME_SAMPLES);
+    EXPECT_EQ(feeder.finished[0].report->facts().missingFrames, 2u);
+
+    // A long stream is written as it goes; the open ones are removed with it.
+    for (unsigned n = 3; n < 100; ++n)
+        feeder.send(framePacket(uint8_t(n % 21), nullptr, 1), ONE,
+                    1000 * NS_PER_MS + int64_t(n) * 20 * NS_PER_MS);
+    EXPECT_GT(wavSamplesIn(voices, "x-2.wav"), 0u) << "written as it goes";
+    std::string error;
+    ASSERT_TRUE(feeder.table.discardAll(error)) << error;
+    EXPECT_EQ(voices.files().size(), 1u) << "only the ended stream's voice is left";
+
+    Feeder ending(nullptr, StreamTable::MAX_OPEN_STREAMS, &voices);
+    ending.send(headerPacket(7), OTHER, 900 * NS_PER_MS);
+    ASSERT_TRUE(ending.table.finishAll(ending.finished, error)) << error;
+    ASSERT_EQ(ending.finished.size(), 1u);
+    EXPECT_EQ(ending.finished[0].voiceFile, "x-4.wav");
+    EXPECT_EQ(ending.finished[0].voiceSamples, 0u);
+    EXPECT_EQ(voices.files().count("x-4.wav"), 1u) << "a stream without frames gets an empty file";
+}
+
+TEST(StreamTable, AfterAFailedVoiceWriteEndsTheOtherOpenFilesWhole)
+{
+    const ScratchFolder folder;
+    // The second stream's WAV cannot be written: its name is a folder's.
+    ASSERT_TRUE(std::filesystem::create_directory(folder.path + "/x-2.wav"));
+    CaptureWriter captures(folder.path + "/x.dvtool");
+    VoiceWriter voices(folder.path + "/x.wav");
+    Feeder feeder(&captures, StreamTable::MAX_OPEN_STREAMS, &voices);
+    sendStream(feeder, 1, 2, 0);
+    sendStream(feeder, 2, 2, 10 * NS_PER_MS);
+    sendStream(feeder, 3, 4, 20 * NS_PER_MS);
+    std::string error;
+    EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
+    EXPECT_EQ(error.compare(0, 24, "unable to write the file"), 0) << error;
+    ASSERT_EQ(feeder.finished.size(), 1u);
+    EXPECT_EQ(feeder.finished[0].voiceFile, folder.path + "/x.wav");
+    // As listening does after a failure: the rest is ended, and none handed out.
+    EXPECT_FALSE(feeder.table.finishAll(feeder.finished, error));
+    EXPECT_EQ(feeder.finished.size(), 1u);
+    for (const auto& voice : std::vector<std::pair<std::string, size_t>>{{"x.wav", 3}, {"x-3.wav", 5}}) {
+        const std::string content = readFile(folder.path + "/" + voice.first);
+        WavContents contents;
+        std::string reason;
+        ASSERT_TRUE(readWav(std::vector<uint8_t>(content.begin(), content.end()), contents, reason))
+            << voice.first << ": " << reason;
+        EXPECT_EQ(contents.samples.size(), voice.second * VOICE_FRAME_SAMPLES) << voice.first;
+    }
+    // The captures of the streams are whole too, the failed one's included.
+    EXPECT_TRUE(textBytes(readFile(folder.path + "/x-2.dvtool")) == recordingOfStream(2, 2));
 }
 
 } // namespace

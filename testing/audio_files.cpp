@@ -12,6 +12,20 @@ const int FLAC_INT16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 const int FLAC_INT24 = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
 const int OGG_VORBIS = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 
+bool audioFormatBuiltIn(int format)
+{
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO major = {};
+        major.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major) == 0 &&
+            major.format == (format & SF_FORMAT_TYPEMASK))
+            return true;
+    }
+    return false;
+}
+
 bool writeAudioFile(const std::string& path, const AudioKind& kind, const std::vector<int16_t>& samples)
 {
     return writeAudioChannels(path, kind, std::vector<std::vector<int16_t>>(size_t(kind.channels), samples));

@@ -37,6 +37,10 @@ std::vector<int16_t> noiseOf(double seconds, int rate);
 // The samples as a reader gives them: full scale at -1.0 and 1.0.
 std::vector<float> asRead(const std::vector<int16_t>& samples);
 
+// Whether this build of libsndfile has the container of a format: the Windows
+// build has no FLAC and no Ogg.
+bool audioFormatBuiltIn(int format);
+
 // libsndfile's major formats and subtypes, for tests that do not include its header.
 extern const int WAV_INT16;
 extern const int WAV_FLOAT;

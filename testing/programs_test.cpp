@@ -554,15 +554,17 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
         "  --version ",
         "daplow(1)"};
     const std::vector<std::string> dsvtdumpHelp = {
-        "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-j] [-v]\n",
-        "       dsvtdump -r FILE [-j]\n",
+        "Usage: dsvtdump [-a ADDRESS] [-p PORT] [-c COUNT] [-w FILE] [-A FILE] [-j] [-v]\n",
+        "       dsvtdump -r FILE [-j | -P] [-A FILE]\n",
         "  -a ADDRESS ",
         "  -p PORT ",
         "  -c COUNT ",
         "  -w FILE ",
+        "  -A FILE ",
         "  -j ",
         "  -v ",
         "  -r FILE ",
+        "  -P ",
         "  -h, --help ",
         "  --version ",
         "dsvtdump(1)"};

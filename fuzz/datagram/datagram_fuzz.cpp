@@ -8,9 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "audio/wav_contents.h"
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_table.h"
+#include "dsvtdump/voice_writer.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_reader.h"
@@ -137,8 +139,31 @@ void checkPosition(const nlohmann::json& position, const SentenceFound& sentence
           "a JSON position says otherwise of the time");
 }
 
+// The stream's voice, decoded as it came: one WAV file a stream, of every frame
+// and every slot lost between frames, and the counts of the report.
+void checkVoice(const FinishedStream& stream, const VoiceWriter& voices)
+{
+    const StreamFacts& facts = stream.report->facts();
+    check(facts.voiceFrames == facts.frames, "a stream decoded other frames than it took");
+    check(facts.uncorrectableFrames <= facts.voiceFrames, "more frames uncorrectable than decoded");
+    check(facts.missingFrames <= 19 * (facts.frames > 0 ? facts.frames - 1 : 0),
+          "more frames lost than the numbering of a stream's frames can say");
+    check((stream.report->lastVoice() != nullptr) == (facts.frames > 0),
+          "a stream's voice without its frames");
+    const auto file = voices.files().find(stream.voiceFile);
+    check(file != voices.files().end(), "a stream's voice is not where it says");
+    WavContents contents;
+    std::string reason;
+    check(readWav(file->second, contents, reason) && contents.sampleRate == VOICE_SAMPLE_RATE &&
+              contents.channels == 1,
+          "a stream's voice is not a WAV file of 8 kHz mono");
+    check(contents.samples.size() == (facts.frames + facts.missingFrames) * VOICE_FRAME_SAMPLES &&
+              contents.samples.size() == stream.voiceSamples,
+          "a stream's voice file is not its frames and lost slots");
+}
+
 void checkFinished(const FinishedStream& stream, const Expected& expected, const CaptureWriter& writer,
-                   uint32_t dropsSoFar)
+                   const VoiceWriter& voices, uint32_t dropsSoFar)
 {
     const StreamFacts& facts = stream.report->facts();
     check(facts.frames == expected.frames, "a stream counts other frames than it was given");
@@ -168,7 +193,9 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
         checkCapture(file->second, expected);
     }
 
-    const std::string text = reportText(stream, true);
+    checkVoice(stream, voices);
+
+    const std::string text = reportText(stream, true, true);
     check(text.compare(0, 7, "stream ") == 0, "a text report does not begin with the stream");
     for (const char byte : text)
         check((uint8_t(byte) >= 0x20 || byte == '\n') && uint8_t(byte) != 0x7F,
@@ -178,7 +205,10 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
           "a text report says otherwise of the position");
     check(!sentence.reading.report || (sentence.reading.crcHolds && !sentence.cut),
           "a sentence whose check fails or that was cut short is taken as a position");
-    const std::string line = reportJson(stream, true);
+    check((text.find("\n  voice: ") != std::string::npos) == (facts.frames > 0) &&
+              text.find("\n  voice written to " + stream.voiceFile) != std::string::npos,
+          "a text report says otherwise of the voice");
+    const std::string line = reportJson(stream, true, true);
     check(line.find('\n') == std::string::npos, "a JSON report takes more than a line");
     const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
     check(!object.is_discarded(), "a JSON line does not parse");
@@ -189,6 +219,10 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
           "a JSON line says otherwise of the header");
     check(object["capture"].is_null() == stream.captureFile.empty(),
           "a JSON line says otherwise of the capture");
+    check(object["voice_frames"] == facts.voiceFrames && object["corrected_bits"] == facts.correctedBits &&
+              object["uncorrectable_frames"] == facts.uncorrectableFrames &&
+              object["missing_frames"] == facts.missingFrames && object["voice_file"] == stream.voiceFile,
+          "a JSON line says otherwise of the voice");
     check(object["text"].is_null() != stream.report->slowData().hasMessage(),
           "a JSON line says otherwise of the message");
     checkPosition(object["position"], sentence);
@@ -196,7 +230,11 @@ void checkFinished(const FinishedStream& stream, const Expected& expected, const
 
 class Driver {
 public:
-    Driver() : drops(0), writer("capture.dvtool", true), table(&writer, FUZZ_OPEN_STREAMS) { }
+    Driver()
+        : drops(0), writer("capture.dvtool", true), voices("voice.wav", true),
+          table(&writer, FUZZ_OPEN_STREAMS, &voices)
+    {
+    }
 
     void take(const DatagramSender& sender, unsigned senderIndex, int64_t atNs, const uint8_t* bytes,
               size_t length)
@@ -218,7 +256,7 @@ public:
                 check(stream.end == StreamEnd::LIMIT && expected.count(ended) && !expected.count(key),
                       "a stream was ended other than to make room for a new one");
             }
-            checkFinished(stream, expected[ended], writer, drops);
+            checkFinished(stream, expected[ended], writer, voices, drops);
             expected.erase(ended);
         }
         if (link && !consumed)
@@ -268,12 +306,13 @@ private:
         for (const FinishedStream& stream : finished) {
             const Key key = keyOf(stream);
             check(stream.end == end && expected.count(key), "a stream ended otherwise than asked");
-            checkFinished(stream, expected[key], writer, drops);
+            checkFinished(stream, expected[key], writer, voices, drops);
             expected.erase(key);
         }
     }
 
     CaptureWriter writer;
+    VoiceWriter voices;
     StreamTable table;
     std::map<Key, Expected> expected;
 };

@@ -12,8 +12,10 @@
 // sentence whose check fails is taken as a position, when a stream's counts do not add up to
 // the packets it was given (frames, header copies, end frame; sequence errors),
 // when a capture is missing, unasked for, or does not read back through the
-// recording reader to the stream's header and frames, or when the table holds
-// more streams than its limit.
+// recording reader to the stream's header and frames, when a stream's voice
+// (decoded as its frames come, and written as a WAV file to memory) is not
+// every frame and every slot lost between them, or its counts do not add up, or
+// when the table holds more streams than its limit.
 //
 // One datagram of the input:
 //   0 control: bits 0-2 the sender (of 8), bits 3-7 datagrams the kernel dropped

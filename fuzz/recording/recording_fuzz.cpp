@@ -1,6 +1,7 @@
 #include "fuzz/recording/recording_fuzz.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,13 @@
 #include <wx/arrstr.h>
 #include <wx/log.h>
 
+#include "audio/wav_contents.h"
 #include "daplow/recording_reader.h"
 #include "daplow/recording_sequence.h"
+#include "dsvtdump/parameter_line.h"
+#include "dsvtdump/recording_inspector.h"
+#include "dsvtdump/report_format.h"
+#include "dsvtdump/voice_writer.h"
 #include "recording/record_reader.h"
 #include "recording/replay.h"
 
@@ -173,6 +179,66 @@ FileReading readWhole(const wxString& name, const Piece& piece)
     return reading;
 }
 
+bool finite(const VoiceParameters& parameters)
+{
+    for (const double amplitude : parameters.amplitudes) {
+        if (!std::isfinite(amplitude))
+            return false;
+    }
+    return std::isfinite(parameters.f0Hz) && std::isfinite(parameters.gain);
+}
+
+// The file as dsvtdump -r -A -P reads it: every frame played goes through the
+// voice decoder, whose parameters are finite numbers, one a harmonic, and whose
+// WAV file (in memory) holds every frame and every slot lost between them.
+void checkVoice(const Piece& piece, size_t framesPlayed)
+{
+    VoiceWriter writer("voice.wav", true);
+    VoiceCapture voice;
+    writer.name(voice);
+    size_t frames = 0;
+    const std::unique_ptr<RecordingInspection> inspection = inspectRecording(
+        std::vector<uint8_t>(piece.data, piece.data + piece.size), [&](const StreamReport& report) {
+            const DecodedVoiceFrame* decoded = report.lastVoice();
+            if (decoded == nullptr)
+                fail("a frame was taken without its voice");
+            const VoiceParameters& parameters = decoded->parameters;
+            if (parameters.harmonics < 0 || parameters.voiced.size() != size_t(parameters.harmonics) ||
+                parameters.amplitudes.size() != size_t(parameters.harmonics) || !finite(parameters))
+                fail("a frame's voice parameters are not a finite number a harmonic");
+            if (parameterLine(frames, *decoded).find('\n') != std::string::npos)
+                fail("a frame's parameter line takes more than a line");
+            voice.add(*decoded, report.missingBeforeLast());
+            std::string error;
+            if (voice.full() && !writer.write(voice, error))
+                fail("writing a voice file to memory failed");
+            ++frames;
+        });
+    if (!inspection->isRecording) {
+        if (frames != 0 || framesPlayed != 0)
+            fail("frames were decoded of what is not a recording");
+        return;
+    }
+    const StreamFacts& facts = inspection->report->facts();
+    if (frames != framesPlayed || facts.voiceFrames != frames || facts.frames != frames)
+        fail("dsvtdump decoded other frames than are played");
+    if (facts.uncorrectableFrames > frames || facts.missingFrames > 19 * (frames > 0 ? frames - 1 : 0))
+        fail("a recording's voice counts more than its frames hold");
+    std::string error;
+    if (!writer.finish(voice, error))
+        fail("ending a voice file in memory failed");
+    WavContents contents;
+    if (!readWav(writer.files().at("voice.wav"), contents, error) ||
+        contents.sampleRate != VOICE_SAMPLE_RATE || contents.channels != 1 ||
+        contents.samples.size() != (frames + facts.missingFrames) * VOICE_FRAME_SAMPLES)
+        fail("a recording's voice file is not its frames and lost slots at 8 kHz");
+    inspection->voiceFile = voice.fileName();
+    const std::string text = inspectionText(*inspection, "in.dvtool");
+    if ((text.find("\n  voice: ") != std::string::npos) != (frames > 0) ||
+        text.find("\n  voice written to voice.wav") == std::string::npos)
+        fail("a recording's report says otherwise of its voice");
+}
+
 } // namespace
 
 void fuzzRecordings(const uint8_t* data, size_t size)
@@ -190,6 +256,8 @@ void fuzzRecordings(const uint8_t* data, size_t size)
         files.write(i, pieces[i].data, pieces[i].size);
         names.Add(files.name(i));
         readings.push_back(readWhole(files.name(i), pieces[i]));
+        size_t records = 0;
+        checkVoice(pieces[i], playedInMemory(pieces[i], records).size());
     }
     std::vector<std::string> expected;
     bool endsAtUnopened = false;

@@ -10,7 +10,11 @@
 // from bytes finds in them (a frame being its record's body and sequence byte),
 // or when the sequence does not play exactly what the readers
 // found: whether the first file opens, its header, every frame in order, and
-// where the stream ends. Needs the library initialised; logs nothing.
+// where the stream ends. Each file is also read as dsvtdump -r -A reads it, its
+// voice decoded into a WAV file in memory: it aborts when the decoder gives
+// parameters that are not finite or not one a harmonic, or the file or the
+// report's counts are not the frames played and the slots lost between them.
+// Needs the library initialised; logs nothing.
 
 #include <cstddef>
 #include <cstdint>
