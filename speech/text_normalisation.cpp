@@ -348,7 +348,7 @@ bool checkSpokenText(const std::string& utf8, std::string& reason)
             code += HEX[character >> 4];
             code += HEX[character & 15];
             reason = "the text to say holds a control character (" + code + ") at character " +
-                std::to_string(index) + "; write it on one line, without tabs";
+                std::to_string(index);
             return false;
         }
         seen = seen || character != ' ';
