@@ -30,7 +30,7 @@ using namespace dstar;
 
 namespace {
 
-const char USAGE[] = "invalid command line usage: daplow [-say <text>] <repeater> <file1> <file2> ...";
+const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
 const char HELP[] = "Usage: daplow [-say <text> [-language <code>]] [-o <file>] [-text <text>]\n"
                     "              [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
