@@ -28,6 +28,11 @@ namespace {
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 
+// The Windows build has no speech engine: it refuses to speak, saying why.
+const std::string NO_ENGINE =
+    "daplow: this build has no speech engine (the Windows build has neither flite nor "
+    "espeak-ng): make a WAV file of the text and play it, exiting\n";
+
 const std::string SENTENCE = "net tonight at 19:59 on 439.975, this is N0CALL";
 
 // The header of a stream that N0CALL B sends in its own name, from its flags to
@@ -80,6 +85,10 @@ protected:
 
 TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
 {
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
     const std::string made = folder.path + "/say.dvtool";
     const RunResult result = run({"-say", SENTENCE, "-o", made, "N0CALL_B"});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
@@ -114,6 +123,10 @@ TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
 
 TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
 {
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
     const size_t spoken = framesOf(SENTENCE);
     ASSERT_GT(spoken, 0u);
     const std::string recording =
@@ -155,6 +168,10 @@ TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
 
 TEST_F(DaplowSayTest, SpeaksEachLanguage)
 {
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
     struct Row {
         const char* language;
         const char* text;
@@ -222,16 +239,19 @@ TEST_F(DaplowSayTest, RefusesBadTextBeforeSendingOrWritingAnything)
     // A bad file after a good text: nothing is sent either.
     const std::string bad = folder.write("bad.wav", "NOT AUDIO");
     expectRefused(run({"-say", SENTENCE, "N0CALL_B", bad}),
-                  "daplow: unable to play the file \"" + bad +
-                      "\": it is neither a DVTOOL recording nor audio that libsndfile reads (Format not "
-                      "recognised), exiting\n",
+                  isWindowsProgram(DAPLOW) ? NO_ENGINE
+                                           : "daplow: unable to play the file \"" + bad +
+                          "\": it is neither a DVTOOL recording nor audio that libsndfile reads (Format not "
+                          "recognised), exiting\n",
                   "a bad file after the text");
 }
 
 TEST_F(DaplowSayTest, TakesNoMoreMemoryForALongTextThanForOneSentence)
 {
-    if (isWindowsProgram(DAPLOW))
-        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
     // One sentence, and the same sentence again for some three minutes: an engine
     // takes the memory of the longest sentence it speaks.
     const std::string sentence =
