@@ -11,6 +11,12 @@ AudioEncoding::AudioEncoding(std::vector<std::unique_ptr<AudioFile>> audioFiles,
 {
 }
 
+AudioEncoding::AudioEncoding(std::unique_ptr<SpeechSynthesis> spokenText,
+                             std::vector<std::unique_ptr<AudioFile>> audioFiles, size_t ahead)
+    : spoken(std::move(spokenText)), files(std::move(audioFiles)), ahead(ahead < 1 ? 1 : ahead)
+{
+}
+
 AudioEncoding::~AudioEncoding()
 {
     {
@@ -67,21 +73,14 @@ void AudioEncoding::encodeAll()
     // One encoder for the stream: each frame is predicted from the one before it,
     // as the receiving decoder does, across the files too.
     VoiceEncoder voiceEncoder;
-    float samples[VOICE_FRAME_SAMPLES];
+    if (spoken) {
+        SpeechReader reader(std::move(spoken));
+        if (!encodeOne(reader, voiceEncoder))
+            return;
+    }
     for (std::unique_ptr<AudioFile>& file : files) {
         SpeechReader reader(std::move(file));
-        Item item;
-        bool going = true;
-        while (going && reader.nextFrame(samples)) {
-            voiceEncoder.encode(samples, item.voice.data());
-            going = put(item);
-        }
-        if (!going)
-            return;
-        Item end;
-        end.fileEnd = true;
-        reader.failed(end.failure);
-        if (!put(std::move(end)))
+        if (!encodeOne(reader, voiceEncoder))
             return;
     }
     {
@@ -89,6 +88,21 @@ void AudioEncoding::encodeAll()
         finished = true;
     }
     changed.notify_all();
+}
+
+bool AudioEncoding::encodeOne(SpeechReader& reader, VoiceEncoder& voiceEncoder)
+{
+    float samples[VOICE_FRAME_SAMPLES];
+    Item item;
+    while (reader.nextFrame(samples)) {
+        voiceEncoder.encode(samples, item.voice.data());
+        if (!put(item))
+            return false;
+    }
+    Item end;
+    end.fileEnd = true;
+    reader.failed(end.failure);
+    return put(std::move(end));
 }
 
 bool AudioEncoding::put(Item item)

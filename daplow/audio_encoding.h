@@ -13,17 +13,30 @@
 #include <vector>
 
 #include "daplow/audio_file.h"
+#include "speech/speech_synthesis.h"
 #include "voice/voice_decoder.h"
 
 namespace dstar {
+
+// How many frames ahead a spoken text is encoded: 5 s, which covers the speaking of
+// a piece of text (some 12 s of speech) on a small board too.
+constexpr size_t SPOKEN_AHEAD = 250;
 
 // Encodes the audio files of a stream into voice frames on a thread of its own, a
 // few frames ahead of the one who takes them, so that a frame due is never waiting
 // for the encoder: the files in their order through one encoder, at most `ahead`
 // frames made and not yet taken. Frames are taken by one thread.
+class SpeechReader;
+class VoiceEncoder;
+
 class AudioEncoding {
 public:
     explicit AudioEncoding(std::vector<std::unique_ptr<AudioFile>> files, size_t ahead = 10);
+    // A text spoken first (-say), taken as a file of its own, then the files. An
+    // engine speaks a piece of text at a time: `ahead` must cover the time it takes
+    // to speak one (SPOKEN_AHEAD).
+    AudioEncoding(std::unique_ptr<SpeechSynthesis> spoken, std::vector<std::unique_ptr<AudioFile>> files,
+                  size_t ahead);
     // Stops the encoder where it is.
     ~AudioEncoding();
     AudioEncoding(const AudioEncoding&) = delete;
@@ -46,9 +59,12 @@ private:
         std::string failure; // at a file's end: why it could not be read to it
     };
     void encodeAll();
+    // Encodes one source to its end; false when the encoder is to stop.
+    bool encodeOne(SpeechReader& reader, VoiceEncoder& voiceEncoder);
     // False when the encoder is to stop.
     bool put(Item item);
 
+    std::unique_ptr<SpeechSynthesis> spoken; // null without -say
     std::vector<std::unique_ptr<AudioFile>> files;
     size_t ahead;
     std::mutex lock;

@@ -46,11 +46,18 @@ InputSequence::InputSequence(const wxArrayString& fileNames, const wxString& cal
 {
 }
 
+void InputSequence::speakFirst(std::unique_ptr<SpeechSynthesis> spokenText)
+{
+    spoken = std::move(spokenText);
+}
+
 bool InputSequence::open(InputFailure& failure)
 {
-    if (fileNames.IsEmpty())
+    if (fileNames.IsEmpty() && !spoken)
         return false;
     std::vector<std::unique_ptr<AudioFile>> audioFiles;
+    if (spoken)
+        segments.push_back({0, nullptr, true});
     wxArrayString run; // the recordings of the segment being gathered
     size_t runStart = 0;
     const auto endRun = [&] {
@@ -88,7 +95,10 @@ bool InputSequence::open(InputFailure& failure)
     } else {
         header = ownHeader(callsign);
     }
-    if (!audioFiles.empty()) {
+    if (spoken) {
+        encoding = std::make_unique<AudioEncoding>(std::move(spoken), std::move(audioFiles), SPOKEN_AHEAD);
+        encoding->start();
+    } else if (!audioFiles.empty()) {
         encoding = std::make_unique<AudioEncoding>(std::move(audioFiles));
         encoding->start();
     }
@@ -184,6 +194,7 @@ std::unique_ptr<VoiceFrame> InputSequence::next()
                 return audioFrame(voice);
             if (encoding->failed(earlyEnd.why)) {
                 earlyEnd.index = segment.firstIndex;
+                earlyEnd.spoken = segment.spoken;
                 endedAtFailure = true;
                 ended = true;
                 break;

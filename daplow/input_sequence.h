@@ -31,6 +31,7 @@ struct InputFailure {
     bool unopened = false; // the file could not be opened (why: the system's reason)
     bool stalled = false;  // a pipe gave no frame within RecordingSequence::STALL_LIMIT_MS
     std::string why;       // "it is empty", "it is neither ..."
+    bool spoken = false;   // the text to say, not a file, failed
 };
 
 // The files of one stream in play order, recordings and audio (told apart by
@@ -47,6 +48,9 @@ public:
     InputSequence(const InputSequence&) = delete;
     InputSequence& operator=(const InputSequence&) = delete;
 
+    // A text to speak before the files (-say); the files may then be none. Called
+    // before open.
+    void speakFirst(std::unique_ptr<SpeechSynthesis> spoken);
     // Looks into every file that can be read twice (every file but a pipe or a
     // device) and sees that it is a recording or audio that can be played whole,
     // opens the first and starts encoding. False, with failure, when a file will not
@@ -68,7 +72,8 @@ public:
 private:
     struct Segment {
         size_t firstIndex;                             // of its first file in the list
-        std::unique_ptr<RecordingSequence> recordings; // null for one audio file
+        std::unique_ptr<RecordingSequence> recordings; // null for one audio file, or the spoken text
+        bool spoken = false;
     };
     bool examine(size_t index, InputKind& kind, std::unique_ptr<AudioFile>& audio, InputFailure& failure);
     std::unique_ptr<VoiceFrame> audioFrame(const uint8_t* voice);
@@ -78,6 +83,7 @@ private:
     wxString callsign;
     ArgumentDecoder* fileNameDecoder;
     std::vector<Segment> segments;
+    std::unique_ptr<SpeechSynthesis> spoken;
     std::unique_ptr<AudioEncoding> encoding;
     std::unique_ptr<StreamHeader> header;
     size_t current = 0;           // the segment being played

@@ -2,8 +2,8 @@
 // D-STAR gateway on this host, in the order given, as one continuous stream, or
 // writes that stream as a recording.
 //
-//   daplow [-o <file>] [-text <text>] [-position <lat,lon> [-symbol <ts>] [-comment <text>]]
-//          <repeater> <file1> <file2> ...
+//   daplow [-say <text> [-language <code>]] [-o <file>] [-text <text>]
+//          [-position <lat,lon> [-symbol <ts>] [-comment <text>]] <repeater> [<file1> <file2> ...]
 //   daplow --help | --version
 
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include "link/stop_signals.h"
 #include "slow_data/dprs_sentence.h"
 #include "slow_data/position.h"
+#include "speech/speech_synthesis.h"
 
 using namespace dstar;
 
@@ -34,15 +35,21 @@ namespace {
 
 const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
 
-const char HELP[] = "Usage: daplow [-o <file>] [-text <text>]\n"
+const char HELP[] = "Usage: daplow [-say <text> [-language <code>]] [-o <file>] [-text <text>]\n"
                     "              [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
                     "              <repeater> <file1> [<file2> ...]\n"
+                    "       daplow -say <text> [options] <repeater> [<file1> ...]\n"
                     "\n"
                     "Plays DVTOOL voice recordings and audio files (WAV, FLAC, Ogg: any that\n"
                     "libsndfile reads, encoded into D-STAR voice) to a repeater of the D-STAR\n"
                     "gateway on this host, over UDP to 127.0.0.1 port 40000: in the order given,\n"
                     "as one stream of one frame every 20 ms.\n"
                     "\n"
+                    "  -say <text>       speak this text first, before any file (the files may\n"
+                    "                    then be none): callsigns letter by letter, 19:59 as a\n"
+                    "                    time, 439.975 digit by digit; at most 14400 characters\n"
+                    "  -language <code>  the language of -say: en (the default, flite), de, fr,\n"
+                    "                    nl, it, es or ja (espeak-ng)\n"
                     "  -o <file>         write the stream to this file as a DVTOOL recording, as\n"
                     "                    fast as it is made, in place of sending it\n"
                     "  -text <text>      lay this text message over the recorded slow data, filled\n"
@@ -61,7 +68,7 @@ const char HELP[] = "Usage: daplow [-o <file>] [-text <text>]\n"
                     "  --version         show the program's version and exit\n"
                     "\n"
                     "Each option at most once, before the repeater. The exit status is 0 when every\n"
-                    "file was played and every datagram sent (with -o: the recording written).\n"
+                    "text and file was played and every datagram sent (with -o: the recording written).\n"
                     "More in daplow(1).\n";
 
 } // namespace
@@ -85,8 +92,9 @@ int main(int argc, char** argv)
     if (!front.startWxWidgets())
         return 1;
     // The options, each with its value and at most once, stand before the repeater.
-    enum { TEXT, POSITION, SYMBOL, COMMENT, OUTPUT, OPTION_COUNT };
-    const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol", "-comment", "-o"};
+    enum { TEXT, POSITION, SYMBOL, COMMENT, OUTPUT, SAY, LANGUAGE, OPTION_COUNT };
+    const char* const OPTIONS[OPTION_COUNT] = {"-text", "-position", "-symbol",  "-comment",
+                                               "-o",    "-say",      "-language"};
     // As skerrin's parser takes them: "-position 1,1", "-position=1,1" or "-position1,1".
     int valueArgument[OPTION_COUNT] = {};  // 0 where the option is not given
     size_t valueOffset[OPTION_COUNT] = {}; // where the value begins in that argument
@@ -111,8 +119,11 @@ int main(int argc, char** argv)
     }
     // A repeater that begins with "-" is a mistyped option (or one without its
     // value), never a callsign.
-    if (givenTwice || argc < repeaterArgument + 2 || argv[repeaterArgument][0] == '-' ||
-        ((valueArgument[SYMBOL] != 0 || valueArgument[COMMENT] != 0) && valueArgument[POSITION] == 0))
+    // With -say the files may be none.
+    const int leastArguments = valueArgument[SAY] != 0 ? 1 : 2;
+    if (givenTwice || argc < repeaterArgument + leastArguments || argv[repeaterArgument][0] == '-' ||
+        ((valueArgument[SYMBOL] != 0 || valueArgument[COMMENT] != 0) && valueArgument[POSITION] == 0) ||
+        (valueArgument[LANGUAGE] != 0 && valueArgument[SAY] == 0))
         return front.refuse(USAGE);
 
     std::vector<wxString> texts;
@@ -140,6 +151,17 @@ int main(int argc, char** argv)
         positionOverlay = std::make_unique<PositionOverlay>(station, std::move(textOverlay));
     }
     const wxString callsign = normaliseRepeater(arguments[repeaterArgument - 1]);
+    // The text to say is checked, and its engine started, before anything is made.
+    std::unique_ptr<SpeechSynthesis> spoken;
+    if (valueArgument[SAY] != 0) {
+        const std::string language = valueArgument[LANGUAGE] != 0
+            ? std::string(valueOf(LANGUAGE).utf8_str())
+            : std::string(DEFAULT_LANGUAGE);
+        spoken = SpeechSynthesis::open(std::string(valueOf(SAY).utf8_str()), language,
+                                       reason);
+        if (!spoken)
+            return front.refuse(reason);
+    }
     std::unique_ptr<RecordingOutput> output;
     if (valueArgument[OUTPUT] != 0)
         output = std::make_unique<RecordingOutput>(
@@ -159,6 +181,8 @@ int main(int argc, char** argv)
         }
     }
     InputSequence sequence(fileNames, callsign, &decoder);
+    if (spoken)
+        sequence.speakFirst(std::move(spoken));
     InputFailure failure;
     if (!sequence.open(failure)) {
         output.reset();
@@ -198,7 +222,10 @@ int main(int argc, char** argv)
         if (sequence.endedEarly(failure)) {
             // The stream has ended before this file, or in it: the files asked for
             // were not all played.
-            if (failure.unopened)
+            if (failure.spoken)
+                std::fprintf(stderr, "daplow: unable to say the text to its end: %s; the stream ended there\n",
+                             failure.why.c_str());
+            else if (failure.unopened)
                 std::fprintf(stderr, "daplow: unable to open the file %s: %s; the stream ended before it\n",
                              quotedValue(fileNames[failure.index]).c_str(), failure.why.c_str());
             else if (failure.stalled)

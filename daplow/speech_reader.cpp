@@ -17,14 +17,25 @@ SpeechReader::SpeechReader(std::unique_ptr<AudioFile> audioFile)
     : audio(std::move(audioFile)), ratio(double(VOICE_SAMPLE_RATE) / audio->sampleRate()),
       chunk(CHUNK_SAMPLES)
 {
+    startResampler();
+}
+
+SpeechReader::SpeechReader(std::unique_ptr<SpeechSynthesis> spoken)
+    : speech(std::move(spoken)), ratio(double(VOICE_SAMPLE_RATE) / speech->sampleRate()), chunk(CHUNK_SAMPLES)
+{
+    startResampler();
+}
+
+void SpeechReader::startResampler()
+{
     output.resize(size_t(std::ceil(CHUNK_SAMPLES * ratio)) + 256);
-    if (audio->sampleRate() == VOICE_SAMPLE_RATE)
+    if (sourceRate() == VOICE_SAMPLE_RATE)
         return;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
-    resampler = soxr_create(audio->sampleRate(), VOICE_SAMPLE_RATE, 1, &error, &io, &quality, &runtime);
+    resampler = soxr_create(sourceRate(), VOICE_SAMPLE_RATE, 1, &error, &io, &quality, &runtime);
     if (error != nullptr) {
         failure = std::string("its sample rate cannot be converted to 8 kHz (") + error + ")";
         resampler = nullptr;
@@ -63,6 +74,21 @@ bool SpeechReader::failed(std::string& reason) const
     return true;
 }
 
+int SpeechReader::sourceRate() const
+{
+    return audio ? audio->sampleRate() : speech->sampleRate();
+}
+
+size_t SpeechReader::readSource(float* samples, size_t count)
+{
+    return audio ? audio->read(samples, count) : speech->read(samples, count);
+}
+
+bool SpeechReader::sourceFailed(std::string& reason) const
+{
+    return audio ? audio->failed(reason) : speech->failed(reason);
+}
+
 bool SpeechReader::refill()
 {
     if (drained || !failure.empty())
@@ -70,13 +96,13 @@ bool SpeechReader::refill()
     // What was given out is dropped before more is added: pending stays a chunk long.
     pending.erase(pending.begin(), pending.begin() + long(pendingStart));
     pendingStart = 0;
-    const size_t count = audio->read(chunk.data(), chunk.size());
+    const size_t count = readSource(chunk.data(), chunk.size());
     if (count > 0) {
         resample(chunk.data(), count);
         return true;
     }
     drained = true;
-    if (audio->failed(failure))
+    if (sourceFailed(failure))
         return false;
     resample(nullptr, 0); // the resampler's last samples
     return true;

@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "daplow/audio_file.h"
+#include "speech/speech_synthesis.h"
 
 struct soxr; // libsoxr's resampler
 
 namespace dstar {
 
-// An audio file as the voice encoder takes it: 8 kHz, one channel, 20 ms at a time,
+// An audio file, or a text being spoken, as the voice encoder takes it: 8 kHz, one channel, 20 ms at a time,
 // resampled from the file's own rate (with libsoxr) and read in chunks of a few
 // thousand samples, so that an hour of audio holds no more memory than a second.
 class SpeechReader {
 public:
     explicit SpeechReader(std::unique_ptr<AudioFile> audio);
+    explicit SpeechReader(std::unique_ptr<SpeechSynthesis> speech);
     ~SpeechReader();
     SpeechReader(const SpeechReader&) = delete;
     SpeechReader& operator=(const SpeechReader&) = delete;
@@ -35,9 +37,16 @@ private:
     bool refill();
     void resample(const float* input, size_t count);
 
-    std::unique_ptr<AudioFile> audio;
-    soxr* resampler = nullptr; // null where the file is at 8 kHz already
-    double ratio;              // output samples per input sample
+    // The source's rate, its samples and its failure, of whichever it is.
+    int sourceRate() const;
+    size_t readSource(float* samples, size_t count);
+    bool sourceFailed(std::string& reason) const;
+    void startResampler();
+
+    std::unique_ptr<AudioFile> audio;        // null for speech
+    std::unique_ptr<SpeechSynthesis> speech; // null for a file
+    soxr* resampler = nullptr;               // null where the file is at 8 kHz already
+    double ratio;                            // output samples per input sample
     std::vector<float> chunk;
     std::vector<float> output;
     std::vector<float> pending; // resampled, not yet given out

@@ -117,3 +117,34 @@ TEST(SpeechReader, GivesNoFrameOfAFileWithoutSamples)
 } // namespace
 
 } // namespace dstar
+
+namespace dstar {
+
+namespace {
+
+TEST(SpeechReader, TakesASpokenTextTo8kHzAsItTakesAFile)
+{
+    std::string reason;
+    std::unique_ptr<SpeechSynthesis> counted = SpeechSynthesis::open("net tonight at eight", "en", reason);
+    if (!counted)
+        GTEST_SKIP() << reason; // a build without speech engines
+    std::vector<float> native(4096);
+    size_t nativeCount = 0;
+    for (size_t got = 0; (got = counted->read(native.data(), native.size())) > 0;)
+        nativeCount += got;
+    const double seconds = double(nativeCount) / counted->sampleRate();
+
+    SpeechReader reader(SpeechSynthesis::open("net tonight at eight", "en", reason));
+    std::vector<float> samples;
+    float frame[VOICE_FRAME_SAMPLES];
+    while (reader.nextFrame(frame))
+        samples.insert(samples.end(), frame, frame + VOICE_FRAME_SAMPLES);
+    EXPECT_FALSE(reader.failed(reason)) << reason;
+    // The same speech, at 8 kHz: as long, to the last frame filled out, and heard.
+    EXPECT_NEAR(double(samples.size()) / VOICE_SAMPLE_RATE, seconds, 0.021);
+    EXPECT_GT(rmsOf(samples, 0, samples.size()), 0.01);
+}
+
+} // namespace
+
+} // namespace dstar

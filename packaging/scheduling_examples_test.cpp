@@ -142,11 +142,13 @@ class SchedulingExamplesTest : public GatewayFixture {
 protected:
     // Runs a command as a scheduler would, through /bin/sh with cron's bare
     // environment, and checks that it sent message as one whole stream.
-    // Only skerrin's -text is known here: the examples send a text.
+    // The examples send a text message (-text), with skerrin, or speak a text with
+    // daplow -say and show a message while it is spoken.
     void expectSent(const std::string& command, const std::string& name)
     {
         const std::string message = messageOf(command);
-        ASSERT_NE(message, "") << name << ": not a skerrin command with -text \"...\"";
+        ASSERT_NE(message, "") << name << ": not a command with -text \"...\"";
+        const bool spoken = command.find(" -say ") != std::string::npos;
         std::string runnable;
         ASSERT_TRUE(withProgramsUnderTest(command, runnable)) << name << ": starts no program of ours";
         ProgramOptions asCron =
@@ -157,8 +159,18 @@ protected:
         EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << name;
 
-        const std::vector<Datagram> stream = receiver->receive(TEXT_STREAM_DATAGRAMS, WAIT_MS);
-        ASSERT_EQ(stream.size(), TEXT_STREAM_DATAGRAMS) << name;
+        // The program has ended: its stream is here, up to its end frame.
+        std::vector<Datagram> stream;
+        for (Datagram datagram; receiver->receive(datagram, WAIT_MS);) {
+            stream.push_back(datagram);
+            if (stream.size() > 2 && datagram.bytes.size() > SEQUENCE_OFFSET &&
+                (datagram.bytes[SEQUENCE_OFFSET] & END_OF_STREAM_FLAG) != 0)
+                break;
+        }
+        if (spoken)
+            ASSERT_GT(stream.size(), 2 + 2 * SUPERFRAME_LENGTH) << name << ": seconds of speech";
+        else
+            ASSERT_EQ(stream.size(), TEXT_STREAM_DATAGRAMS) << name;
         // Two header copies, frames 0 to 20 in order, the end frame; one stream.
         const uint16_t id = packetStreamId(stream[0].bytes.data());
         SlowDataDecoder slowData;
@@ -172,12 +184,12 @@ protected:
             const std::unique_ptr<VoiceFrame> frame = readVoicePacket(bytes.data(), bytes.size());
             ASSERT_TRUE(frame) << name << ": datagram " << i << " is not a voice packet";
             EXPECT_EQ(frame->streamId, id) << name << ": datagram " << i;
-            const size_t number = i - 2;
-            if (number == SUPERFRAME_LENGTH) {
-                EXPECT_EQ(frame->sequence, END_OF_STREAM_FLAG) << name << ": the end frame";
+            const size_t number = (i - 2) % SUPERFRAME_LENGTH;
+            if (i + 1 == stream.size()) {
+                EXPECT_EQ(frame->sequence, END_OF_STREAM_FLAG | number) << name << ": the end frame";
                 continue;
             }
-            EXPECT_EQ(frame->sequence, number) << name << ": frame " << number;
+            EXPECT_EQ(frame->sequence, number) << name << ": frame " << i - 2;
             uint8_t slow[SLOW_DATA_LENGTH];
             std::copy(frame->payload.begin() + VOICE_LENGTH, frame->payload.end(), slow);
             slowData.addFrame(uint8_t(number), slow);
@@ -208,15 +220,17 @@ TEST_F(SchedulingExamplesTest, EveryCrontabLineSendsItsMessage)
     }
 }
 
-TEST_F(SchedulingExamplesTest, TheServiceSendsItsMessage)
+TEST_F(SchedulingExamplesTest, EachServiceSendsItsMessage)
 {
-    std::string command;
-    for (const std::string& entry : entriesOf(CONTRIB + "/skerrin-announce.service")) {
-        if (entry.compare(0, 10, "ExecStart=") == 0)
-            command = entry.substr(10);
+    for (const std::string unit : {"skerrin-announce.service", "daplow-say.service"}) {
+        std::string command;
+        for (const std::string& entry : entriesOf(CONTRIB + "/" + unit)) {
+            if (entry.compare(0, 10, "ExecStart=") == 0)
+                command = entry.substr(10);
+        }
+        ASSERT_NE(command, "") << unit << " has no ExecStart in " << CONTRIB;
+        expectSent(command, unit + ": ExecStart=" + command);
     }
-    ASSERT_NE(command, "") << "the service has no ExecStart in " << CONTRIB;
-    expectSent(command, "ExecStart=" + command);
 }
 
 // What systemd-analyze says of the units, with the program under test in the
@@ -226,18 +240,19 @@ TEST(SchedulingExamples, SystemdFindsNothingWrongWithTheUnits)
     if (std::string(SYSTEMD_ANALYZE_PATH).empty())
         GTEST_SKIP() << "no systemd-analyze on this machine";
     ScratchFolder folder;
-    std::string service;
-    std::istringstream lines(readFile(CONTRIB + "/skerrin-announce.service"));
-    for (std::string line; std::getline(lines, line);) {
-        std::string command;
-        if (line.compare(0, 10, "ExecStart=") == 0 && withProgramsUnderTest(line.substr(10), command))
-            line = "ExecStart=" + command;
-        service += line + "\n";
+    std::vector<std::string> units;
+    for (const std::string name : {"skerrin-announce", "daplow-say"}) {
+        std::string service;
+        std::istringstream lines(readFile(CONTRIB + "/" + name + ".service"));
+        for (std::string line; std::getline(lines, line);) {
+            std::string command;
+            if (line.compare(0, 10, "ExecStart=") == 0 && withProgramsUnderTest(line.substr(10), command))
+                line = "ExecStart=" + command;
+            service += line + "\n";
+        }
+        units.push_back(folder.write(name + ".service", service));
+        units.push_back(folder.write(name + ".timer", readFile(CONTRIB + "/" + name + ".timer")));
     }
-    const std::vector<std::string> units = {
-        folder.write("skerrin-announce.service", service),
-        folder.write("skerrin-announce.timer", readFile(CONTRIB + "/skerrin-announce.timer")),
-    };
     std::vector<std::string> arguments = {"verify"};
     arguments.insert(arguments.end(), units.begin(), units.end());
     ProgramOptions verify = optionsOf(arguments, {{"MANPATH", MAN_PAGES}});

@@ -568,9 +568,12 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
         "  --version ",
         "skerrin(1)"};
     const std::vector<std::string> daplowHelp = {
-        "Usage: daplow [-o <file>] [-text <text>]\n"
+        "Usage: daplow [-say <text> [-language <code>]] [-o <file>] [-text <text>]\n"
         "              [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
-        "              <repeater> <file1> [<file2> ...]\n",
+        "              <repeater> <file1> [<file2> ...]\n"
+        "       daplow -say <text> [options] <repeater> [<file1> ...]\n",
+        "  -say <text> ",
+        "  -language <code> ",
         "  -o <file> ",
         "  -text <text> ",
         "  -position <lat,lon>",

@@ -1,0 +1,285 @@
+// daplow -say end to end: the text spoken first, into a recording or to the
+// gateway, with the other options; refusals before anything is sent.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "link/packet_layout.h"
+#include "link/voice_frame.h"
+#include "slow_data/slow_data_decoder.h"
+#include "slow_data/slow_data_layout.h"
+#include "testing/audio_files.h"
+#include "testing/build_paths.h"
+#include "testing/bytes.h"
+#include "testing/fault_report.h"
+#include "testing/gateway_fixture.h"
+#include "testing/gateway_receiver.h"
+#include "testing/pipe_file.h"
+#include "testing/process_memory.h"
+#include "testing/program_run.h"
+#include "testing/recording_builder.h"
+#include "testing/scratch_folder.h"
+#include "testing/tested_program.h"
+
+namespace dstar {
+
+namespace {
+
+const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
+const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
+
+// The Windows build has no speech engine: it refuses to speak, saying why.
+const std::string NO_ENGINE =
+    "daplow: this build has no speech engine (the Windows build has neither flite nor "
+    "espeak-ng): make a WAV file of the text and play it, exiting\n";
+
+const std::string SENTENCE = "net tonight at 19:59 on 439.975, this is N0CALL";
+
+// The header of a stream that N0CALL B sends in its own name, from its flags to
+// its suffix.
+const std::string OWN_HEADER_TEXT = "N0CALL BN0CALL GCQCQCQ  N0CALL BINFO";
+
+std::string textOf(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class DaplowSayTest : public GatewayFixture {
+protected:
+    RunResult run(const std::vector<std::string>& arguments, const std::string& program = DAPLOW)
+    {
+        const RunResult result = runProgram(program, optionsOf(arguments));
+        expectNoFaultReport(result);
+        return result;
+    }
+
+    std::vector<Datagram> receiveStream(size_t frames)
+    {
+        std::vector<Datagram> datagrams = receiver->receive(2 + frames + 1, WAIT_MS);
+        for (Datagram& extra : receiver->takeQueued())
+            datagrams.push_back(extra);
+        return datagrams;
+    }
+
+    // The report of dsvtdump -r on a recording, as JSON; null where it is none.
+    nlohmann::json recordingReport(const std::string& path)
+    {
+        const RunResult dump = run({"-r", path, "-j"}, DSVTDUMP);
+        EXPECT_EQ(dump.exitStatus, 0) << dump.standardError;
+        return nlohmann::json::parse(dump.standardOutput, nullptr, false);
+    }
+
+    // The frames that -say TEXT makes (in LANGUAGE), from a recording of it.
+    size_t framesOf(const std::string& text, const std::string& language = "en")
+    {
+        const std::string made = folder.path + "/count.dvtool";
+        const RunResult result = run({"-say", text, "-language", language, "-o", made, "N0CALL_B"});
+        EXPECT_EQ(result.exitStatus, 0) << text << ": " << result.standardError;
+        const nlohmann::json report = recordingReport(made);
+        std::remove(made.c_str());
+        return report.is_object() ? report["frames"].get<size_t>() : 0;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
+{
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
+    const std::string made = folder.path + "/say.dvtool";
+    const RunResult result = run({"-say", SENTENCE, "-o", made, "N0CALL_B"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(receiver->takeQueued().size(), 0u) << "something was sent";
+    const nlohmann::json report = recordingReport(made);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["header_accepted"], true);
+    EXPECT_EQ(report["stop"]["reason"], "end of file");
+    // Some three to six seconds of speech: a frame every 20 ms.
+    const size_t frames = report["frames"].get<size_t>();
+    EXPECT_GT(frames, 150u);
+    EXPECT_LT(frames, 500u);
+    EXPECT_EQ(report["records_found"], frames + 1);
+
+    // Played, it is the stream that daplow -say sends live, from the repeater's own
+    // header, but for the stream identifier.
+    ASSERT_EQ(run({"N0CALL_B", made}).exitStatus, 0);
+    const std::vector<Datagram> replayed = receiveStream(frames);
+    ASSERT_EQ(run({"-say", SENTENCE, "N0CALL_B"}).exitStatus, 0);
+    const std::vector<Datagram> sent = receiveStream(frames);
+    ASSERT_EQ(sent.size(), 2 + frames + 1);
+    ASSERT_EQ(replayed.size(), sent.size());
+    EXPECT_EQ(
+        textOf(Bytes(sent[0].bytes.begin() + FLAGS_OFFSET + 3, sent[0].bytes.begin() + FLAGS_OFFSET + 39)),
+        OWN_HEADER_TEXT);
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(hexText(Bytes(replayed[i].bytes.begin() + 14, replayed[i].bytes.end())),
+                  hexText(Bytes(sent[i].bytes.begin() + 14, sent[i].bytes.end())))
+            << "datagram " << i;
+}
+
+TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
+{
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
+    const size_t spoken = framesOf(SENTENCE);
+    ASSERT_GT(spoken, 0u);
+    const std::string recording =
+        folder.write("id.dvtool", RecordingBuilder(5).header().frames(0x00, 4).bytes());
+    const std::string wav = folder.path + "/tone.wav";
+    ASSERT_TRUE(writeAudioFile(wav, {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 1.0, 8000)));
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        size_t frames;
+    };
+    const Row rows[] = {
+        {"then a recording and audio", {"-say", SENTENCE, "N0CALL_B", recording, wav}, spoken + 4 + 50},
+        {"with a text message", {"-text", "NET TONIGHT", "-say", SENTENCE, "N0CALL_B"}, spoken},
+        {"with a position", {"-say", SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav}, spoken + 50},
+    };
+    for (const Row& row : rows) {
+        const RunResult result = run(row.arguments);
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        const std::vector<Datagram> stream = receiveStream(row.frames);
+        ASSERT_EQ(stream.size(), 2 + row.frames + 1) << row.name;
+        SlowDataDecoder decoder;
+        for (size_t i = 2; i < 2 + spoken; ++i) {
+            const Bytes& bytes = stream[i].bytes;
+            const uint8_t three[SLOW_DATA_LENGTH] = {bytes[VOICE_OFFSET + 9], bytes[VOICE_OFFSET + 10],
+                                                     bytes[VOICE_OFFSET + 11]};
+            decoder.addFrame(uint8_t(bytes[SEQUENCE_OFFSET] & FRAME_NUMBER_MASK), three);
+        }
+        if (std::string(row.name) == "with a text message") {
+            EXPECT_TRUE(decoder.hasMessage()) << row.name;
+            EXPECT_EQ(decoder.message(), "NET TONIGHT         ") << row.name;
+        }
+        // The spoken frames are numbered from the header on.
+        for (size_t i = 2; i < 2 + spoken; ++i)
+            EXPECT_EQ((stream[i].bytes[SEQUENCE_OFFSET] & FRAME_NUMBER_MASK), (i - 2) % SUPERFRAME_LENGTH)
+                << row.name << ": frame " << i - 2;
+    }
+}
+
+TEST_F(DaplowSayTest, SpeaksEachLanguage)
+{
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
+    struct Row {
+        const char* language;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"de", "Das Netz beginnt heute um acht Uhr"},
+        {"fr", "Le réseau commence ce soir"},
+        {"nl", "Het net begint vanavond"},
+        {"it", "La rete inizia stasera"},
+        {"es", "La red comienza esta noche"},
+        {"ja", "こんばんは"},
+    };
+    for (const Row& row : rows) {
+        const size_t frames = framesOf(row.text, row.language);
+        EXPECT_GT(frames, 25u) << row.language;
+        EXPECT_LT(frames, 500u) << row.language;
+    }
+}
+
+TEST_F(DaplowSayTest, RefusesBadTextBeforeSendingOrWritingAnything)
+{
+    const std::string tooLong(14401, 'a');
+    struct Row {
+        const char* name;
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"empty", {"-say", ""}, "daplow: the text to say is empty, exiting\n"},
+        {"only spaces", {"-say", "   "}, "daplow: the text to say holds only spaces, exiting\n"},
+        {"a newline",
+         {"-say", "net\ntonight"},
+         "daplow: the text to say holds a control character (U+000A) at character 4, exiting\n"},
+        {"a tab",
+         {"-say", "net\ttonight"},
+         "daplow: the text to say holds a control character (U+0009) at character 4, exiting\n"},
+        {"too long",
+         {"-say", tooLong},
+         "daplow: the text to say is too long for one stream: 14401 characters with its numbers and callsigns "
+         "in words, at most 14400 (30 minutes of speech), exiting\n"},
+        {"an unknown language",
+         {"-say", "hallo", "-language", "xx"},
+         "daplow: unknown language \"xx\": the known ones are en, de, fr, nl, it, es, ja, exiting\n"},
+        {"-language without -say",
+         {"-language", "de"},
+         "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n"},
+        {"-say twice",
+         {"-say", "one", "-say", "two"},
+         "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = row.options;
+        arguments.push_back("N0CALL_B");
+        expectRefused(run(arguments), row.message, row.name);
+        std::vector<std::string> writing = {"-o", folder.path + "/made.dvtool"};
+        writing.insert(writing.end(), arguments.begin(), arguments.end());
+        expectRefused(run(writing), row.message, std::string(row.name) + ", with -o");
+        EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{}) << row.name << ": a file was left";
+    }
+    // Without -say a file is still needed.
+    expectRefused(run({"N0CALL_B"}),
+                  "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., "
+                  "exiting\n",
+                  "no file, no -say");
+    // A bad file after a good text: nothing is sent either.
+    const std::string bad = folder.write("bad.wav", "NOT AUDIO");
+    expectRefused(run({"-say", SENTENCE, "N0CALL_B", bad}),
+                  isWindowsProgram(DAPLOW) ? NO_ENGINE
+                                           : "daplow: unable to play the file \"" + bad +
+                          "\": it is neither a DVTOOL recording nor audio that libsndfile reads (Format not "
+                          "recognised), exiting\n",
+                  "a bad file after the text");
+}
+
+TEST_F(DaplowSayTest, TakesNoMoreMemoryForALongTextThanForOneSentence)
+{
+    if (isWindowsProgram(DAPLOW)) {
+        expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
+        return;
+    }
+    // One sentence, and the same sentence again for some three minutes: an engine
+    // takes the memory of the longest sentence it speaks.
+    const std::string sentence =
+        "The weekly net meets tonight at 20:00 on 439.975, with N0CALL as net control. ";
+    std::string longText;
+    while (longText.size() < 2500)
+        longText += sentence;
+    const std::string texts[] = {sentence, longText};
+    long peakKiB[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        // The pipe after the text holds daplow there, once the text is spoken.
+        PipeFile pipe(folder.path + "/after" + std::to_string(i));
+        ProgramRun program(
+            DAPLOW,
+            optionsOf({"-say", texts[i], "-o", folder.path + "/made.dvtool", "N0CALL_B", pipe.path()}));
+        ASSERT_TRUE(pipe.waitForReader(600000)) << i << ": the program never opened the pipe";
+        peakKiB[i] = residentPeakKiB(program.processId());
+        ASSERT_TRUE(pipe.write(RecordingBuilder::raw({}).bytes())) << i;
+        pipe.close();
+        EXPECT_EQ(program.wait(), 1) << i << ": " << program.standardError();
+        expectNoFaultReport(program);
+        EXPECT_GT(peakKiB[i], 0) << i;
+    }
+    // Some three minutes of speech: held whole, 11 MiB of 16 kHz floats.
+    EXPECT_LT(peakKiB[1] - peakKiB[0], 2048)
+        << "a sentence: " << peakKiB[0] << " KiB, a long one: " << peakKiB[1] << " KiB";
+}
+
+} // namespace
+
+} // namespace dstar

@@ -1,0 +1,142 @@
+#include "speech/speech_synthesis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace dstar {
+
+namespace {
+
+struct Spoken {
+    int rate = 0;
+    size_t samples = 0;
+    double peak = 0;
+    double rms = 0;
+    size_t largestHeld = 0;
+};
+
+// Reads the whole speech in reads of an odd size, keeping only its measures.
+bool speak(const std::string& text, const std::string& code, Spoken& spoken, std::string& reason)
+{
+    std::unique_ptr<SpeechSynthesis> synthesis = SpeechSynthesis::open(text, code, reason);
+    if (!synthesis)
+        return false;
+    spoken.rate = synthesis->sampleRate();
+    std::vector<float> chunk(1237);
+    double energy = 0;
+    size_t count = 0;
+    while ((count = synthesis->read(chunk.data(), chunk.size())) > 0) {
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_LE(std::fabs(chunk[i]), 1.0f);
+            spoken.peak = std::max(spoken.peak, double(std::fabs(chunk[i])));
+            energy += double(chunk[i]) * chunk[i];
+        }
+        spoken.samples += count;
+        if (count < chunk.size())
+            break;
+    }
+    EXPECT_EQ(synthesis->read(chunk.data(), chunk.size()), 0u) << "the end stays the end";
+    EXPECT_FALSE(synthesis->failed(reason)) << reason;
+    spoken.rms = spoken.samples > 0 ? std::sqrt(energy / double(spoken.samples)) : 0;
+    spoken.largestHeld = synthesis->largestHeld();
+    return true;
+}
+
+#ifdef SPEECH_UNAVAILABLE
+
+TEST(SpeechSynthesis, RefusesToSpeakInABuildWithoutEnginesSayingWhy)
+{
+    Spoken spoken;
+    std::string reason;
+    EXPECT_FALSE(speak("net tonight at eight", "en", spoken, reason));
+    EXPECT_NE(reason.find("no speech engine"), std::string::npos) << reason;
+}
+
+#else
+
+TEST(SpeechSynthesis, SpeaksASentenceOfPlausibleLengthInEveryLanguage)
+{
+    struct Row {
+        std::string code;
+        std::string text;
+    };
+    // Each some two to six seconds of speech at a normal pace.
+    const std::vector<Row> rows = {
+        {"en", "net tonight at 19:59 on 439.975 with N0CALL"},
+        {"de", "Das Netz beginnt heute um acht Uhr"},
+        {"fr", "Le réseau commence ce soir à huit heures"},
+        {"nl", "Het net begint vanavond om acht uur"},
+        {"it", "La rete inizia stasera alle otto"},
+        {"es", "La red comienza esta noche a las ocho"},
+        {"ja", "こんばんは、きょうの ねっと は はちじ から です"},
+    };
+    for (const Row& row : rows) {
+        Spoken spoken;
+        std::string reason;
+        ASSERT_TRUE(speak(row.text, row.code, spoken, reason)) << row.code << ": " << reason;
+        ASSERT_GT(spoken.rate, 0) << row.code;
+        const double seconds = double(spoken.samples) / spoken.rate;
+        EXPECT_GT(seconds, 1.5) << row.code;
+        EXPECT_LT(seconds, 12.0) << row.code;
+        EXPECT_GT(spoken.peak, 0.1) << row.code << ": speech, not silence";
+        EXPECT_GT(spoken.rms, 0.01) << row.code;
+    }
+}
+
+TEST(SpeechSynthesis, SpeaksTheNormalisedTextNotItsDigits)
+{
+    // "439.975" read as nine words takes longer than flite's own reading of it.
+    Spoken digits, words;
+    std::string reason;
+    ASSERT_TRUE(speak("439.975", "en", digits, reason)) << reason;
+    ASSERT_TRUE(speak("four hundred thirty nine point nine hundred seventy five", "en", words, reason))
+        << reason;
+    Spoken spelled;
+    ASSERT_TRUE(speak("four three nine point nine seven five", "en", spelled, reason)) << reason;
+    EXPECT_NEAR(double(digits.samples), double(spelled.samples), 0.05 * double(spelled.samples));
+}
+
+TEST(SpeechSynthesis, HoldsOnePieceOfALongTextAtATime)
+{
+    std::string text;
+    while (text.size() < 2000)
+        text += "The net meets tonight at eight, on the repeater, with N0CALL as net control. ";
+    Spoken spoken;
+    std::string reason;
+    ASSERT_TRUE(speak(text, "en", spoken, reason)) << reason;
+    const double seconds = double(spoken.samples) / spoken.rate;
+    EXPECT_GT(seconds, 90.0) << "2,000 characters are minutes of speech";
+    // One piece of at most PIECE_BYTES characters: well under half a minute.
+    EXPECT_LT(double(spoken.largestHeld) / spoken.rate, 30.0);
+    EXPECT_LT(spoken.largestHeld * 5, spoken.samples);
+}
+
+TEST(SpeechSynthesis, RefusesBadTextAndUnknownLanguagesBeforeSpeaking)
+{
+    struct Row {
+        std::string name;
+        std::string text;
+        std::string code;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {"empty", "", "en", "the text to say is empty"},
+        {"spaces", "   ", "de", "the text to say holds only spaces"},
+        {"unknown language", "hello", "xx",
+         "unknown language \"xx\": the known ones are en, de, fr, nl, it, es, ja"},
+    };
+    for (const Row& row : rows) {
+        std::string reason;
+        EXPECT_EQ(SpeechSynthesis::open(row.text, row.code, reason), nullptr) << row.name;
+        EXPECT_EQ(reason, row.reason) << row.name;
+    }
+}
+
+#endif
+
+} // namespace
+
+} // namespace dstar
