@@ -154,11 +154,9 @@ int main(int argc, char** argv)
     // The text to say is checked, and its engine started, before anything is made.
     std::unique_ptr<SpeechSynthesis> spoken;
     if (valueArgument[SAY] != 0) {
-        const std::string language = valueArgument[LANGUAGE] != 0
-            ? std::string(valueOf(LANGUAGE).utf8_str())
-            : std::string(DEFAULT_LANGUAGE);
-        spoken = SpeechSynthesis::open(std::string(valueOf(SAY).utf8_str()), language,
-                                       reason);
+        const std::string language = valueArgument[LANGUAGE] != 0 ? std::string(valueOf(LANGUAGE).utf8_str())
+                                                                  : std::string(DEFAULT_LANGUAGE);
+        spoken = SpeechSynthesis::open(std::string(valueOf(SAY).utf8_str()), language, reason);
         if (!spoken)
             return front.refuse(reason);
     }
@@ -223,7 +221,8 @@ int main(int argc, char** argv)
             // The stream has ended before this file, or in it: the files asked for
             // were not all played.
             if (failure.spoken)
-                std::fprintf(stderr, "daplow: unable to say the text to its end: %s; the stream ended there\n",
+                std::fprintf(stderr,
+                             "daplow: unable to say the text to its end: %s; the stream ended there\n",
                              failure.why.c_str());
             else if (failure.unopened)
                 std::fprintf(stderr, "daplow: unable to open the file %s: %s; the stream ended before it\n",
