@@ -43,6 +43,12 @@ constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // the speech benchmark, whose recognition through the reference decoder
 // changed little between these and 0.6 or 0.8 throughout.)
 constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
+// Voicing index bits of the region 3 to 4 kHz, sent voiced in every frame.
+// The reference decoder makes each unvoiced harmonic above 2.7 kHz with a
+// random term that grows with its amplitude and its height: white noise over
+// the whole band and an offset, loud in fricatives. Harmonic lines there, to
+// which that decoder gives random phases, carry the band's envelope without it.
+constexpr int TOP_REGION_VOICED = 1;
 // The search for the fundamental about the tracker's: steps of a fraction.
 constexpr int REFINE_STEPS = 8;
 constexpr double REFINE_STEP = 0.0025;
@@ -198,6 +204,7 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
         if (periodic && share < VOICED_NOISE[region])
             indices.voicing |= 1 << (3 - region);
     }
+    indices.voicing |= TOP_REGION_VOICED;
 
     // The log amplitudes that give each band's power at the decoder's output.
     const double unvoicedScale = 0.2046 / std::sqrt(2 * PI * f0);
