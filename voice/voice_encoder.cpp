@@ -12,6 +12,7 @@
 #include "voice/level_control.h"
 #include "voice/pitch_tracker.h"
 #include "voice/voice_parameters.h"
+#include "voice/voice_synthesis.h"
 
 namespace dstar {
 
@@ -49,6 +50,8 @@ constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
 // the whole band and an offset, loud in fricatives. Harmonic lines there, to
 // which that decoder gives random phases, carry the band's envelope without it.
 constexpr int TOP_REGION_VOICED = 1;
+// Rounds of the correction for the decoder's sharpening of the spectrum.
+constexpr int ENHANCEMENT_PASSES = 3;
 // The search for the fundamental about the tracker's: steps of a fraction.
 constexpr int REFINE_STEPS = 8;
 constexpr double REFINE_STEP = 0.0025;
@@ -127,6 +130,7 @@ private:
     AmbeIndices silenceIndices_;
     HarmonicPowers powers_;
     std::vector<double> target_;
+    std::vector<double> wanted_, amplitudes_, enhanced_; // heard, sent, and as the decoder sharpens them
 };
 
 void VoiceAnalysis::sendSilence(uint8_t* frame)
@@ -210,6 +214,8 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     const double unvoicedScale = 0.2046 / std::sqrt(2 * PI * f0);
     const double ln2 = 0.693; // the decoder's
     target_.resize(size_t(count));
+    amplitudes_.resize(size_t(count));
+    enhanced_.resize(size_t(count));
     for (int l = 1; l <= count; ++l) {
         const int band = std::min(7, int(float(l) * 16.0f * float(f0)));
         const bool voiced = AMBE_VOICING_BANDS[indices.voicing][band] != 0;
@@ -217,6 +223,21 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
         const double amplitude = voiced ? std::sqrt(2 * power) / OUTPUT_SCALE
                                         : std::sqrt(power / UNVOICED_POWER) / OUTPUT_SCALE / unvoicedScale;
         target_[size_t(l - 1)] = std::log(amplitude) / ln2;
+        amplitudes_[size_t(l - 1)] = voiced ? amplitude : amplitude * unvoicedScale;
+    }
+    // The decoder sharpens the spectrum it rebuilds: it lowers the weaker
+    // harmonics above the lowest eighth by up to half and raises the stronger,
+    // keeping the energy. The target is moved the other way by as much, so
+    // that what is heard is the measured spectrum, not one with its valleys
+    // deepened (which the recogniser took for other sounds).
+    wanted_ = amplitudes_;
+    for (int pass = 0; pass < ENHANCEMENT_PASSES; ++pass) {
+        enhanceSpectrum(f0 * VOICE_SAMPLE_RATE, count, amplitudes_.data(), enhanced_.data());
+        for (size_t l = 0; l < size_t(count); ++l) {
+            const double correction = wanted_[l] / enhanced_[l];
+            amplitudes_[l] *= correction;
+            target_[l] += std::log(correction) / ln2;
+        }
     }
 
     const AmplitudeChoice choice = quantiser_.choose(target_, memory_, indices, AMPLITUDE_LIMIT);
