@@ -87,6 +87,15 @@ bool PitchTracker::push(std::vector<PeriodCandidate> frame, PitchDecision* decid
     std::vector<size_t> path(frames, 0), best;
     float bestCost = 1e30f;
     const float fade = std::exp(-float(framesSinceReference_) / REFERENCE_FRAMES);
+    // After a gap the last period ranks the first frame's candidates (against
+    // octave errors) but costs the nearest of them nothing: a voice that comes
+    // back at another pitch is not taken for noise.
+    auto fromReference = [&](float period) {
+        return REFERENCE_COST * fade * std::max(0.0f, octaves(reference_, period) - GLIDE);
+    };
+    float nearest = 1e30f;
+    for (const PeriodCandidate& c : waiting_.front())
+        nearest = std::min(nearest, fromReference(c.period));
     while (true) {
         float cost = 0;
         float previous = last_.periodic ? last_.period : 0.0f;
@@ -102,7 +111,7 @@ bool PitchTracker::push(std::vector<PeriodCandidate> frame, PitchDecision* decid
             if (previous > 0)
                 cost += jump(previous, c.period);
             else if (f == 0 && reference_ > 0)
-                cost += REFERENCE_COST * fade * std::max(0.0f, octaves(reference_, c.period) - GLIDE);
+                cost += fromReference(c.period) - nearest;
             previous = c.period;
         }
         if (cost < bestCost) {

@@ -120,6 +120,41 @@ TEST(PitchTracker, KeepsThePitchAcrossAGapOfNoise)
     EXPECT_TRUE(decisions.back().periodic);
 }
 
+TEST(PitchTracker, FindsAVoiceThatComesBackAtAnotherPitch)
+{
+    // A voice, 0.1 s of quiet noise, and a voice at another pitch: every frame
+    // of the second voice periodic at its own pitch, from the first whose span
+    // lies wholly in it.
+    struct Row {
+        std::string name;
+        double before, after; // Hz
+    };
+    const Row rows[] = {
+        {"half an octave up", 84, 125},
+        {"half an octave down", 125, 84},
+        {"a third of an octave up", 100, 126},
+    };
+    for (const Row& row : rows) {
+        std::vector<float> x = harmonicSeries([&](double) { return row.before; }, 0.5, 1, 40);
+        unsigned seed = 3;
+        for (int n = 0; n < 800; ++n) {
+            seed = seed * 1103515245u + 12345u;
+            x.push_back(float(int((seed >> 8) % 2001) - 1000) / 40000.0f);
+        }
+        const double start = double(x.size()) / 8000;
+        const auto after = harmonicSeries([&](double) { return row.after; }, 0.5, 1, 40);
+        x.insert(x.end(), after.begin(), after.end());
+        const auto decisions = track(x);
+        for (size_t i = 0; i < decisions.size(); ++i) {
+            if (double(i) * 160 / 8000 < start)
+                continue;
+            const double expected = 8000 / row.after;
+            EXPECT_TRUE(decisions[i].periodic) << row.name << " frame " << i;
+            EXPECT_NEAR(decisions[i].period, expected, 0.03 * expected) << row.name << " frame " << i;
+        }
+    }
+}
+
 TEST(PitchTracker, SaysThatNoiseHasNoPeriod)
 {
     std::vector<float> x(16000);

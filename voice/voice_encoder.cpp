@@ -12,6 +12,7 @@
 #include "voice/level_control.h"
 #include "voice/pitch_tracker.h"
 #include "voice/voice_parameters.h"
+#include "voice/voice_synthesis.h"
 
 namespace dstar {
 
@@ -43,6 +44,14 @@ constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // the speech benchmark, whose recognition through the reference decoder
 // changed little between these and 0.6 or 0.8 throughout.)
 constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
+// Voicing index bits of the region 3 to 4 kHz, sent voiced in every frame.
+// The reference decoder makes each unvoiced harmonic above 2.7 kHz with a
+// random term that grows with its amplitude and its height: white noise over
+// the whole band and an offset, loud in fricatives. Harmonic lines there, to
+// which that decoder gives random phases, carry the band's envelope without it.
+constexpr int TOP_REGION_VOICED = 1;
+// Rounds of the correction for the decoder's sharpening of the spectrum.
+constexpr int ENHANCEMENT_PASSES = 3;
 // The search for the fundamental about the tracker's: steps of a fraction.
 constexpr int REFINE_STEPS = 8;
 constexpr double REFINE_STEP = 0.0025;
@@ -121,6 +130,7 @@ private:
     AmbeIndices silenceIndices_;
     HarmonicPowers powers_;
     std::vector<double> target_;
+    std::vector<double> wanted_, amplitudes_, enhanced_; // heard, sent, and as the decoder sharpens them
 };
 
 void VoiceAnalysis::sendSilence(uint8_t* frame)
@@ -198,11 +208,14 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
         if (periodic && share < VOICED_NOISE[region])
             indices.voicing |= 1 << (3 - region);
     }
+    indices.voicing |= TOP_REGION_VOICED;
 
     // The log amplitudes that give each band's power at the decoder's output.
     const double unvoicedScale = 0.2046 / std::sqrt(2 * PI * f0);
     const double ln2 = 0.693; // the decoder's
     target_.resize(size_t(count));
+    amplitudes_.resize(size_t(count));
+    enhanced_.resize(size_t(count));
     for (int l = 1; l <= count; ++l) {
         const int band = std::min(7, int(float(l) * 16.0f * float(f0)));
         const bool voiced = AMBE_VOICING_BANDS[indices.voicing][band] != 0;
@@ -210,6 +223,21 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
         const double amplitude = voiced ? std::sqrt(2 * power) / OUTPUT_SCALE
                                         : std::sqrt(power / UNVOICED_POWER) / OUTPUT_SCALE / unvoicedScale;
         target_[size_t(l - 1)] = std::log(amplitude) / ln2;
+        amplitudes_[size_t(l - 1)] = voiced ? amplitude : amplitude * unvoicedScale;
+    }
+    // The decoder sharpens the spectrum it rebuilds: it lowers the weaker
+    // harmonics above the lowest eighth by up to half and raises the stronger,
+    // keeping the energy. The target is moved the other way by as much, so
+    // that what is heard is the measured spectrum, not one with its valleys
+    // deepened (which the recogniser took for other sounds).
+    wanted_ = amplitudes_;
+    for (int pass = 0; pass < ENHANCEMENT_PASSES; ++pass) {
+        enhanceSpectrum(f0 * VOICE_SAMPLE_RATE, count, amplitudes_.data(), enhanced_.data());
+        for (size_t l = 0; l < size_t(count); ++l) {
+            const double correction = wanted_[l] / enhanced_[l];
+            amplitudes_[l] *= correction;
+            target_[l] += std::log(correction) / ln2;
+        }
     }
 
     const AmplitudeChoice choice = quantiser_.choose(target_, memory_, indices, AMPLITUDE_LIMIT);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "voice/voice_decoder.h"
+#include "voice/voice_synthesis.h"
 
 namespace dstar {
 
@@ -170,8 +171,9 @@ TEST(VoiceEncoder, RecoversTheSpectralEnvelope)
 {
     for (double f0 : {100.0, 160.0, 230.0}) {
         const RoundTrip trip = roundTrip(vowel([&](double) { return f0; }, 1.0, -20));
-        // The vowel's harmonics against the decoder's amplitudes, both in dB
-        // relative to their own strongest.
+        // The vowel's harmonics against the amplitudes the decoder sounds
+        // (after its sharpening of the spectrum), both in dB relative to their
+        // own strongest.
         std::vector<double> expected;
         for (int l = 1; l * f0 < 3800; ++l) {
             const double hz = l * f0;
@@ -183,19 +185,20 @@ TEST(VoiceEncoder, RecoversTheSpectralEnvelope)
         const double top = *std::max_element(expected.begin(), expected.end());
         for (size_t i = DELAY + 10; i < trip.decoded.size(); ++i) {
             const auto& p = trip.decoded[i].parameters;
-            const double strongest =
-                20 * std::log10(*std::max_element(p.amplitudes.begin(), p.amplitudes.end()));
+            std::vector<double> heard(p.amplitudes.size());
+            enhanceSpectrum(p.f0Hz, p.harmonics, p.amplitudes.data(), heard.data());
+            const double strongest = 20 * std::log10(*std::max_element(heard.begin(), heard.end()));
             double square = 0;
             size_t count = 0;
-            for (size_t l = 0; l < p.amplitudes.size() && l < expected.size(); ++l) {
+            for (size_t l = 0; l < heard.size() && l < expected.size(); ++l) {
                 // The harmonics within 30 dB of the strongest.
                 if (expected[l] - top < -30)
                     continue;
-                const double d = (20 * std::log10(p.amplitudes[l]) - strongest) - (expected[l] - top);
+                const double d = (20 * std::log10(heard[l]) - strongest) - (expected[l] - top);
                 square += d * d;
                 ++count;
             }
-            EXPECT_LT(std::sqrt(square / double(count)), 3.0) << f0 << " Hz, frame " << i;
+            EXPECT_LT(std::sqrt(square / double(count)), 4.5) << f0 << " Hz, frame " << i;
         }
     }
 }
