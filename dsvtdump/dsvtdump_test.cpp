@@ -49,17 +49,26 @@ bool waitUntilListening()
 }
 
 // Sends the datagrams to the gateway port from one socket, as one sender would.
-void sendToGateway(const std::vector<Bytes>& datagrams)
+// With a turn, in turns of that many, each once the listener has read the turn
+// before, so that none is dropped whatever the machine's load; it stops when
+// the listener has gone.
+void sendToGateway(const std::vector<Bytes>& datagrams, size_t turn = 0)
 {
     const int handle = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in gateway = {};
     gateway.sin_family = AF_INET;
     gateway.sin_port = htons(40000);
     gateway.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (const Bytes& datagram : datagrams)
-        EXPECT_EQ(::sendto(handle, datagram.data(), datagram.size(), 0,
+    for (size_t i = 0; i < datagrams.size(); ++i) {
+        if (turn > 0 && i % turn == 0) {
+            EXPECT_TRUE(waitUntilUdpPortIsDrained(GATEWAY_PORT, 60000)) << "the listener stopped reading";
+            if (!udpPortIsBound(GATEWAY_PORT))
+                break;
+        }
+        EXPECT_EQ(::sendto(handle, datagrams[i].data(), datagrams[i].size(), 0,
                            reinterpret_cast<const sockaddr*>(&gateway), sizeof gateway),
-                  ssize_t(datagram.size()));
+                  ssize_t(datagrams[i].size()));
+    }
     ::close(handle);
 }
 
@@ -801,8 +810,9 @@ TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
     std::vector<Bytes> datagrams;
     for (const Arrival& arrival : streamOf(std::vector<uint8_t>(4000, 0), true))
         datagrams.push_back(arrival.packet);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first one written
-    sendToGateway(datagrams);
+    // In turns of 100, which the smallest receive queue holds, the first once the
+    // message has been read and written.
+    sendToGateway(datagrams, 100);
     EXPECT_EQ(dump.wait(), 1);
     expectNoFaultReport(dump);
     const std::string& errors = dump.standardError();

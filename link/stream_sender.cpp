@@ -5,6 +5,8 @@
 #include "link/stop_signals.h"
 #include "link/stream_id.h"
 
+#include <utility>
+
 namespace dstar {
 
 StreamSender::StreamSender(const wxString& repeater, unsigned gatewayPort)
@@ -69,8 +71,15 @@ bool StreamSender::run(const HeaderSource& headerSource, const FrameSource& fram
             endStream();
             return allSent;
         }
+        if (passWatcher)
+            passWatcher(framesSent);
         clock.idle();
     }
+}
+
+void StreamSender::watchPasses(PassWatcher watcher)
+{
+    passWatcher = std::move(watcher);
 }
 
 void StreamSender::send(VoiceFrame& frame)
