@@ -42,10 +42,11 @@ const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
-// Waits until something listens on the gateway port, for at most five seconds.
+// Waits until something listens on the gateway port, for at most 20 seconds:
+// far beyond a start under Wine or qemu on a loaded machine.
 bool waitUntilListening()
 {
-    return waitUntilUdpPortIsBound(GATEWAY_PORT, 5000);
+    return waitUntilUdpPortIsBound(GATEWAY_PORT, 20000);
 }
 
 // Sends the datagrams to the gateway port from one socket, as one sender would.
