@@ -162,9 +162,9 @@ TEST_F(DaplowTest, KeepsEveryFrameAndTheEndFrameOnTheGrid)
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     const std::vector<Datagram> stream = receiveStream(21);
     ASSERT_EQ(stream.size(), 2u + 21u + 1u);
-    expectNoSlotEarly(stream, 22); // the end frame takes the slot after the last frame
-    EXPECT_LT(stream[1].receivedNs - stream[0].receivedNs, 10 * NS_PER_MS)
-        << "the header copies were not back to back";
+    // The end frame takes the slot after the last frame. That the header copies
+    // leave back to back, before the sender first sleeps, is StreamSender's test.
+    expectNoSlotEarly(stream, 22);
 }
 
 TEST_F(DaplowTest, PlaysSeveralRecordingsAsOneStream)

@@ -47,24 +47,34 @@ const std::string DSVTDUMP = programUnderTest(DSVTDUMP_PATH);
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
-// Waits until something listens on the gateway port, for at most five seconds.
+// Waits until something listens on the gateway port, for at most 20 seconds:
+// far beyond a start under Wine or qemu on a loaded machine.
 bool waitUntilListening()
 {
-    return waitUntilUdpPortIsBound(GATEWAY_PORT, 5000);
+    return waitUntilUdpPortIsBound(GATEWAY_PORT, 20000);
 }
 
 // Sends the datagrams to the gateway port from one socket, as one sender would.
-void sendToGateway(const std::vector<Bytes>& datagrams)
+// With a turn, in turns of that many, each once the listener has read the turn
+// before, so that none is dropped whatever the machine's load; it stops when
+// the listener has gone.
+void sendToGateway(const std::vector<Bytes>& datagrams, size_t turn = 0)
 {
     const int handle = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in gateway = {};
     gateway.sin_family = AF_INET;
     gateway.sin_port = htons(40000);
     gateway.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (const Bytes& datagram : datagrams)
-        EXPECT_EQ(::sendto(handle, datagram.data(), datagram.size(), 0,
+    for (size_t i = 0; i < datagrams.size(); ++i) {
+        if (turn > 0 && i % turn == 0) {
+            EXPECT_TRUE(waitUntilUdpPortIsDrained(GATEWAY_PORT, 60000)) << "the listener stopped reading";
+            if (!udpPortIsBound(GATEWAY_PORT))
+                break;
+        }
+        EXPECT_EQ(::sendto(handle, datagrams[i].data(), datagrams[i].size(), 0,
                            reinterpret_cast<const sockaddr*>(&gateway), sizeof gateway),
-                  ssize_t(datagram.size()));
+                  ssize_t(datagrams[i].size()));
+    }
     ::close(handle);
 }
 
@@ -911,8 +921,9 @@ TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheRecordingsBeforeWhole)
     std::vector<Bytes> datagrams;
     for (const Arrival& arrival : streamOf(std::vector<uint8_t>(4000, 0), true))
         datagrams.push_back(arrival.packet);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first one written
-    sendToGateway(datagrams);
+    // In turns of 100, which the smallest receive queue holds, the first once the
+    // message has been read and written.
+    sendToGateway(datagrams, 100);
     EXPECT_EQ(dump.wait(), 1);
     expectNoFaultReport(dump);
     const std::string& errors = dump.standardError();

@@ -1,5 +1,7 @@
 // The listener on a real socket of the loopback, fed by the test.
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -40,15 +42,29 @@ TEST(StreamListener, HoldsStraysUpToItsBoundInAPollAndCountsTheRest)
         for (int i = 0; i < 10; ++i)
             ASSERT_EQ(sendDatagram(sender, stray.data(), stray.size(), loopback, listener.port()), 1000)
                 << row.name;
-        // A datagram sent on the loopback is queued when sendto returns: one poll
-        // takes all ten.
+        // Sent on the loopback, they are mostly all queued when sendto returns, and
+        // one poll takes all ten; a busy kernel may deliver some later, to a later
+        // poll. The bound holds in each poll: of those one poll takes, it keeps as
+        // many as there is room for.
         const size_t before = listener.counts().strays;
-        std::vector<FinishedStream> finished;
-        std::vector<std::vector<uint8_t>> strays;
-        ASSERT_TRUE(listener.poll(1000, finished, strays, error)) << row.name << ": " << error;
-        ASSERT_EQ(listener.counts().strays - before, 10u) << row.name;
-        EXPECT_EQ(strays.size(), row.kept) << row.name;
-        notShown += 10 - row.kept;
+        size_t taken = 0;
+        size_t kept = 0;
+        int polls = 0;
+        for (; taken < 10 && polls < 100; ++polls) {
+            std::vector<FinishedStream> finished;
+            std::vector<std::vector<uint8_t>> strays;
+            ASSERT_TRUE(listener.poll(1000, finished, strays, error)) << row.name << ": " << error;
+            const size_t inThisPoll = listener.counts().strays - before - taken;
+            EXPECT_EQ(strays.size(), std::min(inThisPoll, row.heldBytes / 1000)) << row.name;
+            taken += inThisPoll;
+            kept += strays.size();
+            notShown += inThisPoll - strays.size();
+        }
+        ASSERT_EQ(taken, 10u) << row.name;
+        if (polls == 1)
+            EXPECT_EQ(kept, row.kept) << row.name;
+        else
+            std::printf("%s: the ten came in %d polls\n", row.name.c_str(), polls);
         EXPECT_EQ(listener.counts().straysNotShown, notShown) << row.name;
     }
     closeSocket(sender);

@@ -36,14 +36,29 @@ TEST(FrameClock, WakesWhenTheNextSlotFallsDueHoweverFarAway)
 
 TEST(FrameClock, NoSlotIsDueBeforeItsTime)
 {
-    const auto started = std::chrono::steady_clock::now();
+    // Each reading is held to the times taken around it and around the start,
+    // so that a late wake-up (a busy machine) is no fault: a slot counted had
+    // fallen due by the end of the reading, and one that had fallen due by its
+    // beginning is counted.
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds period(FRAME_PERIOD_MS);
+    const Clock::time_point beforeStart = Clock::now();
     FrameClock clock;
     clock.start();
+    const Clock::time_point afterStart = Clock::now();
     unsigned long due = 0;
-    while ((due = clock.slotsDue()) < 2)
-        clock.idle();
-    EXPECT_EQ(due, 2u);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2 * FRAME_PERIOD_MS));
+    for (int pass = 0; due < 2; ++pass) {
+        const Clock::time_point before = Clock::now();
+        due = clock.slotsDue();
+        const Clock::time_point after = Clock::now();
+        EXPECT_LE(due, static_cast<unsigned long>((after - beforeStart) / period))
+            << "pass " << pass << ": a slot early";
+        EXPECT_GE(due, static_cast<unsigned long>((before - afterStart) / period))
+            << "pass " << pass << ": a slot missed";
+        if (due < 2)
+            clock.idle();
+    }
+    EXPECT_GE(Clock::now() - beforeStart, 2 * period);
 }
 
 } // namespace

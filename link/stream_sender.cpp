@@ -5,6 +5,8 @@
 #include "link/stop_signals.h"
 #include "link/stream_id.h"
 
+#include <utility>
+
 namespace dstar {
 
 void routeToRepeater(StreamHeader& header, const wxString& repeater)
@@ -74,8 +76,15 @@ bool StreamSender::run(const HeaderSource& headerSource, const FrameSource& fram
             endStream();
             return allSent;
         }
+        if (passWatcher)
+            passWatcher(framesSent);
         clock.idle();
     }
+}
+
+void StreamSender::watchPasses(PassWatcher watcher)
+{
+    passWatcher = std::move(watcher);
 }
 
 void StreamSender::send(VoiceFrame& frame)

@@ -34,6 +34,9 @@ public:
     // sender's.
     using FrameSource = std::function<std::unique_ptr<VoiceFrame>()>;
     static constexpr unsigned long NO_FRAME_LIMIT = std::numeric_limits<unsigned long>::max();
+    // Told, at the end of each pass and before its sleep, how many frames have
+    // been sent in all: what a test counts a pass's frames by.
+    using PassWatcher = std::function<void(unsigned long framesSent)>;
 
     // repeater: the normalised repeater callsign (8 characters); gatewayPort: where
     // the gateway listens on this host.
@@ -48,6 +51,8 @@ public:
     // stream still ran to its end, and each failure has been logged. Called once.
     bool run(const HeaderSource& headerSource, const FrameSource& frameSource,
              unsigned long frameLimit = NO_FRAME_LIMIT);
+    // Has passWatcher told of each pass of the next run (none by default).
+    void watchPasses(PassWatcher passWatcher);
 
 private:
     void send(VoiceFrame& frame);
@@ -61,6 +66,7 @@ private:
     uint16_t streamId = 0;
     unsigned lastFrameNumber = 0; // of the last frame sent, 0 before the first
     bool allSent = true;
+    PassWatcher passWatcher;
 };
 
 } // namespace dstar

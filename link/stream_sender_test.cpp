@@ -3,6 +3,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/callsign.h"
@@ -183,6 +184,68 @@ TEST(StreamSender, AsksForNoFrameBeforeItsSlotIsDue)
     for (size_t n = 0; n <= FRAMES; ++n)
         EXPECT_GE(askedAt[n] - before, std::chrono::milliseconds(FRAME_PERIOD_MS * long(n + 1)))
             << "slot " << n;
+    EXPECT_EQ(receiver.receive(HEADER_COPIES + FRAMES + 1, WAIT_MS).size(), HEADER_COPIES + FRAMES + 1);
+}
+
+TEST(StreamSender, SendsBothHeaderCopiesBeforeItFirstSleeps)
+{
+    GatewayReceiver receiver(0);
+    ASSERT_TRUE(receiver.isBound()) << receiver.bindError();
+    StreamSender sender(REPEATER, receiver.port());
+    std::vector<Datagram> beforeTheFirstSleep;
+    sender.watchPasses([&](unsigned long) {
+        if (beforeTheFirstSleep.empty())
+            beforeTheFirstSleep = receiver.receive(HEADER_COPIES, WAIT_MS);
+    });
+    size_t asked = 0;
+    EXPECT_TRUE(sender.run(sourceHeader, [&]() -> std::unique_ptr<VoiceFrame> {
+        const size_t n = asked++;
+        return n < 2 ? sourceFrame(n, uint8_t(n)) : nullptr;
+    }));
+    ASSERT_EQ(beforeTheFirstSleep.size(), HEADER_COPIES) << "a header copy was sent after a sleep";
+    EXPECT_EQ(beforeTheFirstSleep[0].bytes.size(), HEADER_PACKET_LENGTH);
+    EXPECT_EQ(hexText(beforeTheFirstSleep[1].bytes), hexText(beforeTheFirstSleep[0].bytes));
+}
+
+TEST(StreamSender, SendsEverySlotThatFellDueInAStallInTheNextPass)
+{
+    // The source stalls 205 ms when asked for frame 2, as a program stopped by
+    // the system would. Each frame is noted with the pass it was asked for in
+    // (the passes that had ended before), counted by the sender's own passes.
+    GatewayReceiver receiver(0);
+    ASSERT_TRUE(receiver.isBound()) << receiver.bindError();
+    using Clock = std::chrono::steady_clock;
+    constexpr size_t FRAMES = 16;
+    constexpr size_t STALLED = 2;
+    StreamSender sender(REPEATER, receiver.port());
+    unsigned long passesEnded = 0;
+    sender.watchPasses([&](unsigned long) { ++passesEnded; });
+    std::vector<unsigned long> passOf;
+    Clock::time_point firstAsked;
+    Clock::time_point stallEnded;
+    EXPECT_TRUE(sender.run(sourceHeader, [&]() -> std::unique_ptr<VoiceFrame> {
+        const size_t n = passOf.size();
+        if (n == 0)
+            firstAsked = Clock::now();
+        passOf.push_back(passesEnded);
+        if (n == STALLED) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(205));
+            stallEnded = Clock::now();
+        }
+        return n < FRAMES ? sourceFrame(n, uint8_t(n)) : nullptr;
+    }));
+    ASSERT_EQ(passOf.size(), FRAMES + 1);
+    // The stream began before frame 0 was asked for, so every slot up to this
+    // one had fallen due when the stall ended, however late the sender ran.
+    const size_t dueAtTheStallsEnd =
+        size_t((stallEnded - firstAsked) / std::chrono::milliseconds(FRAME_PERIOD_MS));
+    ASSERT_GE(dueAtTheStallsEnd, 10u);
+    // The pass of the stall ends with the frames it had found due; the next one
+    // reads the clock after the stall and sends every slot due by then.
+    for (size_t n = STALLED + 1; n < dueAtTheStallsEnd; ++n)
+        EXPECT_LE(passOf[n], passOf[STALLED] + 1)
+            << "frame " << n << ", due before the stall ended, was sent " << passOf[n] - passOf[STALLED]
+            << " passes after the stalled one";
     EXPECT_EQ(receiver.receive(HEADER_COPIES + FRAMES + 1, WAIT_MS).size(), HEADER_COPIES + FRAMES + 1);
 }
 

@@ -15,6 +15,12 @@ bool udpPortIsBound(uint16_t port);
 // false when the port was never bound.
 bool waitUntilUdpPortIsBound(uint16_t port, int timeoutMs);
 
+// Waits until the socket bound to port has read every datagram queued to it (the
+// kernel's rx_queue is 0) or is gone, looking every millisecond for at most
+// timeoutMs (false when it never was): what a test that sends a program more
+// than its receive queue holds paces itself by.
+bool waitUntilUdpPortIsDrained(uint16_t port, int timeoutMs);
+
 } // namespace dstar
 
 #endif

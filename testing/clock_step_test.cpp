@@ -30,10 +30,11 @@ namespace dstar {
 namespace {
 
 // A step back stalls a stream paced on the time of day by the whole step (5 s, an
-// hour); a step forward sends its frames early. No slot may be later than this,
-// far beyond a busy machine's scheduling delays (a 20 ms limit failed once under
-// load) and far below any stall a step causes.
-constexpr int64_t STALL_LIMIT_NS = 250 * NS_PER_MS;
+// hour); a step forward sends its frames early. No slot may be later than half
+// the smallest step: far beyond a busy machine's scheduling delays (a 20 ms limit
+// failed once under load, and qemu with four tests a core takes more) and far
+// below any stall a step causes.
+constexpr int64_t STALL_LIMIT_NS = 2500 * NS_PER_MS;
 
 const std::string SKERRIN = programUnderTest(SKERRIN_PATH);
 const std::string DAPLOW = programUnderTest(DAPLOW_PATH);

@@ -10,8 +10,10 @@
 
 namespace dstar {
 
-// How long the receiver waits for a datagram that is due: far beyond any frame period.
-constexpr int WAIT_MS = 3000;
+// How long the receiver waits for a datagram that is due: far beyond any frame
+// period, and beyond a program's start under Wine or qemu on a loaded machine.
+// A test waits this long only when it fails.
+constexpr int WAIT_MS = 10000;
 
 // A test that watches what a program sends: binds the gateway's port first, and
 // fails with a clear message when something else holds it.

@@ -122,7 +122,8 @@ bool isWindowsProgram(const std::string& path)
 ProgramRun::ProgramRun(const std::string& path, const ProgramOptions& options)
     : pid(-1), status(-1), signalNumber(0), outputPath(temporaryFile()), errorsPath(temporaryFile()),
       startedNs(steadyNs()), endedNs(startedNs), startedRealtimeNs(0), usage(),
-      windowsProgram(isWindowsProgram(path))
+      windowsProgram(isWindowsProgram(path)), programPath(path),
+      errorsCaptured(options.standardErrorHandle < 0)
 {
     std::vector<std::string> words;
     if (!options.hostTool)
@@ -212,8 +213,32 @@ int ProgramRun::wait()
             for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
                 text->erase(at, 1);
         }
+        tellWhatWineSaid();
     }
     return status;
+}
+
+void ProgramRun::tellWhatWineSaid()
+{
+    // Wine's own errors (WINEDEBUG=err+all, as scripts/test-windows sets it)
+    // are lines "err:CHANNEL:FUNCTION ...": set apart from the program's.
+    std::string programErrors;
+    std::string wineErrors;
+    for (size_t start = 0; start < errors.size();) {
+        const size_t end = std::min(errors.find('\n', start), errors.size() - 1);
+        const std::string line = errors.substr(start, end + 1 - start);
+        (line.compare(0, 4, "err:") == 0 ? wineErrors : programErrors) += line;
+        start = end + 1;
+    }
+    errors = programErrors;
+    if (!wineErrors.empty())
+        std::fprintf(stderr, "%s, under Wine: Wine said\n%s", programPath.c_str(), wineErrors.c_str());
+    // Each of the programs says why when it fails: a failure without a word is
+    // Wine's, before the program ran.
+    if (signalNumber == 0 && status != 0 && errorsCaptured && output.empty() && errors.empty())
+        std::fprintf(stderr,
+                     "%s never started: Wine ended with status %d before the program wrote anything\n",
+                     programPath.c_str(), status);
 }
 
 RunResult runProgram(const std::string& path, const ProgramOptions& options)

@@ -93,6 +93,11 @@ private:
     int64_t startedRealtimeNs;
     rusage usage;
     bool windowsProgram;
+    std::string programPath;
+    bool errorsCaptured; // standard error went to the file that errors reads
+    // Takes Wine's own error lines out of a Windows program's standard error and
+    // prints them on the test's; says so when the program never started.
+    void tellWhatWineSaid();
 };
 
 struct RunResult {

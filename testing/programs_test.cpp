@@ -139,9 +139,9 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         size_t leastOverdue; // slots that fall due during the stall
     };
     const Row rows[] = {
-        {"skerrin stalled 100 ms after frame 1", 0, 4, 100, 3},
-        {"skerrin stalled beyond the end of the superframe", 0, 3, 450, 20},
-        {"daplow stalled 100 ms after frame 9", 1, 12, 100, 4},
+        {"skerrin stalled 300 ms after frame 1", 0, 4, 300, 10},
+        {"skerrin stalled beyond the end of the superframe", 0, 3, 450, 15},
+        {"daplow stalled 300 ms after frame 5", 1, 8, 300, 10},
     };
     for (const Row& row : rows) {
         const Program& program = programs[row.program];
@@ -151,7 +151,7 @@ TEST_F(ProgramsTest, CatchUpInABurstAfterAStall)
         ASSERT_EQ(stream.size(), row.receivedBeforeStall) << row.name;
         run.stop();
         // Resumed just after a slot fell due, so that a second pass would come 19 ms
-        // after the first and the burst (within 10 ms) can be told from it.
+        // after the first, and each later one a period after the one before.
         const int64_t resumedNs = justAfterASlotNs(stream, realtimeNs() + row.stallMs * NS_PER_MS);
         sleepUntilRealtime(resumedNs);
         run.resume();

@@ -148,6 +148,69 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
     }
 }
 
+// With one package missing, and for a user who has neither root nor sudo: on a
+// PATH of stand-ins alone, so that no sudo of this machine is found.
+TEST(Setup, SaysOnePackageAndTellsAUserWithoutRootWhatToRun)
+{
+    struct Row {
+        const char* name;
+        std::string userId; // what id -u says
+        std::vector<std::string> arguments;
+        int status;
+        std::string said; // standard output and error, each with its lines
+        std::string errors;
+    };
+    const Row rows[] = {
+        {"one package, as root",
+         "0",
+         {},
+         0,
+         "setup: installing 1 Debian package for building and testing the programs, with apt-get as root: "
+         "ccache\n",
+         ""},
+        {"one package, without root or sudo",
+         "1000",
+         {},
+         1,
+         "",
+         "setup: these Debian packages are missing and installing them needs root: ccache\n"
+         "setup: run it as root, from this shell with: su -c '" +
+             SETUP + "'\n"},
+        {"the Windows packages, without root or sudo",
+         "1000",
+         {"windows"},
+         1,
+         "",
+         "setup: these Debian packages are missing and installing them needs root: ccache\n"
+         "setup: run it as root, from this shell with: su -c '" +
+             SETUP + " windows'\n"},
+    };
+    for (const Row& row : rows) {
+        const ScratchFolder folder;
+        const auto tool = [&folder](const std::string& name, const std::string& script) {
+            const std::string path = folder.write(name, "#!/bin/sh\n" + script);
+            EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
+        };
+        for (const char* name : {"bash", "grep", "mktemp", "rm", "env", "cat"})
+            EXPECT_EQ(::symlink((std::string("/bin/") + name).c_str(), (folder.path + "/" + name).c_str()), 0)
+                << name;
+        tool("dpkg-query", "[ \"$3\" = ccache ] && exit 1; echo 'install ok installed'\n");
+        tool("id", "echo " + row.userId + "\n");
+        tool("apt-get", "exit 0\n");
+        ProgramOptions options;
+        options.hostTool = true;
+        options.arguments = row.arguments;
+        options.environment = {{"PATH", folder.path}, {"TMPDIR", folder.path}};
+        ProgramRun setup(SETUP, options);
+        EXPECT_EQ(setup.wait(), row.status) << row.name << ": " << setup.standardError();
+        expectNoFaultReport(setup, row.name);
+        EXPECT_EQ(linesOf(setup.standardOutput()).empty() ? "" : linesOf(setup.standardOutput())[0] + "\n",
+                  row.said)
+            << row.name;
+        EXPECT_EQ(setup.standardError(), row.errors) << row.name;
+    }
+}
+
 // An entry made and sealed as build-windows and build-cross do, then changed as
 // a crash halfway or a damaged disk would leave it: only the entry as sealed is
 // used again.

@@ -86,19 +86,21 @@ void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, 
     ASSERT_GE(stream.size(), HEADER_COPIES + slots) << name;
     if (!hasArrivalTimes(stream, name))
         return;
-    size_t overdue = 0;
-    int64_t firstNs = 0;
+    std::vector<size_t> overdue;
     for (size_t n = 0; n < slots; ++n) {
-        const Datagram& datagram = stream[HEADER_COPIES + n];
-        if (dueNs(stream, n) > resumedNs || datagram.receivedNs < resumedNs)
-            continue;
-        if (overdue == 0)
-            firstNs = datagram.receivedNs;
-        EXPECT_LT(datagram.receivedNs - firstNs, 10 * NS_PER_MS)
-            << name << ": slot " << n << " was not sent in the burst";
-        ++overdue;
+        if (dueNs(stream, n) <= resumedNs && stream[HEADER_COPIES + n].receivedNs >= resumedNs)
+            overdue.push_back(n);
     }
-    EXPECT_GE(overdue, leastOverdue) << name << ": slots that fell due while the sender was stopped";
+    ASSERT_GE(overdue.size(), leastOverdue) << name << ": slots that fell due while the sender was stopped";
+    // A sender that sent one of them a pass would send the last a period after
+    // the one before, (count - 1) periods after the resume: half of that is the
+    // bound, far beyond a busy machine's delays.
+    const int64_t boundNs = int64_t(overdue.size() - 1) * FRAME_PERIOD_NS / 2;
+    for (size_t n : overdue) {
+        const int64_t afterResumeNs = stream[HEADER_COPIES + n].receivedNs - resumedNs;
+        EXPECT_LT(afterResumeNs, boundNs) << name << ": slot " << n << " left " << afterResumeNs / 1000
+                                          << " us after the resume, not in the pass that caught up";
+    }
 }
 
 void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<Datagram>& reference,

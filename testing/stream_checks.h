@@ -43,9 +43,11 @@ void expectSameStreamAs(const std::vector<Datagram>& stream, const std::vector<D
 int64_t justAfterASlotNs(const std::vector<Datagram>& stream, int64_t notBeforeNs);
 
 // For a stream whose sender was stopped and resumed at resumedNs, just after a slot
-// fell due (justAfterASlotNs): checks that the slots that fell due while it was
-// stopped left in one pass, all within 10 ms of the first of them, and that there
-// were at least leastOverdue of them.
+// fell due (justAfterASlotNs): checks that at least leastOverdue slots fell due
+// while it was stopped, and that they all left within half the time a sender
+// that sent one of them a pass would take. That the catch-up is one pass of the
+// sender's loop exactly is checked by StreamSender's own test, which counts the
+// passes.
 void expectOverdueInOneBurst(const std::vector<Datagram>& stream, size_t slots, int64_t resumedNs,
                              size_t leastOverdue, const std::string& name = "");
 
