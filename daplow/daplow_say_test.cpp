@@ -248,6 +248,9 @@ TEST_F(DaplowSayTest, RefusesBadTextBeforeSendingOrWritingAnything)
 
 TEST_F(DaplowSayTest, TakesNoMoreMemoryForALongTextThanForOneSentence)
 {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' own memory would be measured (freed memory held in quarantine)";
+#endif
     if (isWindowsProgram(DAPLOW)) {
         expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
         return;
