@@ -74,6 +74,12 @@ TEST(SpeechSynthesis, SpeaksASentenceOfPlausibleLengthInEveryLanguage)
         {"ja", "こんばんは、きょうの ねっと は はちじ から です"},
     };
     for (const Row& row : rows) {
+#ifdef EMULATOR_HIDES_ESPEAK_DATA
+        // Through qemu-user for 32 bits espeak-ng finds neither its data (a
+        // stat outside the emulator's prefix) nor its voices (a folder listed).
+        if (row.code != "en")
+            continue;
+#endif
         Spoken spoken;
         std::string reason;
         ASSERT_TRUE(speak(row.text, row.code, spoken, reason)) << row.code << ": " << reason;
