@@ -7,6 +7,10 @@
 
 namespace dstar {
 
+namespace {
+const double PI = std::acos(-1.0); // M_PI is not standard C++
+} // namespace
+
 TEST(InverseFft, MatchesTheSumItStandsFor)
 {
     for (size_t size : {2u, 8u, 256u}) {
@@ -19,7 +23,7 @@ TEST(InverseFft, MatchesTheSumItStandsFor)
         for (size_t n = 0; n < size; ++n) {
             std::complex<double> sum = 0;
             for (size_t k = 0; k < size; ++k)
-                sum += spectrum[k] * std::polar(1.0, 2 * M_PI * static_cast<double>(k * n % size) / size);
+                sum += spectrum[k] * std::polar(1.0, 2 * PI * static_cast<double>(k * n % size) / size);
             worst = std::max(worst, std::abs(sum - values[n]));
         }
         EXPECT_LT(worst, 1e-9) << "size " << size;

@@ -10,6 +10,8 @@ namespace dstar {
 
 namespace {
 
+const double PI = std::acos(-1.0); // M_PI is not standard C++
+
 std::string voicingText(const VoiceParameters& parameters)
 {
     std::string text;
@@ -115,7 +117,7 @@ TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)
         SpectralMemory memory;
         rebuildParameters(voiced, restingMemory(), &a, &memory);
         rebuildParameters(unvoiced, restingMemory(), &b, &memory);
-        const double w0 = 2 * M_PI * a.f0Hz / 8000;
+        const double w0 = 2 * PI * a.f0Hz / 8000;
         EXPECT_NEAR(b.amplitudes[0] / a.amplitudes[0], 0.2046 / std::sqrt(w0), 1e-5) << "pitch " << pitch;
     }
 }

@@ -8,6 +8,8 @@ namespace dstar {
 
 namespace {
 
+const double PI = std::acos(-1.0); // M_PI is not standard C++
+
 VoiceParameters steady(double f0Hz, int harmonics, double amplitude, bool voiced)
 {
     VoiceParameters parameters;
@@ -61,7 +63,7 @@ TEST(VoiceSynthesis, ASteadyHarmonicIsOneSineAcrossFrames)
         VoiceSynthesis synthesis;
         const std::vector<float> x =
             run(synthesis, std::vector<VoiceParameters>(6, single(row.f0, 31, row.harmonic, 1000)));
-        const double w = 2 * M_PI * row.f0 * row.harmonic / 8000;
+        const double w = 2 * PI * row.f0 * row.harmonic / 8000;
         double worst = 0;
         double peak = 0;
         for (size_t n = SYNTHESIS_FRAME_SAMPLES; n + 1 < x.size(); ++n) {
@@ -84,7 +86,7 @@ TEST(VoiceSynthesis, APitchChangeGlidesWithoutAJump)
     for (double f0 : pitches)
         frames.push_back(single(f0, 18, 3, 1000));
     const std::vector<float> x = run(synthesis, frames);
-    const double fastest = 1000 * 2 * M_PI * 3 * 200 / 8000;
+    const double fastest = 1000 * 2 * PI * 3 * 200 / 8000;
     for (size_t n = 1; n < x.size(); ++n)
         ASSERT_LE(std::fabs(x[n] - x[n - 1]), fastest * 1.01) << "sample " << n;
 }
