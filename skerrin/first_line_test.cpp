@@ -227,9 +227,8 @@ TEST(FirstLine, FindsANulByteInTheFirstLineOfTextWithoutAMark)
         line.add(row.bytes.data(), row.bytes.size());
         size_t character = 0;
         EXPECT_EQ(line.findNulByte(character), row.found) << row.name;
-        if (row.found) {
+        if (row.found)
             EXPECT_EQ(character, row.character) << row.name;
-        }
     }
 }
 
