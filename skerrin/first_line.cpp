@@ -169,23 +169,6 @@ bool FirstLine::findBadUnit(size_t& offset, std::string& encoding) const
     return false;
 }
 
-bool FirstLine::findNulByte(size_t& character) const
-{
-    const wxBOM bom = wxConvAuto::DetectBOM(held.data(), held.size());
-    if (bom != wxBOM_Unknown && bom != wxBOM_None)
-        return false;
-    const size_t end = lineEnd();
-    character = 0;
-    for (size_t offset = 0; offset < end; ++offset) {
-        const uint8_t byte = static_cast<uint8_t>(held[offset]);
-        if ((byte & 0xC0) != 0x80)
-            ++character;
-        if (byte == 0)
-            return true;
-    }
-    return false;
-}
-
 wxString FirstLine::text() const
 {
     const size_t length = lineEnd();

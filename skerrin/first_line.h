@@ -37,10 +37,6 @@ public:
     // every unit is valid, and always for a file without a mark, which is read as
     // UTF-8 where it is valid in it and as Latin-1 elsewhere.
     bool findBadUnit(size_t& offset, std::string& encoding) const;
-    // Where the first line of bytes without a byte-order mark holds a NUL, which
-    // no 8-bit text has: its character's place from 1 (as UTF-8 counts them), so
-    // that it is found before a decoding that may stop at it. False for none.
-    bool findNulByte(size_t& character) const;
 
 private:
     static constexpr size_t NOT_YET = size_t(-1);

@@ -199,39 +199,6 @@ TEST(FirstLine, FindsTheFirstCodeUnitThatTheMarksEncodingDoesNotAllow)
     }
 }
 
-TEST(FirstLine, FindsANulByteInTheFirstLineOfTextWithoutAMark)
-{
-    struct Row {
-        const char* name;
-        std::string bytes;
-        bool found;
-        size_t character;
-    };
-    const Row rows[] = {
-        {"only NUL bytes", std::string(20, '\0'), true, 1},
-        {"after two UTF-8 characters",
-         std::string("\xC3\xA9"
-                     "a\0b",
-                     5),
-         true, 3},
-        {"on the second line only", std::string("AB\nC\0", 5), false, 0},
-        {"none", "HELLO", false, 0},
-        {"in UTF-16, whose units hold NULs",
-         std::string("\xFF\xFE"
-                     "A\0",
-                     4),
-         false, 0},
-    };
-    for (const Row& row : rows) {
-        FirstLine line;
-        line.add(row.bytes.data(), row.bytes.size());
-        size_t character = 0;
-        EXPECT_EQ(line.findNulByte(character), row.found) << row.name;
-        if (row.found)
-            EXPECT_EQ(character, row.character) << row.name;
-    }
-}
-
 TEST(FirstLine, CutsALineLongerThanTheBoundOnAWholeCharacter)
 {
     std::string utf8 = "a";

@@ -74,13 +74,10 @@ bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason)
             wxString(std::to_string(offset));
         return false;
     }
+    const wxString text = firstLine.text();
     size_t position = 0;
     uint32_t code = 0;
-    const bool nul = firstLine.findNulByte(position);
-    if (nul)
-        --position; // counted from 0 below, as findControlCharacter counts
-    const wxString text = nul ? wxString() : firstLine.text();
-    if (nul || findControlCharacter(text, position, code)) {
+    if (findControlCharacter(text, position, code)) {
         reason = wxString::Format("the file %s is not text: its first line holds the control character "
                                   "0x%02X at character %u",
                                   quotedName(fileName), unsigned(code), unsigned(position + 1));
