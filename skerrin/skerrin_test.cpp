@@ -409,10 +409,10 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          UTF8_LOCALE,
          "skerrin: unable to open the file \"" + folder.path + "\": it is a folder, exiting\n"},
         {"a file of NUL bytes",
-         {"N0CALL_B", "-file", folder.write("nul.txt", std::string(30, '\0'))},
+         {"N0CALL_B", "-file", folder.write("zeros.txt", std::string(30, '\0'))},
          UTF8_LOCALE,
          "skerrin: the file \"" + folder.path +
-             "/nul.txt\" is not text: its first line holds the control character 0x00 at character 1, "
+             "/zeros.txt\" is not text: its first line holds the control character 0x00 at character 1, "
              "exiting\n"},
         {"a tab in the first line",
          {"N0CALL_B", "-file", folder.write("tab.txt", "HI\tTHERE\n")},
