@@ -138,16 +138,6 @@ protected:
         return result;
     }
 
-    // The stream of a program that has ended: the two header copies, frames frames,
-    // the end frame, then whatever else it sent.
-    std::vector<Datagram> receiveStream(size_t frames)
-    {
-        std::vector<Datagram> datagrams = receiver->receive(2 + frames + 1, WAIT_MS);
-        for (Datagram& extra : receiver->takeQueued())
-            datagrams.push_back(extra);
-        return datagrams;
-    }
-
     std::string audioFile(const std::string& name, const AudioKind& kind, const std::vector<int16_t>& samples)
     {
         const std::string path = folder.path + "/" + name;

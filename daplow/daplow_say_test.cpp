@@ -53,14 +53,6 @@ protected:
         return result;
     }
 
-    std::vector<Datagram> receiveStream(size_t frames)
-    {
-        std::vector<Datagram> datagrams = receiver->receive(2 + frames + 1, WAIT_MS);
-        for (Datagram& extra : receiver->takeQueued())
-            datagrams.push_back(extra);
-        return datagrams;
-    }
-
     // The report of dsvtdump -r on a recording, as JSON; null where it is none.
     nlohmann::json recordingReport(const std::string& path)
     {

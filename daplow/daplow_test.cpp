@@ -106,17 +106,6 @@ protected:
         return result;
     }
 
-    // The stream of a program that has ended, with frames recorded frames: headers,
-    // frames, the end frame; then whatever else it sent. A datagram on loopback has
-    // arrived by the time its sender has ended.
-    std::vector<Datagram> receiveStream(size_t frames)
-    {
-        std::vector<Datagram> datagrams = receiver->receive(2 + frames + 1, WAIT_MS);
-        for (Datagram& extra : receiver->takeQueued())
-            datagrams.push_back(extra);
-        return datagrams;
-    }
-
     ScratchFolder folder;
 };
 

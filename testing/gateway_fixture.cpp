@@ -18,4 +18,12 @@ void GatewayFixture::expectRefused(const RunResult& result, const std::string& s
     EXPECT_EQ(receiver->takeQueued().size(), 0u) << name << ": something was sent";
 }
 
+std::vector<Datagram> GatewayFixture::receiveStream(size_t frames)
+{
+    std::vector<Datagram> datagrams = receiver->receive(2 + frames + 1, WAIT_MS);
+    for (Datagram& extra : receiver->takeQueued())
+        datagrams.push_back(extra);
+    return datagrams;
+}
+
 } // namespace dstar

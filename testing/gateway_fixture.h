@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/gateway_receiver.h"
 #include "testing/program_run.h"
@@ -23,6 +24,10 @@ protected:
     // Checks that a program that has ended refused to run: exit status 1, exactly
     // standardError, and nothing sent.
     void expectRefused(const RunResult& result, const std::string& standardError, const std::string& name);
+    // The stream of a sender that has ended, with frames frames: two headers, the
+    // frames, the end frame; then whatever else it sent. A datagram on loopback
+    // has arrived by the time its sender has ended.
+    std::vector<Datagram> receiveStream(size_t frames);
 
     std::unique_ptr<GatewayReceiver> receiver;
 };
