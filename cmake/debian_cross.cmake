@@ -16,10 +16,16 @@ if(CROSS_SYSROOT)
   # The libraries' own dependencies, which the linker checks, are there too.
   set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-Wl,-rpath-link,${CROSS_SYSROOT}/usr/lib/${CROSS_TRIPLET}:${CROSS_SYSROOT}/lib/${CROSS_TRIPLET}")
-  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/${CROSS_QEMU} -L ${CROSS_SYSROOT})
+  set(cross_qemu /usr/bin/${CROSS_QEMU} -L ${CROSS_SYSROOT})
 else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/${CROSS_QEMU})
+  set(cross_qemu /usr/bin/${CROSS_QEMU})
 endif()
+# Debian 12's qemu-user-static carries GLib 2.74, whose slice allocator keeps
+# locks of its own that fork() does not hand over: a test that starts a program
+# just as another of its threads ends (CoreLoad) then leaves the child waiting
+# for ever on a lock that no thread of it holds. With G_SLICE=always-malloc that
+# memory comes from malloc, whose locks the C library holds across a fork.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env G_SLICE=always-malloc ${cross_qemu})
 
 # Libraries, headers and packages of the arch only; programs (wx-config, valgrind
 # for the host's own tests) of this machine.

@@ -596,6 +596,9 @@ TEST_F(DaplowAudioTest, TakesNoMoreMemoryForLongAudioThanForShort)
         ProgramRun program(DAPLOW,
                            optionsOf({"-o", folder.path + "/made.dvtool", "N0CALL_B", flac, pipe.path()}));
         ASSERT_TRUE(pipe.waitForReader(120000)) << rows[i].name << ": the program never opened the pipe";
+        // Read once it waits on the pipe, not while it still starts to read it.
+        ASSERT_TRUE(waitUntilAsleep(program.processId(), 120000))
+            << rows[i].name << ": never waited on the pipe";
         peakKiB[i] = residentPeakKiB(program.processId());
         ASSERT_TRUE(pipe.write(RecordingBuilder::raw({}).bytes())) << rows[i].name;
         pipe.close();

@@ -266,6 +266,7 @@ TEST_F(DaplowSayTest, TakesNoMoreMemoryForALongTextThanForOneSentence)
             DAPLOW,
             optionsOf({"-say", texts[i], "-o", folder.path + "/made.dvtool", "N0CALL_B", pipe.path()}));
         ASSERT_TRUE(pipe.waitForReader(600000)) << i << ": the program never opened the pipe";
+        ASSERT_TRUE(waitUntilAsleep(program.processId(), 120000)) << i << ": never waited on the pipe";
         peakKiB[i] = residentPeakKiB(program.processId());
         ASSERT_TRUE(pipe.write(RecordingBuilder::raw({}).bytes())) << i;
         pipe.close();

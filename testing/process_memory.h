@@ -10,6 +10,11 @@ namespace dstar {
 // counts the copy of the parent that fork made before exec.
 long residentPeakKiB(pid_t process);
 
+// Waits until every thread of the running process sleeps (state S in its
+// stat), so that a peak read then holds all that the process did before it
+// blocked; false if that does not happen in timeoutMs or the process ended.
+bool waitUntilAsleep(pid_t process, int timeoutMs);
+
 } // namespace dstar
 
 #endif
