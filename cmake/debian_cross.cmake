@@ -26,6 +26,9 @@ endif()
 # for ever on a lock that no thread of it holds. With G_SLICE=always-malloc that
 # memory comes from malloc, whose locks the C library holds across a fork.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env G_SLICE=always-malloc ${cross_qemu})
+# The programs that the tests start never fork, and a host program in front of
+# them would take a test's LD_PRELOAD of an arch's library as its own.
+set(CROSS_PROGRAM_EMULATOR ${cross_qemu})
 
 # Libraries, headers and packages of the arch only; programs (wx-config, valgrind
 # for the host's own tests) of this machine.
