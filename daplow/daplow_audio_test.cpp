@@ -567,7 +567,8 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
         EXPECT_EQ(result.standardError.find("=="), std::string::npos)
             << row.name << ": " << result.standardError;
         if (row.frames > 0) {
-            EXPECT_EQ(receiveStream(row.frames).size(), 2 + row.frames + 1) << row.name;
+            EXPECT_EQ(receiveStream(row.frames).size(), 2 + row.frames + 1)
+                << row.name << ": status " << result.exitStatus << ", " << result.standardError;
         }
     }
 }
