@@ -37,10 +37,11 @@ size_t RecordingFileReader::readUpTo(uint8_t* buffer, size_t length)
     size_t arrived = 0;
     while (arrived < length) {
         if (deadline != 0) {
+            // Past the deadline, bytes that are there are still read (a busy
+            // host may take that long to open a file): only a wait is late.
             const int64_t leftNs = deadline - monotonicNowNs();
-            const ReadWait wait = leftNs <= 0
-                ? ReadWait::LATE
-                : waitToRead(descriptor, int((leftNs + NS_PER_MS - 1) / NS_PER_MS));
+            const int leftMs = leftNs <= 0 ? 0 : int((leftNs + NS_PER_MS - 1) / NS_PER_MS);
+            const ReadWait wait = waitToRead(descriptor, leftMs);
             if (wait == ReadWait::LATE && monotonicNowNs() >= deadline) {
                 late = true;
                 break;

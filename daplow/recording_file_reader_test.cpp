@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/socket_platform.h"
 #include "testing/bytes.h"
 #include "testing/log_capture.h"
 #include "testing/open_files.h"
@@ -158,6 +159,22 @@ TEST(RecordingFileReader, LeavesTheFileOpenWhereTheReadingEnds)
         ASSERT_TRUE(reader.open(path)) << row.name;
         EXPECT_EQ(reader.readRecord(), RECORD_DATA) << row.name;
     }
+}
+
+// A deadline is for a wait: a file whose bytes are there is read to its end
+// even when the deadline has passed (the host busy while the file opened).
+TEST(RecordingFileReader, ReadsBytesThatAreThereAfterTheDeadline)
+{
+    ScratchFolder folder;
+    const std::string path = folder.write("file", RecordingBuilder().header().frames(0, 3).bytes());
+    RecordingFileReader reader;
+    ASSERT_TRUE(reader.open(path));
+    reader.waitNoLaterThan(monotonicNowNs() - 1);
+    EXPECT_EQ(reader.readRecord(), RECORD_HEADER);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(reader.readRecord(), RECORD_DATA) << "frame " << frame;
+    EXPECT_EQ(reader.readRecord(), RECORD_NONE);
+    EXPECT_FALSE(reader.stalled());
 }
 
 TEST(RecordingFileReader, GivesOnlyWhatTheLastRecordHolds)
