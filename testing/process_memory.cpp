@@ -36,7 +36,8 @@ char threadState(const std::string& statPath)
     return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
 }
 
-// 1: every thread sleeps; 0: one does not; -1: the process is gone.
+// 1: every thread sleeps; 0: one does not; -1: the process is gone (or a
+// zombie, whose one thread is Z).
 int everyThreadSleeps(pid_t process)
 {
     const std::string tasks = "/proc/" + std::to_string(process) + "/task";
@@ -49,7 +50,12 @@ int everyThreadSleeps(pid_t process)
         if (entry->d_name[0] == '.')
             continue;
         ++threads;
-        if (threadState(tasks + "/" + entry->d_name + "/stat") != 'S')
+        const char state = threadState(tasks + "/" + entry->d_name + "/stat");
+        if (state == 'Z' || state == 'X') {
+            result = -1;
+            break;
+        }
+        if (state != 'S')
             result = 0;
     }
     ::closedir(folder);
