@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "voice/ambe_tables.h"
+#include "voice/pi.h"
 
 namespace dstar {
 
 namespace {
 
-const double PI = std::acos(-1.0);
 constexpr int BLOCKS = 4;
 constexpr int CODED_COEFFICIENTS = 6;         // of a block's transform; the rest are 0
 constexpr size_t PRBA24_KEPT = 24;            // rows of the first PRBA book searched further

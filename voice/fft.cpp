@@ -3,13 +3,14 @@
 #include <cmath>
 #include <utility>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 Fft::Fft(size_t size) : size_(size), twiddles_(size / 2), reversed_(size)
 {
-    const double pi = std::acos(-1.0);
     for (size_t k = 0; k < size / 2; ++k)
-        twiddles_[k] = std::polar(1.0f, static_cast<float>(-2.0 * pi * static_cast<double>(k) / size));
+        twiddles_[k] = std::polar(1.0f, static_cast<float>(-2.0 * PI * static_cast<double>(k) / size));
     size_t bits = 0;
     while ((size_t{1} << bits) < size)
         ++bits;

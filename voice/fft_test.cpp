@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 namespace {
@@ -13,12 +15,11 @@ namespace {
 // The transform by its definition, for comparison.
 std::vector<std::complex<double>> slowTransform(const std::vector<std::complex<float>>& x)
 {
-    const double pi = std::acos(-1.0);
     const size_t n = x.size();
     std::vector<std::complex<double>> out(n);
     for (size_t k = 0; k < n; ++k) {
         for (size_t t = 0; t < n; ++t)
-            out[k] += std::complex<double>(x[t]) * std::polar(1.0, -2.0 * pi * double(k * t % n) / double(n));
+            out[k] += std::complex<double>(x[t]) * std::polar(1.0, -2.0 * PI * double(k * t % n) / double(n));
     }
     return out;
 }
@@ -49,10 +50,9 @@ TEST(Fft, AgreesWithTheDefinitionAtEverySize)
 TEST(Fft, PutsACosineInItsTwoBins)
 {
     const size_t size = 256;
-    const double pi = std::acos(-1.0);
     std::vector<std::complex<float>> x(size);
     for (size_t t = 0; t < size; ++t)
-        x[t] = float(std::cos(2 * pi * 10 * double(t) / size));
+        x[t] = float(std::cos(2 * PI * 10 * double(t) / size));
     Fft(size).forward(x.data());
     for (size_t k = 0; k < size; ++k) {
         const double expected = (k == 10 || k == size - 10) ? size / 2.0 : 0.0;

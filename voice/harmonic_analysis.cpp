@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 namespace {
@@ -17,10 +19,9 @@ HarmonicAnalysis::HarmonicAnalysis()
     : fft_(TRANSFORM_SIZE), window_(SPECTRUM_WINDOW), windowTransform_(WINDOW_REACH * WINDOW_STEPS + 2),
       spectrum_(TRANSFORM_SIZE)
 {
-    const double pi = std::acos(-1.0);
     // A Hann window, its middle at sample SPECTRUM_WINDOW / 2.
     for (size_t n = 0; n < SPECTRUM_WINDOW; ++n) {
-        window_[n] = float(0.5 - 0.5 * std::cos(2 * pi * double(n) / SPECTRUM_WINDOW));
+        window_[n] = float(0.5 - 0.5 * std::cos(2 * PI * double(n) / SPECTRUM_WINDOW));
         windowEnergy_ += window_[n] * window_[n];
     }
     // Its transform is real, the time origin being its middle.
@@ -29,7 +30,7 @@ HarmonicAnalysis::HarmonicAnalysis()
         double sum = 0;
         for (size_t n = 0; n < SPECTRUM_WINDOW; ++n) {
             const double m = double(n) - double(SPECTRUM_WINDOW / 2);
-            sum += window_[n] * std::cos(2 * pi * m * bins / TRANSFORM_SIZE);
+            sum += window_[n] * std::cos(2 * PI * m * bins / TRANSFORM_SIZE);
         }
         windowTransform_[i] = float(sum);
     }

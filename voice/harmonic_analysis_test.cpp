@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 namespace {
-
-const double PI = std::acos(-1.0);
 
 // A frame of harmonics of f0 (Hz) with the given amplitudes, [0] the first.
 std::vector<float> harmonics(double f0, const std::vector<double>& amplitudes)

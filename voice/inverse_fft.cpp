@@ -3,11 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 InverseFft::InverseFft(size_t size) : twiddles_(size / 2), reversed_(size)
 {
-    const double turn = 2 * 3.14159265358979323846 / static_cast<double>(size);
+    const double turn = 2 * PI / static_cast<double>(size);
     for (size_t k = 0; k < size / 2; ++k)
         twiddles_[k] = std::polar(1.0, turn * static_cast<double>(k));
     int bits = 0;

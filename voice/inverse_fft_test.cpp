@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace dstar {
+#include "voice/pi.h"
 
-namespace {
-const double PI = std::acos(-1.0); // M_PI is not standard C++
-} // namespace
+namespace dstar {
 
 TEST(InverseFft, MatchesTheSumItStandsFor)
 {

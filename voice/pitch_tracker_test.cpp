@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 namespace {
-
-const double PI = std::acos(-1.0);
 
 // A harmonic series whose fundamental at time t (s) is f0(t), harmonics
 // first..last at amplitude 1/l below 3.6 kHz, each with its own phase.

@@ -10,6 +10,7 @@
 #include "voice/amplitude_quantiser.h"
 #include "voice/harmonic_analysis.h"
 #include "voice/level_control.h"
+#include "voice/pi.h"
 #include "voice/pitch_tracker.h"
 #include "voice/voice_parameters.h"
 #include "voice/voice_synthesis.h"
@@ -17,8 +18,6 @@
 namespace dstar {
 
 namespace {
-
-const double PI = std::acos(-1.0);
 
 const uint8_t SILENCE_FRAME[AMBE_FRAME_BYTES] = {0x9E, 0x8D, 0x32, 0x88, 0x26, 0x1A, 0x3F, 0x61, 0xE8};
 

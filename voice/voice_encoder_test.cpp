@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "voice/pi.h"
 #include "voice/voice_decoder.h"
 #include "voice/voice_synthesis.h"
 
@@ -15,7 +16,6 @@ namespace dstar {
 
 namespace {
 
-const double PI = std::acos(-1.0);
 const uint8_t SILENCE[AMBE_FRAME_BYTES] = {0x9E, 0x8D, 0x32, 0x88, 0x26, 0x1A, 0x3F, 0x61, 0xE8};
 // Frames from a sample's going in to its frame's coming out.
 constexpr size_t DELAY = 3;

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr int PRBA_POINTS = 8;
 constexpr int MAX_BLOCK_LENGTH = 17;
 constexpr int TRANSFORMED_COEFFICIENTS = 6;     // a block's coefficients past the 6th are 0

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "voice/pi.h"
 #include "voice/voice_test_frames.h"
 
 namespace dstar {
 
 namespace {
-
-const double PI = std::acos(-1.0); // M_PI is not standard C++
 
 std::string voicingText(const VoiceParameters& parameters)
 {

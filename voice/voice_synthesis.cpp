@@ -4,11 +4,12 @@
 #include <complex>
 #include <vector>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr int N = static_cast<int>(SYNTHESIS_FRAME_SAMPLES);
 // The crossfade from the last frame's parameters to the new: samples before
 // FADE_START are the last frame's, those from FADE_END on the new frame's.

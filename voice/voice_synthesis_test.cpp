@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "voice/pi.h"
+
 namespace dstar {
 
 namespace {
-
-const double PI = std::acos(-1.0); // M_PI is not standard C++
 
 VoiceParameters steady(double f0Hz, int harmonics, double amplitude, bool voiced)
 {
