@@ -21,7 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "audio/wav_contents.h"
+#include "testing/wav_contents.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_parser.h"

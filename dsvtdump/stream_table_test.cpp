@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/wav_contents.h"
+#include "testing/wav_contents.h"
 #include "link/frame_clock.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "audio/wav_contents.h"
+#include "testing/wav_contents.h"
 #include "testing/scratch_folder.h"
 
 namespace dstar {

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "audio/wav_contents.h"
+#include "testing/wav_contents.h"
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_table.h"

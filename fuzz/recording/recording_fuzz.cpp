@@ -13,7 +13,7 @@
 #include <wx/arrstr.h>
 #include <wx/log.h>
 
-#include "audio/wav_contents.h"
+#include "testing/wav_contents.h"
 #include "daplow/recording_file_reader.h"
 #include "daplow/recording_sequence.h"
 #include "dsvtdump/parameter_line.h"
