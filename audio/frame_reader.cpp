@@ -24,7 +24,8 @@ FrameReader::FrameReader(SampleSource samples, int rate, size_t length)
     soxr_error_t error = nullptr;
     resampler = soxr_create(source.sampleRate(), frameRate, 1, &error, &io, &quality, &runtime);
     if (error != nullptr) {
-        failure = "its sample rate cannot be converted to " + std::to_string(frameRate / 1000) + " kHz (" + error + ")";
+        failure = "its sample rate cannot be converted to " + std::to_string(frameRate / 1000) + " kHz (" +
+            error + ")";
         resampler = nullptr;
         drained = true;
     }

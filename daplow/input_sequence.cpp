@@ -39,7 +39,9 @@ AudioBytes bytesOf(std::unique_ptr<wxFFile> opened)
     };
     bytes.seek = [file](int64_t offset, int whence) -> int64_t {
         wxLogNull quiet;
-        const wxSeekMode mode = whence == SEEK_SET ? wxFromStart : whence == SEEK_CUR ? wxFromCurrent : wxFromEnd;
+        const wxSeekMode mode = whence == SEEK_SET ? wxFromStart
+            : whence == SEEK_CUR                   ? wxFromCurrent
+                                                   : wxFromEnd;
         if (!file->Seek(offset, mode))
             return -1;
         return file->Tell();

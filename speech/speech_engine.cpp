@@ -18,6 +18,8 @@ std::unique_ptr<SpeechEngine> SpeechEngine::open(const SpokenLanguage& language,
     return openEspeakEngine(language, reason);
 }
 
-SpeechEngine::SpeechEngine(int sampleRate, Speak speak) : rate(sampleRate), speakPiece(std::move(speak)) { }
+SpeechEngine::SpeechEngine(int sampleRate, Speak speak) : rate(sampleRate), speakPiece(std::move(speak))
+{
+}
 
 } // namespace dstar

@@ -18,7 +18,8 @@ class SpeechEngine {
 public:
     // Appends the speech of piece (UTF-8) to samples, full scale at -1.0 and 1.0;
     // false with reason when the engine fails.
-    using Speak = std::function<bool(const std::string& piece, std::vector<float>& samples, std::string& reason)>;
+    using Speak =
+        std::function<bool(const std::string& piece, std::vector<float>& samples, std::string& reason)>;
 
     // The engine and voice of language; null with reason where this build has no
     // such engine or the engine cannot speak the language.

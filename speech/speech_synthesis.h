@@ -43,7 +43,7 @@ private:
     std::unique_ptr<SpeechEngine> engine;
     std::string spoken;
     size_t nextPiece = 0; // where the next piece starts in spoken
-    HeldSamples held; // of the piece being read
+    HeldSamples held;     // of the piece being read
     size_t mostHeld = 0;
     std::string failure;
 };

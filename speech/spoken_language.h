@@ -15,8 +15,8 @@ enum class SpeechEngineKind { FLITE, ESPEAK_NG };
 struct SpokenLanguage {
     const char* code; // as -language takes it: "en", "de"
     SpeechEngineKind engine;
-    const char* voice;        // the engine's voice: flite's, or espeak-ng's name
-    const char* decimalPoint; // the word read between the parts of 439.975
+    const char* voice;               // the engine's voice: flite's, or espeak-ng's name
+    const char* decimalPoint;        // the word read between the parts of 439.975
     const NormalisationRules* rules; // what its text writes out in words, and how
 };
 

@@ -174,8 +174,9 @@ bool readTime(const std::string& word, std::string& spoken, const SpokenLanguage
     const std::string hours = word.substr(0, colon), minutes = word.substr(colon + 1);
     if (!allDigits(hours) || !allDigits(minutes) || std::stoi(hours) > 23 || std::stoi(minutes) > 59)
         return false;
-    spoken = language.rules->time != nullptr ? language.rules->time(hours, std::stoi(hours), std::stoi(minutes))
-                                             : word;
+    spoken = language.rules->time != nullptr
+        ? language.rules->time(hours, std::stoi(hours), std::stoi(minutes))
+        : word;
     return true;
 }
 
@@ -291,10 +292,11 @@ std::string readWord(const std::string& word, const SpokenLanguage& language)
 
 } // namespace
 
-const NormalisationRules ENGLISH_RULES = {englishDigit, englishNumberOf, englishTime, "stroke", "minus", "plus",
-                                          ENGLISH_UNITS, std::size(ENGLISH_UNITS)};
-const NormalisationRules RULES_OF_THE_ENGINE = {digitAsWritten, numberAsWritten, nullptr, nullptr, nullptr,
-                                                nullptr, nullptr, 0};
+const NormalisationRules ENGLISH_RULES = {
+    englishDigit, englishNumberOf, englishTime,   "stroke",
+    "minus",      "plus",          ENGLISH_UNITS, std::size(ENGLISH_UNITS)};
+const NormalisationRules RULES_OF_THE_ENGINE = {digitAsWritten, numberAsWritten, nullptr, nullptr,
+                                                nullptr,        nullptr,         nullptr, 0};
 
 std::string englishNumber(unsigned long long value)
 {

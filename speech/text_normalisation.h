@@ -34,10 +34,10 @@ struct NormalisationRules {
     // A time of hours (as written, one or two digits), hour and minute; null: the
     // time as it is written, for the engine to read.
     std::string (*time)(const std::string& hours, int hour, int minute);
-    const char* stroke;       // said before a callsign's suffix after /; null: nothing
-    const char* minus;        // said for a sign before a number; null: the sign left
-    const char* plus;         // as it is written
-    const SpokenUnit* units;  // written out in words; unitCount of them
+    const char* stroke;      // said before a callsign's suffix after /; null: nothing
+    const char* minus;       // said for a sign before a number; null: the sign left
+    const char* plus;        // as it is written
+    const SpokenUnit* units; // written out in words; unitCount of them
     size_t unitCount;
 };
 

@@ -28,7 +28,8 @@ bool audioBytesOf(const std::string& path, AudioBytes& bytes)
         return int64_t(end);
     };
     bytes.seek = [file](int64_t offset, int whence) {
-        return std::fseek(file.get(), long(offset), whence) != 0 ? int64_t(-1) : int64_t(std::ftell(file.get()));
+        return std::fseek(file.get(), long(offset), whence) != 0 ? int64_t(-1)
+                                                                 : int64_t(std::ftell(file.get()));
     };
     bytes.read = [file](void* buffer, size_t count) { return std::fread(buffer, 1, count, file.get()); };
     bytes.position = [file] { return int64_t(std::ftell(file.get())); };
