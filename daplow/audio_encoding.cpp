@@ -1,19 +1,13 @@
 #include "daplow/audio_encoding.h"
 
-#include "daplow/speech_reader.h"
+#include "audio/frame_reader.h"
 #include "link/stop_signals.h"
 #include "voice/voice_encoder.h"
 
 namespace dstar {
 
-AudioEncoding::AudioEncoding(std::vector<std::unique_ptr<AudioFile>> audioFiles, size_t ahead)
-    : files(std::move(audioFiles)), ahead(ahead < 1 ? 1 : ahead)
-{
-}
-
-AudioEncoding::AudioEncoding(std::unique_ptr<SpeechSynthesis> spokenText,
-                             std::vector<std::unique_ptr<AudioFile>> audioFiles, size_t ahead)
-    : spoken(std::move(spokenText)), files(std::move(audioFiles)), ahead(ahead < 1 ? 1 : ahead)
+AudioEncoding::AudioEncoding(std::vector<SampleSource> sampleSources, size_t ahead)
+    : sources(std::move(sampleSources)), ahead(ahead < 1 ? 1 : ahead)
 {
 }
 
@@ -73,13 +67,8 @@ void AudioEncoding::encodeAll()
     // One encoder for the stream: each frame is predicted from the one before it,
     // as the receiving decoder does, across the files too.
     VoiceEncoder voiceEncoder;
-    if (spoken) {
-        SpeechReader reader(std::move(spoken));
-        if (!encodeOne(reader, voiceEncoder))
-            return;
-    }
-    for (std::unique_ptr<AudioFile>& file : files) {
-        SpeechReader reader(std::move(file));
+    for (SampleSource& source : sources) {
+        FrameReader reader(std::move(source), VOICE_SAMPLE_RATE, VOICE_FRAME_SAMPLES);
         if (!encodeOne(reader, voiceEncoder))
             return;
     }
@@ -90,7 +79,7 @@ void AudioEncoding::encodeAll()
     changed.notify_all();
 }
 
-bool AudioEncoding::encodeOne(SpeechReader& reader, VoiceEncoder& voiceEncoder)
+bool AudioEncoding::encodeOne(FrameReader& reader, VoiceEncoder& voiceEncoder)
 {
     float samples[VOICE_FRAME_SAMPLES];
     Item item;

@@ -11,14 +11,14 @@ namespace dstar {
 
 namespace {
 
-std::unique_ptr<AudioFile> audioOf(const std::string& path)
+SampleSource audioOf(const std::string& path)
 {
-    std::unique_ptr<wxFFile> file(new wxFFile);
-    EXPECT_TRUE(file->Open(path, "rb"));
+    AudioBytes bytes;
+    EXPECT_TRUE(audioBytesOf(path, bytes)) << path;
     std::unique_ptr<AudioFile> audio(new AudioFile);
     std::string reason;
-    EXPECT_TRUE(audio->open(std::move(file), reason)) << reason;
-    return audio;
+    EXPECT_TRUE(audio->open(std::move(bytes), reason)) << reason;
+    return SampleSource(std::move(audio));
 }
 
 // The frames of 8 kHz samples through one encoder, each file filled out to whole
@@ -54,7 +54,7 @@ TEST(AudioEncoding, GivesEachFilesFramesInOrderThroughOneEncoderHoweverFarAhead)
     }
     const std::vector<std::string> expected = encoded(samples);
     for (size_t ahead : {1, 2, 3, 10, 100}) {
-        std::vector<std::unique_ptr<AudioFile>> files;
+        std::vector<SampleSource> files;
         for (const std::string& path : paths)
             files.push_back(audioOf(path));
         AudioEncoding encoding(std::move(files), ahead);
@@ -77,7 +77,7 @@ TEST(AudioEncoding, StopsWhereItIsWhenItsFramesAreNoLongerWanted)
     ScratchFolder folder;
     const std::string path = folder.path + "/long.wav";
     ASSERT_TRUE(writeAudioFile(path, {"WAV", WAV_INT16, 48000, 2}, toneOf(440, 0.5, 30.0, 48000)));
-    std::vector<std::unique_ptr<AudioFile>> files;
+    std::vector<SampleSource> files;
     files.push_back(audioOf(path));
     AudioEncoding encoding(std::move(files), 3);
     encoding.start();

@@ -21,7 +21,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "audio/wav_contents.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_parser.h"
@@ -38,6 +37,7 @@
 #include "testing/small_disk.h"
 #include "testing/test_streams.h"
 #include "testing/tested_program.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "audio/wav_contents.h"
 #include "testing/scratch_folder.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 

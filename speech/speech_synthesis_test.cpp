@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/frame_reader.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -118,6 +120,28 @@ TEST(SpeechSynthesis, HoldsOnePieceOfALongTextAtATime)
     // One piece of at most PIECE_BYTES characters: well under half a minute.
     EXPECT_LT(double(spoken.largestHeld) / spoken.rate, 30.0);
     EXPECT_LT(spoken.largestHeld * 5, spoken.samples);
+}
+
+// As a sample source, through the reader of the encoder's frames, as a file is read.
+TEST(SpeechSynthesis, IsTakenTo8kHzFramesAsAFileIs)
+{
+    std::string reason;
+    Spoken native;
+    ASSERT_TRUE(speak("net tonight at eight", "en", native, reason)) << reason;
+    const double seconds = double(native.samples) / native.rate;
+
+    FrameReader reader(SampleSource(SpeechSynthesis::open("net tonight at eight", "en", reason)), 8000, 160);
+    std::vector<float> samples;
+    float frame[160];
+    while (reader.nextFrame(frame))
+        samples.insert(samples.end(), frame, frame + 160);
+    EXPECT_FALSE(reader.failed(reason)) << reason;
+    // The same speech, at 8 kHz: as long, to the last frame filled out, and heard.
+    EXPECT_NEAR(double(samples.size()) / 8000, seconds, 0.021);
+    double energy = 0;
+    for (float sample : samples)
+        energy += double(sample) * sample;
+    EXPECT_GT(std::sqrt(energy / double(samples.size())), 0.01);
 }
 
 TEST(SpeechSynthesis, RefusesBadTextAndUnknownLanguagesBeforeSpeaking)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_file.h"
+
 namespace dstar {
 
 // How a test's audio file is written: its container and sample kind, its rate, its
@@ -37,9 +39,9 @@ std::vector<int16_t> noiseOf(double seconds, int rate);
 // The samples as a reader gives them: full scale at -1.0 and 1.0.
 std::vector<float> asRead(const std::vector<int16_t>& samples);
 
-// Whether this build of libsndfile has the container of a format: the Windows
-// build has no FLAC and no Ogg.
-bool audioFormatBuiltIn(int format);
+// The bytes of the file at path for AudioFile::open, read with stdio (the file
+// closed with the last copy); false when it cannot be opened.
+bool audioBytesOf(const std::string& path, AudioBytes& bytes);
 
 // libsndfile's major formats and subtypes, for tests that do not include its header.
 extern const int WAV_INT16;

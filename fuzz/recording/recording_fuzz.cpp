@@ -13,7 +13,6 @@
 #include <wx/arrstr.h>
 #include <wx/log.h>
 
-#include "audio/wav_contents.h"
 #include "daplow/recording_file_reader.h"
 #include "daplow/recording_sequence.h"
 #include "dsvtdump/parameter_line.h"
@@ -22,6 +21,7 @@
 #include "dsvtdump/voice_writer.h"
 #include "recording/record_parser.h"
 #include "recording/replay.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 

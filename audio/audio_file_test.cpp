@@ -1,4 +1,4 @@
-#include "daplow/audio_file.h"
+#include "audio/audio_file.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -38,11 +38,11 @@ TEST(LogSaysAudioCutShort, ReadsTheAudioChunksLengthAgainstTheFilesOwn)
         EXPECT_EQ(logSaysAudioCutShort(row.log), row.cutShort) << row.name;
 }
 
-std::unique_ptr<wxFFile> opened(const std::string& path)
+AudioBytes opened(const std::string& path)
 {
-    std::unique_ptr<wxFFile> file(new wxFFile);
-    EXPECT_TRUE(file->Open(path, "rb")) << path;
-    return file;
+    AudioBytes bytes;
+    EXPECT_TRUE(audioBytesOf(path, bytes)) << path;
+    return bytes;
 }
 
 std::vector<float> readAll(AudioFile& audio)
@@ -104,7 +104,7 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
     const std::string flac = folder.path + "/whole.flac";
     ASSERT_TRUE(writeAudioFile(wav, {"WAV", WAV_INT16, 8000, 1}, noiseOf(1.0, 8000)));
     // Where libsndfile has no FLAC (Windows), the FLAC rows are left out.
-    const bool withFlac = audioFormatBuiltIn(FLAC_INT16);
+    const bool withFlac = libsndfileReads(FLAC_INT16);
     ASSERT_TRUE(!withFlac || writeAudioFile(flac, {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000)));
     const std::string wavBytes = readFile(wav);
     const std::string flacBytes = readFile(flac);
@@ -172,7 +172,7 @@ TEST(ContainerWithoutReader, NamesFlacAndOggWhereLibsndfileHasNoCodecForThem)
     for (const Row& row : rows) {
         const char* named =
             containerWithoutReader(reinterpret_cast<const uint8_t*>(row.start.data()), row.start.size());
-        const bool lacking = row.format != 0 && !audioFormatBuiltIn(row.format);
+        const bool lacking = row.format != 0 && !libsndfileReads(row.format);
         EXPECT_EQ(std::string(named != nullptr ? named : "none"), lacking ? row.named : "none") << row.name;
     }
 }

@@ -1,4 +1,4 @@
-#include "daplow/audio_file.h"
+#include "audio/audio_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include <sndfile.h>
-#include <wx/log.h>
 
 namespace dstar {
 
@@ -15,28 +14,24 @@ namespace {
 constexpr size_t LOG_LENGTH = 8192;
 constexpr unsigned long long PLACEHOLDER_LENGTH = 0x7FFF0000ULL;
 
-// libsndfile reads the file through these, so that the file is the one the caller
-// opened by its name as given (a name in any character set, on Windows too).
+AudioBytes& of(void* user)
+{
+    return *static_cast<AudioBytes*>(user);
+}
+
 sf_count_t lengthOf(void* user)
 {
-    wxLogNull quiet;
-    return static_cast<wxFFile*>(user)->Length();
+    return of(user).length();
 }
 
 sf_count_t seekTo(sf_count_t offset, int whence, void* user)
 {
-    wxLogNull quiet;
-    wxFFile* file = static_cast<wxFFile*>(user);
-    const wxSeekMode mode = whence == SEEK_SET ? wxFromStart : whence == SEEK_CUR ? wxFromCurrent : wxFromEnd;
-    if (!file->Seek(offset, mode))
-        return -1;
-    return file->Tell();
+    return of(user).seek(offset, whence);
 }
 
 sf_count_t readInto(void* buffer, sf_count_t count, void* user)
 {
-    wxLogNull quiet;
-    return sf_count_t(static_cast<wxFFile*>(user)->Read(buffer, size_t(count)));
+    return sf_count_t(of(user).read(buffer, size_t(count)));
 }
 
 sf_count_t writeNothing(const void*, sf_count_t, void*)
@@ -46,34 +41,33 @@ sf_count_t writeNothing(const void*, sf_count_t, void*)
 
 sf_count_t positionOf(void* user)
 {
-    wxLogNull quiet;
-    return static_cast<wxFFile*>(user)->Tell();
+    return of(user).position();
 }
 
 SF_VIRTUAL_IO fileCalls = {lengthOf, seekTo, readInto, writeNothing, positionOf};
 
-// Whether this build of libsndfile reads files of a major format.
-bool readsFormat(int major)
+} // namespace
+
+bool libsndfileReads(int format)
 {
+    const int major = format & SF_FORMAT_TYPEMASK;
     int count = 0;
     sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
     for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO format = {};
-        format.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format) == 0 &&
-            (format.format & SF_FORMAT_TYPEMASK) == major)
+        SF_FORMAT_INFO info = {};
+        info.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 &&
+            (info.format & SF_FORMAT_TYPEMASK) == major)
             return true;
     }
     return false;
 }
 
-} // namespace
-
 const char* containerWithoutReader(const uint8_t* start, size_t length)
 {
-    if (length >= 4 && std::equal(start, start + 4, "fLaC") && !readsFormat(SF_FORMAT_FLAC))
+    if (length >= 4 && std::equal(start, start + 4, "fLaC") && !libsndfileReads(SF_FORMAT_FLAC))
         return "FLAC";
-    if (length >= 4 && std::equal(start, start + 4, "OggS") && !readsFormat(SF_FORMAT_OGG))
+    if (length >= 4 && std::equal(start, start + 4, "OggS") && !libsndfileReads(SF_FORMAT_OGG))
         return "Ogg";
     return nullptr;
 }
@@ -107,22 +101,16 @@ AudioFile::~AudioFile()
         sf_close(sound);
 }
 
-bool AudioFile::open(std::unique_ptr<wxFFile> opened, std::string& reason)
+bool AudioFile::open(AudioBytes bytes, std::string& reason)
 {
-    file = std::move(opened);
-    {
-        wxLogNull quiet;
-        file->Seek(0);
-    }
+    file = std::move(bytes);
+    file.seek(0, SEEK_SET);
     SF_INFO info = {};
-    sound = sf_open_virtual(&fileCalls, SFM_READ, &info, file.get());
+    sound = sf_open_virtual(&fileCalls, SFM_READ, &info, &file);
     if (sound == nullptr) {
         uint8_t start[4] = {};
-        {
-            wxLogNull quiet;
-            file->Seek(0);
-            file->Read(start, sizeof start);
-        }
+        file.seek(0, SEEK_SET);
+        file.read(start, sizeof start);
         const char* container = containerWithoutReader(start, sizeof start);
         if (container != nullptr) {
             reason = std::string("it is ") + container +

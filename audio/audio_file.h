@@ -1,21 +1,30 @@
-#ifndef DAPLOW_AUDIO_FILE_H
-#define DAPLOW_AUDIO_FILE_H
+#ifndef AUDIO_AUDIO_FILE_H
+#define AUDIO_AUDIO_FILE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <wx/ffile.h>
 
 struct sf_private_tag; // libsndfile's file
 
 namespace dstar {
 
+// The bytes of an open file as an AudioFile reads them, through whoever opened it
+// (daplow opens a file by its name as given, in any character set, on Windows too).
+// Each takes and gives what C's stdio does, with 64-bit offsets.
+struct AudioBytes {
+    std::function<int64_t()> length;                         // -1 where it cannot tell
+    std::function<int64_t(int64_t offset, int whence)> seek; // the new position; -1 at a failure
+    std::function<size_t(void* buffer, size_t count)> read;  // how many were read
+    std::function<int64_t()> position;
+};
+
 // An audio file in any format that libsndfile reads (WAV, FLAC, Ogg and more), read
 // as one channel (the file's channels mixed down) at its own rate, full scale at
 // -1.0 and 1.0. Opened in one thread and then read in any one thread at a time.
+// It is a sample source (audio/sample_source.h).
 class AudioFile {
 public:
     AudioFile();
@@ -23,10 +32,10 @@ public:
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
 
-    // Takes an open file, at any position, and reads its format. False with reason
+    // Takes the bytes of an open file, at any position, and reads its format. False with reason
     // ("is neither ...", "is cut short ...") when libsndfile does not read it or its
     // audio ends before its own header says.
-    bool open(std::unique_ptr<wxFFile> file, std::string& reason);
+    bool open(AudioBytes bytes, std::string& reason);
 
     int sampleRate() const;
     // Up to count samples into samples; fewer only at the end of the audio or at a
@@ -37,7 +46,7 @@ public:
     bool failed(std::string& reason) const;
 
 private:
-    std::unique_ptr<wxFFile> file;
+    AudioBytes file;
     sf_private_tag* sound = nullptr;
     int channels = 0;
     int rate = 0;
@@ -48,6 +57,11 @@ private:
 };
 
 // The byte work of the file, apart from it.
+
+// Whether this build of libsndfile reads files of the major format of format
+// (SF_FORMAT_FLAC, or SF_FORMAT_FLAC | SF_FORMAT_PCM_16): the Windows build has no
+// FLAC and no Ogg.
+bool libsndfileReads(int format);
 
 // "FLAC" or "Ogg" where a file's first bytes are those of a container that this
 // build of libsndfile does not read (the Windows build has no codec of another

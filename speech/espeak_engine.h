@@ -1,0 +1,20 @@
+// Debian's espeak-ng, with its data installed beside it, for the languages other
+// than English. Absent from a build without speech engines
+// (speech_engine_unavailable.cpp refuses in its place).
+#ifndef SPEECH_ESPEAK_ENGINE_H
+#define SPEECH_ESPEAK_ENGINE_H
+
+#include <memory>
+#include <string>
+
+#include "speech/speech_engine.h"
+
+namespace dstar {
+
+// espeak-ng speaking language's voice; null with reason where its data is missing
+// or it has no voice for the language.
+std::unique_ptr<SpeechEngine> openEspeakEngine(const SpokenLanguage& language, std::string& reason);
+
+} // namespace dstar
+
+#endif
