@@ -179,8 +179,9 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
         const std::string file = audioFile("speech", kind, tone);
         if (!programReads(kind)) {
             expectRefused(run({"N0CALL_B", file}),
-                          "daplow: unable to play the file \"" + file + "\": " +
-                              unreadContainer(kind.format == OGG_VORBIS ? "Ogg" : "FLAC") + ", exiting\n",
+                          "daplow: \"" + file +
+                              "\": " + unreadContainer(kind.format == OGG_VORBIS ? "Ogg" : "FLAC") +
+                              "\ndaplow: unable to open one of the files, exiting\n",
                           kind.name);
             continue;
         }
@@ -408,7 +409,7 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
         const char* name;
         std::string fileName; // in the folder
         std::string content;
-        std::string why; // after "daplow: unable to play the file "NAME": "
+        std::string why; // after "daplow: "NAME": "
     };
     const Row rows[] = {
         {"neither a recording nor audio", "notes.txt", "NOT A RECORDING NOR AUDIO",
@@ -428,7 +429,7 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
     for (const Row& row : rows) {
         const std::string bad = folder.write(row.fileName, row.content);
         const std::string message =
-            "daplow: unable to play the file \"" + bad + "\": " + row.why + ", exiting\n";
+            "daplow: \"" + bad + "\": " + row.why + "\ndaplow: unable to open one of the files, exiting\n";
         const std::vector<std::vector<std::string>> commands = {
             {"N0CALL_B", bad}, {"N0CALL_B", good, bad}, {"N0CALL_B", goodRecording, good, bad}};
         for (const std::vector<std::string>& command : commands) {

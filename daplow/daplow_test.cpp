@@ -39,15 +39,11 @@ const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
 const std::string USAGE_LINE =
     "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n";
-// The refusal of a file that cannot be opened, and of one that will not play,
-// which name it and say why.
-std::string unopenedLine(const std::string& file, const std::string& reason)
+// The refusal of a file that cannot be opened, or will not play: a line that
+// names it and says why, then the fixed line that scripts look for.
+std::string refusedFileLines(const std::string& file, const std::string& why)
 {
-    return "daplow: unable to open the file \"" + file + "\": " + reason + ", exiting\n";
-}
-std::string unplayableLine(const std::string& file, const std::string& why)
-{
-    return "daplow: unable to play the file \"" + file + "\": " + why + ", exiting\n";
+    return "daplow: \"" + file + "\": " + why + "\ndaplow: unable to open one of the files, exiting\n";
 }
 
 const std::string MISSING = "No such file or directory";
@@ -313,7 +309,7 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"-text after the repeater names a file",
          {"N0CALL_B", "-text", good},
          UTF8_LOCALE,
-         unopenedLine("-text", MISSING + AN_OPTION_AFTER_THE_REPEATER)},
+         refusedFileLines("-text", MISSING + AN_OPTION_AFTER_THE_REPEATER)},
         {"Latin-1 text in a UTF-8 locale",
          {"-text", "h\xE9llo", "N0CALL_B", good},
          UTF8_LOCALE,
@@ -321,29 +317,29 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"first file missing",
          {"N0CALL_B", folder.path + "/missing", good},
          UTF8_LOCALE,
-         unopenedLine(folder.path + "/missing", MISSING)},
+         refusedFileLines(folder.path + "/missing", MISSING)},
         {"first file without the magic",
          {"N0CALL_B", folder.write("plain", RecordingBuilder::raw(textBytes("DVTOOX0000")).header().bytes()),
           good},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/plain", NEITHER)},
+         refusedFileLines(folder.path + "/plain", NEITHER)},
         {"first file beginning with a voice record",
          {"N0CALL_B", folder.write("voice", RecordingBuilder().data(0).header().bytes())},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/voice", NO_HEADER)},
+         refusedFileLines(folder.path + "/voice", NO_HEADER)},
         {"first file without records",
          {"N0CALL_B", folder.write("head", RecordingBuilder().bytes())},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/head", NO_HEADER)},
+         refusedFileLines(folder.path + "/head", NO_HEADER)},
         {"first file empty",
          {"N0CALL_B", folder.write("empty", Bytes())},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/empty", "it is empty")},
+         refusedFileLines(folder.path + "/empty", "it is empty")},
         {"first file a folder",
          {"N0CALL_B", folder.path},
          UTF8_LOCALE,
-         unplayableLine(folder.path, "it is a folder")},
-        {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, unopenedLine("", MISSING)},
+         refusedFileLines(folder.path, "it is a folder")},
+        {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, refusedFileLines("", MISSING)},
         {"Latin-1 file name in a UTF-8 locale",
          {"N0CALL_B", good, folder.path + "/\xE9t\xE9"},
          UTF8_LOCALE,
@@ -856,7 +852,7 @@ TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
     // Without its value, -position is taken for the repeater; after the repeater it names a file.
     expectRefused(run({"-position", "N0CALL_B", good}), USAGE_LINE, "-position without its value");
     expectRefused(run({"N0CALL_B", "-position", "0,0", good}),
-                  unopenedLine("-position", MISSING + AN_OPTION_AFTER_THE_REPEATER),
+                  refusedFileLines("-position", MISSING + AN_OPTION_AFTER_THE_REPEATER),
                   "-position after the repeater");
 }
 
@@ -934,11 +930,12 @@ TEST_F(DaplowTest, RefusesALaterFileThatCannotBePlayedBeforeSendingAnything)
     const std::string text = folder.write("text.txt", textBytes("NOT A RECORDING"));
     const std::string shortFile = folder.write("short", RecordingBuilder().cut(1).bytes());
     const Row rows[] = {
-        {"missing", folder.path + "/missing.dvtool", unopenedLine(folder.path + "/missing.dvtool", MISSING)},
-        {"without the magic", text, unplayableLine(text, NEITHER)},
-        {"empty name", "", unopenedLine("", MISSING)},
-        {"a folder", folder.path, unplayableLine(folder.path, "it is a folder")},
-        {"shorter than the file head", shortFile, unplayableLine(shortFile, CUT_HEAD)},
+        {"missing", folder.path + "/missing.dvtool",
+         refusedFileLines(folder.path + "/missing.dvtool", MISSING)},
+        {"without the magic", text, refusedFileLines(text, NEITHER)},
+        {"empty name", "", refusedFileLines("", MISSING)},
+        {"a folder", folder.path, refusedFileLines(folder.path, "it is a folder")},
+        {"shorter than the file head", shortFile, refusedFileLines(shortFile, CUT_HEAD)},
     };
     const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
     const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());

@@ -186,11 +186,11 @@ int main(int argc, char** argv)
         output.reset();
         endByCaughtStopSignal();
         // Every argument after the repeater names a file, also one that looks like an option.
-        return front.refuse((failure.unopened ? "unable to open the file " : "unable to play the file ") +
-                            quotedValue(fileNames[failure.index]) + ": " + failure.why +
-                            (argv[repeaterArgument + 1 + failure.index][0] == '-'
-                                 ? " (options stand before the repeater)"
-                                 : ""));
+        return front.refuseWithDetail(quotedValue(fileNames[failure.index]) + ": " + failure.why +
+                                          (argv[repeaterArgument + 1 + failure.index][0] == '-'
+                                               ? " (options stand before the repeater)"
+                                               : ""),
+                                      "unable to open one of the files");
     }
     // The position goes out under the recording's my call as it is sent.
     const StreamHeader* firstHeader = sequence.firstHeader();

@@ -38,6 +38,8 @@ constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
 
 const std::string USAGE_LINE =
     "skerrin: invalid command line usage: skerrin <repeater> -text <text>|-file <filename>, exiting\n";
+// The last line of every refusal of a -file that cannot be opened or read, word for word.
+const std::string UNOPENED_LINE = "skerrin: unable to open the file, exiting\n";
 
 // ASCII text as UTF-16LE code units.
 std::string utf16le(const std::string& ascii)
@@ -395,19 +397,23 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          {"N0CALL_B", "-file", folder.write("ff.txt", "\xEF\xBB\xBFHELLO\xFF\n")},
          UTF8_LOCALE,
          "skerrin: the file " + folder.path + "/ff.txt is not valid UTF-8 at byte 8, exiting\n"},
+        // The file and the reason, then the fixed line that scripts look for.
         {"missing file",
          {"N0CALL_B", "-file", folder.path + "/missing.txt"},
          UTF8_LOCALE,
-         "skerrin: unable to open the file \"" + folder.path +
-             "/missing.txt\": No such file or directory, exiting\n"},
+         "skerrin: \"" + folder.path + "/missing.txt\": No such file or directory\n" + UNOPENED_LINE},
         {"empty file name",
          {"N0CALL_B", "-file", ""},
          UTF8_LOCALE,
-         "skerrin: unable to open the file \"\": No such file or directory, exiting\n"},
+         "skerrin: \"\": No such file or directory\n" + UNOPENED_LINE},
         {"file that is a folder",
          {"N0CALL_B", "-file", folder.path},
          UTF8_LOCALE,
-         "skerrin: unable to open the file \"" + folder.path + "\": it is a folder, exiting\n"},
+         "skerrin: \"" + folder.path + "\": it is a folder\n" + UNOPENED_LINE},
+        {"a file whose read fails",
+         {"N0CALL_B", "-file", "/proc/self/mem"}, // its first page is never mapped
+         UTF8_LOCALE,
+         "skerrin: \"/proc/self/mem\": unable to read it: Input/output error\n" + UNOPENED_LINE},
         {"a file of NUL bytes",
          {"N0CALL_B", "-file", folder.write("zeros.txt", std::string(30, '\0'))},
          UTF8_LOCALE,
