@@ -27,6 +27,7 @@
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
+#include "testing/test_recording.h"
 #include "testing/tested_program.h"
 #include "voice/voice_encoder.h"
 
@@ -91,23 +92,6 @@ std::string numberedFrom(unsigned first, size_t count)
     for (size_t i = 0; i < count; ++i)
         bytes += (bytes.empty() ? "" : " ") + hexText({uint8_t((first + i) % SUPERFRAME_LENGTH)});
     return bytes;
-}
-
-// The radio header of the recordings of these tests: from DL1ABC, suffix ID51.
-RadioHeader recordedRadio()
-{
-    RadioHeader radio;
-    radio.flags[0] = 0x40;
-    radio.rpt2 = "DB0XYZ B";
-    radio.rpt1 = "DB0XYZ G";
-    radio.my = "DL1ABC  ";
-    radio.suffix = "ID51";
-    return radio;
-}
-
-RecordingBuilder recordingOf(uint8_t first, size_t frames)
-{
-    return RecordingBuilder(uint32_t(frames + 1)).header(recordedRadio()).frames(first, frames);
 }
 
 // Whether the program reads audio of the kind's container: the Windows build's
@@ -179,8 +163,9 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
         const std::string file = audioFile("speech", kind, tone);
         if (!programReads(kind)) {
             expectRefused(run({"N0CALL_B", file}),
-                          "daplow: unable to play the file \"" + file + "\": " +
-                              unreadContainer(kind.format == OGG_VORBIS ? "Ogg" : "FLAC") + ", exiting\n",
+                          "daplow: \"" + file +
+                              "\": " + unreadContainer(kind.format == OGG_VORBIS ? "Ogg" : "FLAC") +
+                              "\ndaplow: unable to open one of the files, exiting\n",
                           kind.name);
             continue;
         }
@@ -250,9 +235,9 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
     const std::string wav = audioFile("five.wav", kind, shortTone);
     const std::string other =
         audioFile("five-44k.wav", {"WAV", WAV_FLOAT, 44100, 2}, toneOf(300, 0.3, 0.1, 44100));
-    const std::string three = folder.write("three.dvtool", recordingOf(0x00, 3).bytes());
-    const std::string two = folder.write("two.dvtool", recordingOf(0x00, 2).bytes());
-    const std::string whole = folder.write("whole.dvtool", recordingOf(0x00, 21).bytes());
+    const std::string three = folder.write("three.dvtool", testRecording(0x00, 3).bytes());
+    const std::string two = folder.write("two.dvtool", testRecording(0x00, 2).bytes());
+    const std::string whole = folder.write("whole.dvtool", testRecording(0x00, 21).bytes());
     const std::string recordedHeader = "DB0XYZ BDB0XYZ GCQCQCQ  DL1ABC  ID51";
     struct Row {
         const char* name;
@@ -317,7 +302,7 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
 {
     const std::string wav =
         audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
-    const std::string recording = folder.write("id.dvtool", recordingOf(0x00, 3).bytes());
+    const std::string recording = folder.write("id.dvtool", testRecording(0x00, 3).bytes());
     struct Row {
         const char* name;
         std::vector<std::string> options;
@@ -400,7 +385,7 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
 {
     const std::vector<int16_t> tone = toneOf(440, 0.5, 1.0, 8000);
     const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, tone);
-    const std::string goodRecording = folder.write("good.dvtool", recordingOf(0, 2).bytes());
+    const std::string goodRecording = folder.write("good.dvtool", testRecording(0, 2).bytes());
     const std::string goodFlac = audioFile("good.flac", {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000));
     const std::string wavBytes = readFile(good);
     const std::string flacBytes = readFile(goodFlac);
@@ -408,7 +393,7 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
         const char* name;
         std::string fileName; // in the folder
         std::string content;
-        std::string why; // after "daplow: unable to play the file "NAME": "
+        std::string why; // after "daplow: "NAME": "
     };
     const Row rows[] = {
         {"neither a recording nor audio", "notes.txt", "NOT A RECORDING NOR AUDIO",
@@ -428,7 +413,7 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
     for (const Row& row : rows) {
         const std::string bad = folder.write(row.fileName, row.content);
         const std::string message =
-            "daplow: unable to play the file \"" + bad + "\": " + row.why + ", exiting\n";
+            "daplow: \"" + bad + "\": " + row.why + "\ndaplow: unable to open one of the files, exiting\n";
         const std::vector<std::vector<std::string>> commands = {
             {"N0CALL_B", bad}, {"N0CALL_B", good, bad}, {"N0CALL_B", goodRecording, good, bad}};
         for (const std::vector<std::string>& command : commands) {
@@ -548,7 +533,7 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
         GTEST_SKIP() << why;
     const std::string wav =
         audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
-    const std::string recording = folder.write("id.dvtool", recordingOf(0x00, 3).bytes());
+    const std::string recording = folder.write("id.dvtool", testRecording(0x00, 3).bytes());
     const std::string made = folder.path + "/made.dvtool";
     struct Row {
         const char* name;
@@ -684,7 +669,7 @@ TEST_F(DaplowAudioTest, AStopSignalEndsAReadOfAPipeWhileAudioAfterItIsEncoded)
 {
     if (isWindowsProgram(DAPLOW))
         GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
-    const std::string recording = folder.write("first.dvtool", recordingOf(0x00, 6).bytes());
+    const std::string recording = folder.write("first.dvtool", testRecording(0x00, 6).bytes());
     const std::string wav =
         audioFile("after.wav", {"WAV", WAV_INT16, 48000, 2}, toneOf(440, 0.5, 20.0, 48000));
     PipeFile pipe(folder.path + "/later");

@@ -235,9 +235,9 @@ TEST_F(DaplowSayTest, RefusesBadTextBeforeSendingOrWritingAnything)
     const std::string bad = folder.write("bad.wav", "NOT AUDIO");
     expectRefused(run({"-say", SENTENCE, "N0CALL_B", bad}),
                   isWindowsProgram(DAPLOW) ? NO_ENGINE
-                                           : "daplow: unable to play the file \"" + bad +
+                                           : "daplow: \"" + bad +
                           "\": it is neither a DVTOOL recording nor audio that libsndfile reads (Format not "
-                          "recognised), exiting\n",
+                          "recognised)\ndaplow: unable to open one of the files, exiting\n",
                   "a bad file after the text");
 }
 

@@ -146,8 +146,9 @@ int main(int argc, char** argv)
         output.reset();
         endByCaughtStopSignal();
         // Every argument after the repeater names a file, also one that looks like an option.
-        return front.refuse(
-            refusalOf(failure, fileNames, argv[repeaterArgument + 1 + failure.index][0] == '-'));
+        return front.refuseWithDetail(
+            refusalOf(failure, fileNames, argv[repeaterArgument + 1 + failure.index][0] == '-'),
+            "unable to open one of the files");
     }
     // The position goes out under the recording's my call as it is sent.
     const StreamHeader* firstHeader = sequence.firstHeader();

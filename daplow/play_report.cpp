@@ -7,8 +7,7 @@ namespace dstar {
 
 std::string refusalOf(const InputFailure& failure, const wxArrayString& fileNames, bool looksLikeAnOption)
 {
-    return (failure.unopened ? "unable to open the file " : "unable to play the file ") +
-        quotedValue(fileNames[failure.index]) + ": " + failure.why +
+    return quotedValue(fileNames[failure.index]) + ": " + failure.why +
         (looksLikeAnOption ? " (options stand before the repeater)" : "");
 }
 

@@ -14,7 +14,8 @@ namespace dstar {
 // program's name before it and the end of the line after it; its man page says
 // what each means. fileNames: the files as given, in their order.
 
-// Why nothing is played: a file that cannot be opened or played. looksLikeAnOption:
+// Why nothing is played, as the line before the fixed refusal: the file that
+// cannot be opened or played, quoted, and why. looksLikeAnOption:
 // its argument begins with -, which only a file's name can there.
 std::string refusalOf(const InputFailure& failure, const wxArrayString& fileNames, bool looksLikeAnOption);
 // Why the stream ended before its end: the text or the file it ended at.

@@ -39,11 +39,11 @@ TEST(PlayReport, NamesTheFileAndWhyNothingIsPlayed)
     const wxArrayString files = namesOf({"net.dvtool", "-news.wav"});
     const std::vector<Row> rows = {
         {"a file not there", failureOf(0, true, false, false, "No such file or directory"), false,
-         "unable to open the file \"net.dvtool\": No such file or directory"},
+         "\"net.dvtool\": No such file or directory"},
         {"a file that is no audio", failureOf(0, false, false, false, "it is empty"), false,
-         "unable to play the file \"net.dvtool\": it is empty"},
+         "\"net.dvtool\": it is empty"},
         {"a file named like an option", failureOf(1, true, false, false, "No such file or directory"), true,
-         "unable to open the file \"-news.wav\": No such file or directory (options stand before the repeater)"},
+         "\"-news.wav\": No such file or directory (options stand before the repeater)"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(refusalOf(row.failure, files, row.looksLikeAnOption), row.line) << row.name;

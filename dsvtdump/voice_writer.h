@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dsvtdump/numbered_files.h"
 #include "voice/voice_decoder.h"
 
 namespace dstar {
@@ -30,19 +31,18 @@ public:
     size_t samples() const { return written + waiting.size(); } // so far, written or not
     bool full() const { return waiting.size() > VOICE_CHUNK_SAMPLES; }
     // The file it goes to, once the writer has named it (empty before).
-    const std::string& fileName() const { return file; }
+    const std::string& fileName() const { return file.name; }
 
 private:
     friend class VoiceWriter;
 
     std::vector<int16_t> waiting; // samples not yet written
     size_t written = 0;
-    std::string file;
-    bool made = false; // the file exists, with its header
+    NumberedFile file; // once made, with its header
 };
 
 // Writes the voice of streams as WAV files (8 kHz, 16-bit mono) as they go, to
-// files named as -w names its captures (captureFileName), numbered in the order
+// files named as -w names its captures (numberedFileName), numbered in the order
 // they were named; or to memory, for the fuzzers and tests. Every stream named
 // gets a file, one without frames an empty one. Failures name the file and the
 // system's or the audio library's reason.
@@ -72,13 +72,10 @@ public:
     bool discard(const std::string& fileName, std::string& error);
 
     // In memory: every file written, by name.
-    const std::map<std::string, std::vector<uint8_t>>& files() const { return memory; }
+    const std::map<std::string, std::vector<uint8_t>>& files() const { return numbered.files(); }
 
 private:
-    std::string baseName;
-    bool toMemory;
-    unsigned long named;
-    std::map<std::string, std::vector<uint8_t>> memory;
+    NumberedFiles numbered;
 };
 
 } // namespace dstar
