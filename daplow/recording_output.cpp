@@ -20,8 +20,8 @@ namespace {
 constexpr size_t WRITE_CHUNK_BYTES = 8192;
 
 // The start of the name of the file being written, which the system ends with
-// characters of its own: short, so that it fits in a folder that holds the
-// longest name, and hidden from a listing, where a job picks up recordings.
+// characters of its own: short, so that it fits beside the longest name a folder
+// holds, and hidden, so that a job that picks up recordings there passes it by.
 const char TEMPORARY_PREFIX[] = ".daplow-";
 
 // Writes all of the bytes, also where the system takes them in parts, as it does
@@ -125,8 +125,9 @@ bool RecordingOutput::open(std::string& error)
         return false;
     }
     errno = 0;
-    // In the folder of the name given, the working folder where it names none, so
-    // that it is renamed in one step, and can be made there is known at once.
+    // In the folder of the name given (the working folder where it names none), so
+    // that it is renamed in one step, and a folder that cannot be written is
+    // found out before anything is read.
     const wxString made = wxFileName::CreateTempFileName(
         (folder.empty() ? wxString(".") + wxFILE_SEP_PATH : folder) + TEMPORARY_PREFIX, &file);
     if (made.empty()) {
