@@ -2,11 +2,17 @@
 // stand-in gateway on 127.0.0.1 port 40000 and into recordings (-o).
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
+#include <unistd.h>
 
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
@@ -26,6 +32,8 @@
 #include "testing/program_run.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
+#include "testing/shell_run.h"
+#include "testing/small_disk.h"
 #include "testing/stream_checks.h"
 #include "testing/test_recording.h"
 #include "testing/tested_program.h"
@@ -459,6 +467,236 @@ TEST_F(DaplowAudioTest, SaysThatTheOutputCannotBeWrittenBeforeReadingAnything)
                       std::string(row.name) + ", bad input");
     }
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"bad.wav", "good.wav"}));
+}
+
+// What stands at a name, the name itself rather than what a link leads to: "file",
+// "folder", "link to TARGET", "pipe", "device N,M", "nothing" or "other".
+std::string entryOf(const std::string& path)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return "nothing";
+    if (S_ISREG(status.st_mode))
+        return "file";
+    if (S_ISDIR(status.st_mode))
+        return "folder";
+    if (S_ISFIFO(status.st_mode))
+        return "pipe";
+    if (S_ISCHR(status.st_mode))
+        return "device " + std::to_string(major(status.st_rdev)) + "," +
+            std::to_string(minor(status.st_rdev));
+    if (S_ISLNK(status.st_mode)) {
+        char target[4096];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        return "link to " + std::string(target, size_t(std::max<ssize_t>(length, 0)));
+    }
+    return "other";
+}
+
+TEST_F(DaplowAudioTest, NeverReplacesALinkOrAPipeAndSaysSoBeforeReadingAnything)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string bad = folder.write("bad.wav", "NOT AUDIO");
+    const std::string older = folder.write("older.dvtool", "older");
+    ASSERT_EQ(::mkdir((folder.path + "/inner").c_str(), 0755), 0);
+    struct Row {
+        const char* name;
+        std::string entry; // in the folder
+        std::string make;  // "pipe", or the target of a link
+        std::string what;  // in the refusal
+    };
+    const Row rows[] = {
+        {"a named pipe", "pipe.dvtool", "pipe", "a named pipe"},
+        {"a link to a recording", "link.dvtool", older, "a symbolic link"},
+        {"a link to a name of nothing", "dangling.dvtool", folder.path + "/none.dvtool", "a symbolic link"},
+        {"a link to a folder", "folder.dvtool", folder.path + "/inner", "a symbolic link"},
+        {"a link to a device", "stdout.dvtool", "/dev/stdout", "a symbolic link"},
+    };
+    for (const Row& row : rows) {
+        const std::string path = folder.path + "/" + row.entry;
+        if (row.make == "pipe")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << row.name;
+        else
+            ASSERT_EQ(::symlink(row.make.c_str(), path.c_str()), 0) << row.name;
+        const std::string before = entryOf(path);
+        const std::string message = "daplow: unable to write the file \"" + path + "\": it is " + row.what +
+            ", and -o replaces only a regular file, exiting\n";
+        expectRefused(run({"-o", path, "N0CALL_B", good}), message, row.name);
+        // Said before any input is looked at.
+        expectRefused(run({"-o", path, "N0CALL_B", bad}), message, std::string(row.name) + ", bad input");
+        EXPECT_EQ(entryOf(path), before) << row.name;
+    }
+    EXPECT_EQ(readFile(older), "older");
+    EXPECT_EQ(filesIn(folder.path),
+              (std::vector<std::string>{"bad.wav", "dangling.dvtool", "folder.dvtool", "good.wav", "inner",
+                                        "link.dvtool", "older.dvtool", "pipe.dvtool", "stdout.dvtool"}));
+    EXPECT_EQ(filesIn(folder.path + "/inner"), std::vector<std::string>{});
+}
+
+TEST_F(DaplowAudioTest, NeverReplacesALinkMadeWhileTheRecordingIsWritten)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string wav = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string older = folder.write("older.dvtool", "older");
+    const std::string made = folder.path + "/made.dvtool";
+    PipeFile pipe(folder.path + "/later");
+    ProgramRun program(DAPLOW, optionsOf({"-o", made, "N0CALL_B", wav, pipe.path()}));
+    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened the pipe";
+    ASSERT_EQ(::symlink(older.c_str(), made.c_str()), 0);
+    ASSERT_TRUE(pipe.write(recordingOf(0x00, 2).bytes()));
+    pipe.close();
+    EXPECT_EQ(program.wait(), 1) << program.standardError();
+    expectNoFaultReport(program);
+    EXPECT_EQ(program.standardError(),
+              "daplow: unable to write the file \"" + made +
+                  "\": it is a symbolic link, and -o replaces only a regular file\n");
+    EXPECT_EQ(entryOf(made), "link to " + older);
+    EXPECT_EQ(readFile(older), "older");
+    EXPECT_EQ(filesIn(folder.path),
+              (std::vector<std::string>{"good.wav", "later", "made.dvtool", "older.dvtool"}));
+}
+
+TEST_F(DaplowAudioTest, NeverReplacesADeviceAndSaysSoBeforeReadingAnything)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << "a Windows program has no device nodes";
+    // A node of its own for the null device, so that a fault replaces no device
+    // of the machine's.
+    const std::string device = folder.path + "/null.dvtool";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no right to make a device node: " << std::strerror(errno);
+    const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string bad = folder.write("bad.wav", "NOT AUDIO");
+    const std::string message = "daplow: unable to write the file \"" + device +
+        "\": it is a device, and -o replaces only a regular file, exiting\n";
+    expectRefused(run({"-o", device, "N0CALL_B", good}), message, "a device");
+    expectRefused(run({"-o", device, "N0CALL_B", bad}), message, "a device, bad input");
+    EXPECT_EQ(entryOf(device), "device 1,3");
+    EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"bad.wav", "good.wav", "null.dvtool"}));
+}
+
+// A folder on a file system of its own (not the one of the system's temporary
+// folder) as the working folder: -o NAME writes beside NAME.
+TEST_F(DaplowAudioTest, WritesBesideANameWithoutAFolderAndTakesTheLongestNames)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const std::string wav = audioFile("speech.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string longest = std::string(255 - 7, 'a') + ".dvtool";
+    struct Row {
+        const char* name;
+        std::string output;
+        std::string made; // in the disk's folder
+    };
+    const Row rows[] = {
+        {"a name without a folder", "made.dvtool", "made.dvtool"},
+        {"a name of 255 bytes", longest, longest},
+        {"a name of 255 bytes in its folder", disk.path() + "/" + longest, longest},
+    };
+    for (const Row& row : rows) {
+        ProgramOptions options = optionsOf({"-o", row.output, "N0CALL_B", wav});
+        options.workingFolder = disk.path();
+        const RunResult result = runProgram(DAPLOW, options);
+        expectNoFaultReport(result);
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError, "") << row.name;
+        EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{row.made}) << row.name;
+        EXPECT_EQ(readFile(disk.path() + "/" + row.made).size(),
+                  10 + 2 + HEADER_PACKET_LENGTH + 5 * (2 + VOICE_PACKET_LENGTH))
+            << row.name;
+        std::remove((disk.path() + "/" + row.made).c_str());
+    }
+}
+
+TEST_F(DaplowAudioTest, SaysThatAReadOnlyFolderCannotBeWrittenBeforeReadingAnything)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    // Read-only for root too, as a file system mounted so is.
+    ASSERT_EQ(::mount("tmpfs", disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                      nullptr),
+              0)
+        << std::strerror(errno);
+    const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string bad = folder.write("bad.wav", "NOT AUDIO");
+    struct Row {
+        const char* name;
+        std::string output;
+    };
+    const Row rows[] = {
+        {"a name without a folder", "made.dvtool"},
+        {"a name in its folder", disk.path() + "/made.dvtool"},
+    };
+    for (const Row& row : rows) {
+        const std::string message =
+            "daplow: unable to write the file \"" + row.output + "\": Read-only file system, exiting\n";
+        for (const std::string& input : {good, bad}) {
+            ProgramOptions options = optionsOf({"-o", row.output, "N0CALL_B", input});
+            options.workingFolder = disk.path();
+            expectRefused(runProgram(DAPLOW, options), message,
+                          std::string(row.name) + (input == bad ? ", bad input" : ""));
+        }
+    }
+    EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{});
+}
+
+TEST_F(DaplowAudioTest, GivesTheTrueReasonWhenTheDiskFills)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    // 3,000 frames: 87 kB of recording, more than the disk holds.
+    const std::string recording = folder.write("long.dvtool", recordingOf(0x00, 3000).bytes());
+    const std::string made = disk.path() + "/made.dvtool";
+    const std::string older = disk.path() + "/older.dvtool";
+    {
+        std::FILE* file = std::fopen(older.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("older", file);
+        std::fclose(file);
+    }
+    for (const std::string& output : {made, older}) {
+        const RunResult result = run({"-o", output, "N0CALL_B", recording});
+        EXPECT_EQ(result.exitStatus, 1) << output;
+        EXPECT_EQ(result.standardError,
+                  "daplow: unable to write the file \"" + output + "\": No space left on device\n");
+        EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"older.dvtool"}) << output;
+        EXPECT_EQ(readFile(older), "older") << output;
+    }
+}
+
+TEST_F(DaplowAudioTest, GivesTheTrueReasonAtTheFileSizeLimit)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << "Wine does not pass a file size limit on to a Windows program";
+    const std::string recording = folder.write("long.dvtool", recordingOf(0x00, 3000).bytes());
+    const std::string made = folder.path + "/made.dvtool";
+    // The limit is the program's alone: its messages go through a pipe to cat,
+    // which writes them to the runner's file.
+    ProgramOptions options;
+    options.hostTool = true;
+    options.arguments = {"-c",
+                         "{ (ulimit -f 32; exec " + shellCommandOf(DAPLOW) + " -o " + quotedForShell(made) +
+                             " N0CALL_B " + quotedForShell(recording) +
+                             ") 2>&1; echo \"exit status $?\"; } | cat"};
+    ProgramRun daplow("/bin/sh", options);
+    daplow.wait();
+    expectNoFaultReport(daplow);
+    std::string said = daplow.standardOutput();
+    EXPECT_EQ(shellExitStatus(said), 1) << said;
+    EXPECT_EQ(said, "daplow: unable to write the file \"" + made + "\": File too large\n");
+    EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"long.dvtool"});
 }
 
 TEST_F(DaplowAudioTest, LaysATextMessageOverAudio)
