@@ -546,7 +546,7 @@ TEST_F(DaplowAudioTest, NeverReplacesALinkMadeWhileTheRecordingIsWritten)
     ProgramRun program(DAPLOW, optionsOf({"-o", made, "N0CALL_B", wav, pipe.path()}));
     ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened the pipe";
     ASSERT_EQ(::symlink(older.c_str(), made.c_str()), 0);
-    ASSERT_TRUE(pipe.write(recordingOf(0x00, 2).bytes()));
+    ASSERT_TRUE(pipe.write(testRecording(0x00, 2).bytes()));
     pipe.close();
     EXPECT_EQ(program.wait(), 1) << program.standardError();
     expectNoFaultReport(program);
@@ -657,7 +657,7 @@ TEST_F(DaplowAudioTest, GivesTheTrueReasonWhenTheDiskFills)
     if (!disk.mounted())
         GTEST_SKIP() << disk.reason();
     // 3,000 frames: 87 kB of recording, more than the disk holds.
-    const std::string recording = folder.write("long.dvtool", recordingOf(0x00, 3000).bytes());
+    const std::string recording = folder.write("long.dvtool", testRecording(0x00, 3000).bytes());
     const std::string made = disk.path() + "/made.dvtool";
     const std::string older = disk.path() + "/older.dvtool";
     {
@@ -680,7 +680,7 @@ TEST_F(DaplowAudioTest, GivesTheTrueReasonAtTheFileSizeLimit)
 {
     if (isWindowsProgram(DAPLOW))
         GTEST_SKIP() << "Wine does not pass a file size limit on to a Windows program";
-    const std::string recording = folder.write("long.dvtool", recordingOf(0x00, 3000).bytes());
+    const std::string recording = folder.write("long.dvtool", testRecording(0x00, 3000).bytes());
     const std::string made = folder.path + "/made.dvtool";
     // The limit is the program's alone: its messages go through a pipe to cat,
     // which writes them to the runner's file.
