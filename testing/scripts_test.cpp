@@ -93,7 +93,9 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
              "echo \"$*\" >> '" + folder.path +
                  "/calls'\n"
                  "i=0; while [ $i -lt 1000 ]; do echo \"Get:$i apt's line $i\"; i=$((i + 1)); done\n" +
-                 (row.aptStatus == 0 ? "" : "echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2\n") +
+                 (row.aptStatus == 0
+                      ? ""
+                      : "echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2\n") +
                  "exit " + std::to_string(row.aptStatus) + "\n");
         tool("sudo", "exec \"$@\"\n");
         ProgramOptions options;
@@ -142,10 +144,11 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
             EXPECT_EQ(status, 1) << row.name;
             EXPECT_EQ(said.size(), 2u) << row.name << "\n" << setup.standardOutput();
             // apt's error, then the cause, last; not its thousand lines.
-            EXPECT_EQ(setup.standardError(),
-                      "E: Sub-process /usr/bin/dpkg returned an error code (1)\n"
-                      "setup: apt-get failed: Sub-process /usr/bin/dpkg returned an error code (1) (its output: " +
-                          log + ")\n")
+            EXPECT_EQ(
+                setup.standardError(),
+                "E: Sub-process /usr/bin/dpkg returned an error code (1)\n"
+                "setup: apt-get failed: Sub-process /usr/bin/dpkg returned an error code (1) (its output: " +
+                    log + ")\n")
                 << row.name;
         }
     }
@@ -178,30 +181,31 @@ TEST(AptFailure, SetupAndBuildCrossSayLastInOneLineThatTheArchiveWasOutOfReach)
         // setup finds every package missing, and build-cross's setup every one there.
         tool("dpkg-query", row.arguments.empty() ? "exit 1\n" : "echo 'install ok installed'\n");
         tool("sudo", "exec \"$@\"\n");
-        tool("apt-get", "for word in \"$@\"; do\n"
-                        "  case $word in\n"
-                        "  update)\n"
-                        "    i=0; while [ $i -lt 500 ]; do echo \"Ign:$i http://deb.debian.org/debian bookworm "
-                        "InRelease\"; i=$((i + 1)); done\n"
-                        "    echo 'Err:1 http://deb.debian.org/debian bookworm InRelease'\n"
-                        "    echo \"  " +
-                            cause +
-                            "\"\n"
-                            "    echo \"W: Failed to fetch http://deb.debian.org/debian/dists/bookworm/InRelease  " +
-                            cause +
-                            "\" >&2\n"
-                            "    echo 'W: Some index files failed to download. They have been ignored, or old "
-                            "ones used instead.' >&2\n"
-                            "    exit 0 ;;\n"
-                            "  install)\n"
-                            "    for package in \"$@\"; do\n"
-                            "      case $package in -*|install) ;; *) echo \"E: Unable to locate package "
-                            "$package\" >&2 ;; esac\n"
-                            "    done\n"
-                            "    exit 100 ;;\n"
-                            "  esac\n"
-                            "done\n"
-                            "exit 100\n");
+        tool("apt-get",
+             "for word in \"$@\"; do\n"
+             "  case $word in\n"
+             "  update)\n"
+             "    i=0; while [ $i -lt 500 ]; do echo \"Ign:$i http://deb.debian.org/debian bookworm "
+             "InRelease\"; i=$((i + 1)); done\n"
+             "    echo 'Err:1 http://deb.debian.org/debian bookworm InRelease'\n"
+             "    echo \"  " +
+                 cause +
+                 "\"\n"
+                 "    echo \"W: Failed to fetch http://deb.debian.org/debian/dists/bookworm/InRelease  " +
+                 cause +
+                 "\" >&2\n"
+                 "    echo 'W: Some index files failed to download. They have been ignored, or old "
+                 "ones used instead.' >&2\n"
+                 "    exit 0 ;;\n"
+                 "  install)\n"
+                 "    for package in \"$@\"; do\n"
+                 "      case $package in -*|install) ;; *) echo \"E: Unable to locate package "
+                 "$package\" >&2 ;; esac\n"
+                 "    done\n"
+                 "    exit 100 ;;\n"
+                 "  esac\n"
+                 "done\n"
+                 "exit 100\n");
         ProgramOptions options;
         options.hostTool = true;
         options.arguments = row.arguments;

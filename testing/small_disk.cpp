@@ -95,7 +95,7 @@ SmallDisk::SmallDisk(size_t kiB) : isMounted(false), isBound(false)
         }
         if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             failure = std::string("\"/\" is no mount point, and the folder cannot be made one: ") +
-                      std::strerror(errno);
+                std::strerror(errno);
             return;
         }
         isBound = true;

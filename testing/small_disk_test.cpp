@@ -4,8 +4,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <string>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,7 +42,8 @@ int fillASmallDisk(const std::string& root, int reasons)
         if (::mkdir((root + "/tmp").c_str(), 01777) != 0 || ::chmod((root + "/tmp").c_str(), 01777) != 0 ||
             ::mkdir((root + "/proc").c_str(), 0555) != 0 ||
             ::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0)
-            return said(reasons, NO_SETTING, std::string("no /tmp and /proc in the chroot: ") + std::strerror(errno));
+            return said(reasons, NO_SETTING,
+                        std::string("no /tmp and /proc in the chroot: ") + std::strerror(errno));
         if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0)
             return said(reasons, NO_SETTING, std::string("no chroot: ") + std::strerror(errno));
     }
