@@ -1,8 +1,9 @@
 // scripts/setup against stand-ins of dpkg-query, apt-get and sudo put first on
 // its PATH: what it says it installs and why, and where apt-get's output goes
 // (a log kept only when apt-get fails). What setup and build-cross say when
-// apt-get fails, offline too. The cache of scripts/cache: which entries it
-// trusts.
+// apt-get fails, offline too. build-windows against stand-ins of the tools it
+// runs: a folder configured before is configured again. The cache of
+// scripts/cache: which entries it trusts.
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -231,6 +232,86 @@ TEST(AptFailure, SetupAndBuildCrossSayLastInOneLineThatTheArchiveWasOutOfReach)
         EXPECT_NE(readFile(log).find("Ign:499 "), std::string::npos)
             << row.name << ": apt-get's output is not in " << log;
     }
+}
+
+// build-windows in a clone of the scripts alone, against stand-ins of the
+// tools it runs (dpkg-query, apt-cache, apt-get, make, ccache, wine64 and a
+// cmake that records its calls and writes the cache of a folder it
+// configures): its second run configures the folder again, without the
+// toolchain's variables, so that it follows the environment's
+// WARNINGS_AS_ERRORS as the folders of the other scripts do.
+TEST(BuildWindows, ConfiguresAFolderConfiguredBeforeAgain)
+{
+    const ScratchFolder folder;
+    const auto tool = [&folder](const std::string& name, const std::string& script) {
+        const std::string path = folder.write(name, "#!/bin/sh\n" + script);
+        EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
+    };
+    tool("dpkg-query", "echo 'install ok installed'\n");
+    tool("apt-cache",
+         "echo \"$2:\"\n"
+         "echo '  Candidate: 1.0'\n"
+         "echo '     500 http://deb.debian.org/debian bookworm/main amd64 Packages'\n");
+    // update leaves a source index; source PACKAGE its folder, with what the builds take from it.
+    tool("apt-get",
+         "for word in \"$@\"; do\n"
+         "  case $word in\n"
+         "  Dir::State::Lists=*) lists=${word#*=} ;;\n"
+         "  update) : > \"$lists/archive_Sources\"; exit 0 ;;\n"
+         "  esac\n"
+         "done\n"
+         "mkdir -p \"$word-1.0/include/wx/msw\"\n"
+         "printf '#!/bin/sh\\nfor word in \"$@\"; do case $word in --prefix=*) mkdir -p "
+         "\"${word#*=}/include/wx-3.2/wx\" ;; esac; done\\n' > \"$word-1.0/configure\"\n"
+         "chmod +x \"$word-1.0/configure\"\n");
+    for (const char* name : {"make", "ccache", "wine64"})
+        tool(name, "exit 0\n");
+    tool("cmake",
+         "echo \"$*\" >> '" + folder.path +
+             "/calls'\n"
+             "folder=\n"
+             "while [ $# -gt 0 ]; do\n"
+             "  case $1 in\n"
+             "  -B) folder=$2; shift ;;\n"
+             "  -DCMAKE_INSTALL_PREFIX=*) mkdir -p \"${1#*=}\" ;;\n"
+             "  -DWINDOWS_*|-DCMAKE_CXX_COMPILER_LAUNCHER=*) settings=\"$settings ${1#-D}\" ;;\n"
+             "  esac\n"
+             "  shift\n"
+             "done\n"
+             "[ -n \"$folder\" ] || exit 0\n"
+             "mkdir -p \"$folder\"\n"
+             "for setting in $settings; do\n"
+             "  echo \"${setting%%=*}:UNINITIALIZED=${setting#*=}\" >> \"$folder/CMakeCache.txt\"\n"
+             "done\n"
+             ": >> \"$folder/CMakeCache.txt\"\n");
+    // The scripts copied, so that build-windows/ is made in the clone; run twice.
+    const std::string clone = folder.path + "/clone";
+    const std::string run = "'" + clone + "/scripts/build-windows'\n";
+    ProgramOptions options;
+    options.hostTool = true;
+    options.arguments = {"-c",
+                         "set -e\nmkdir -p '" + clone + "/scripts'\ncd '" + std::string(SCRIPTS_FOLDER) +
+                             "'\ncp build-windows setup apt-log windows-environment cache compiler-cache '" +
+                             clone + "/scripts/'\n" + run + "echo second run >> '" + folder.path +
+                             "/calls'\n" + run};
+    options.environment = {{"PATH", folder.path + ":" + std::getenv("PATH")},
+                           {"TMPDIR", folder.path},
+                           {"XDG_CACHE_HOME", folder.path + "/cache"}};
+    ProgramRun runs("/bin/bash", options);
+    ASSERT_EQ(runs.wait(), 0) << runs.standardOutput() << runs.standardError();
+    expectNoFaultReport(runs);
+    const std::string calls = readFile(folder.path + "/calls");
+    const size_t second = calls.find("second run\n");
+    ASSERT_NE(second, std::string::npos) << calls;
+    const std::vector<std::string> first = linesOf(calls.substr(0, second));
+    const std::vector<std::string> then = linesOf(calls.substr(second + 11));
+    ASSERT_GE(first.size(), 2u) << calls;
+    EXPECT_TRUE(startsWith(first[first.size() - 2],
+                           "-S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "))
+        << calls;
+    ASSERT_EQ(then.size(), 2u) << calls;
+    EXPECT_EQ(then[0], "-S . -B build-windows -DCMAKE_CXX_COMPILER_LAUNCHER=ccache") << calls;
+    EXPECT_TRUE(startsWith(then[1], "--build build-windows ")) << calls;
 }
 
 // With one package missing, and for a user who has neither root nor sudo: on a
