@@ -35,6 +35,10 @@ const std::string NO_ENGINE =
 
 const std::string SENTENCE = "net tonight at 19:59 on 439.975, this is N0CALL";
 
+// Some one to two seconds of speech, for the tests that send it live: its
+// frames cross two superframes, which carry a whole text message.
+const std::string SHORT_SENTENCE = "net tonight";
+
 // The header of a stream that N0CALL B sends in its own name, from its flags to
 // its suffix.
 const std::string OWN_HEADER_TEXT = "N0CALL BN0CALL GCQCQCQ  N0CALL BINFO";
@@ -82,7 +86,7 @@ TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
         return;
     }
     const std::string made = folder.path + "/say.dvtool";
-    const RunResult result = run({"-say", SENTENCE, "-o", made, "N0CALL_B"});
+    const RunResult result = run({"-say", SHORT_SENTENCE, "-o", made, "N0CALL_B"});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
     EXPECT_EQ(receiver->takeQueued().size(), 0u) << "something was sent";
@@ -90,17 +94,17 @@ TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["header_accepted"], true);
     EXPECT_EQ(report["stop"]["reason"], "end of file");
-    // Some three to six seconds of speech: a frame every 20 ms.
+    // Some one to two seconds of speech: a frame every 20 ms.
     const size_t frames = report["frames"].get<size_t>();
-    EXPECT_GT(frames, 150u);
-    EXPECT_LT(frames, 500u);
+    EXPECT_GT(frames, 42u);
+    EXPECT_LT(frames, 150u);
     EXPECT_EQ(report["records_found"], frames + 1);
 
     // Played, it is the stream that daplow -say sends live, from the repeater's own
     // header, but for the stream identifier.
     ASSERT_EQ(run({"N0CALL_B", made}).exitStatus, 0);
     const std::vector<Datagram> replayed = receiveStream(frames);
-    ASSERT_EQ(run({"-say", SENTENCE, "N0CALL_B"}).exitStatus, 0);
+    ASSERT_EQ(run({"-say", SHORT_SENTENCE, "N0CALL_B"}).exitStatus, 0);
     const std::vector<Datagram> sent = receiveStream(frames);
     ASSERT_EQ(sent.size(), 2 + frames + 1);
     ASSERT_EQ(replayed.size(), sent.size());
@@ -119,8 +123,9 @@ TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
         expectRefused(run({"-say", SENTENCE, "N0CALL_B"}), NO_ENGINE, "the Windows build");
         return;
     }
-    const size_t spoken = framesOf(SENTENCE);
-    ASSERT_GT(spoken, 0u);
+    const size_t spoken = framesOf(SHORT_SENTENCE);
+    // The text message is whole in the first superframe's slow data.
+    ASSERT_GT(spoken, SUPERFRAME_LENGTH);
     const std::string recording =
         folder.write("id.dvtool", RecordingBuilder(5).header().frames(0x00, 4).bytes());
     const std::string wav = folder.path + "/tone.wav";
@@ -131,9 +136,11 @@ TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
         size_t frames;
     };
     const Row rows[] = {
-        {"then a recording and audio", {"-say", SENTENCE, "N0CALL_B", recording, wav}, spoken + 4 + 50},
-        {"with a text message", {"-text", "NET TONIGHT", "-say", SENTENCE, "N0CALL_B"}, spoken},
-        {"with a position", {"-say", SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav}, spoken + 50},
+        {"then a recording and audio", {"-say", SHORT_SENTENCE, "N0CALL_B", recording, wav}, spoken + 4 + 50},
+        {"with a text message", {"-text", "NET TONIGHT", "-say", SHORT_SENTENCE, "N0CALL_B"}, spoken},
+        {"with a position",
+         {"-say", SHORT_SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav},
+         spoken + 50},
     };
     for (const Row& row : rows) {
         const RunResult result = run(row.arguments);

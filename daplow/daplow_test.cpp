@@ -556,29 +556,36 @@ protected:
     }
 };
 
-TEST_F(DaplowPositionTest, LaysThePositionBetweenTheRecordedTextSuperframesByteForByte)
-{
-    const std::vector<PositionCase>& cases = positionCases();
-    for (size_t row = 0; row < cases.size(); ++row) {
-        const PositionCase& position = cases[row];
-        // The source is the recorded my call as sent, with its eighth character as the SSID.
-        RadioHeader radio = recordedRadio();
-        radio.my = row % 2 == 1 ? "DL1ABC B" : "DL1ABC  ";
-        const std::string source = row % 2 == 1 ? "DL1ABC-B" : "DL1ABC";
-        const std::string name = std::string(position.name) + ", from " + radio.my;
-        std::vector<std::string> options = {"-position", position.position};
-        const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
-        options.insert(options.end(), symbolAndComment.begin(), symbolAndComment.end());
-        const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
-        std::vector<Frames> frames = {{0, 21, Carried::RECORDED}};
-        for (size_t s = 0; s < gpsSuperframes; ++s)
-            frames.push_back({0, 21, Carried(size_t(Carried::SENTENCE0) + s)});
-        frames.push_back({0, 21, Carried::RECORDED});
-        expectReplay(name, options, radio, Recorded::TEXT, frames, source, position);
-    }
-}
+// One row of positionCases() a test, so that the rows run side by side.
+class DaplowPositionRowTest : public DaplowPositionTest, public ::testing::WithParamInterface<size_t> { };
 
-TEST_F(DaplowPositionTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFramesOwnNumber)
+TEST_P(DaplowPositionRowTest, LaysThePositionBetweenTheRecordedTextSuperframesByteForByte)
+{
+    const size_t row = GetParam();
+    const PositionCase& position = positionCases()[row];
+    // The source is the recorded my call as sent, with its eighth character as the SSID.
+    RadioHeader radio = recordedRadio();
+    radio.my = row % 2 == 1 ? "DL1ABC B" : "DL1ABC  ";
+    const std::string source = row % 2 == 1 ? "DL1ABC-B" : "DL1ABC";
+    const std::string name = std::string(position.name) + ", from " + radio.my;
+    std::vector<std::string> options = {"-position", position.position};
+    const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
+    options.insert(options.end(), symbolAndComment.begin(), symbolAndComment.end());
+    const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
+    std::vector<Frames> frames = {{0, 21, Carried::RECORDED}};
+    for (size_t s = 0; s < gpsSuperframes; ++s)
+        frames.push_back({0, 21, Carried(size_t(Carried::SENTENCE0) + s)});
+    frames.push_back({0, 21, Carried::RECORDED});
+    expectReplay(name, options, radio, Recorded::TEXT, frames, source, position);
+}
+INSTANTIATE_TEST_SUITE_P(EveryPosition, DaplowPositionRowTest,
+                         ::testing::Range(size_t(0), positionCases().size()));
+
+// One row of its table a test, so that the rows run side by side.
+constexpr size_t TURN_ROWS = 6;
+class DaplowTurnsTest : public DaplowPositionTest, public ::testing::WithParamInterface<size_t> { };
+
+TEST_P(DaplowTurnsTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFramesOwnNumber)
 {
     // London from DL1ABC: a sentence of two superframes.
     const PositionCase& london = positionCases()[0];
@@ -646,9 +653,11 @@ TEST_F(DaplowPositionTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFram
           {0, 21, Carried::SENTENCE1},
           {0, 21, Carried::RECORDED}}},
     };
-    for (const Row& row : rows)
-        expectReplay(row.name, row.options, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
+    static_assert(sizeof rows / sizeof rows[0] == TURN_ROWS, "a test for each row");
+    const Row& row = rows[GetParam()];
+    expectReplay(row.name, row.options, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
 }
+INSTANTIATE_TEST_SUITE_P(EveryTurn, DaplowTurnsTest, ::testing::Range(size_t(0), TURN_ROWS));
 
 TEST_F(DaplowPositionTest, LetsNoRecordedGpsDataThroughBesideTheSentence)
 {

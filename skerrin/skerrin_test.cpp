@@ -136,80 +136,80 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
         << "end of stream";
 }
 
-TEST_F(SkerrinTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
+// One row of positionCases() a test, so that the rows run side by side.
+class SkerrinPositionTest : public SkerrinTest, public ::testing::WithParamInterface<size_t> { };
+
+TEST_P(SkerrinPositionTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
 {
     ScratchFolder folder;
-    const std::vector<PositionCase>& cases = positionCases();
-    for (size_t row = 0; row < cases.size(); ++row) {
-        const PositionCase& position = cases[row];
-        // The source is the header's my call as sent, with its eighth character as the SSID.
-        const bool shortRepeater = row % 2 == 1;
-        const std::string repeater = shortRepeater ? "n0c" : "N0CALL_B";
-        const std::string myCall = shortRepeater ? "N0C     " : "N0CALL B";
-        const std::string source = shortRepeater ? "N0C" : "N0CALL-B";
-        // The message from -file in one row: the same stream as from -text.
-        const bool fromFile = row == 2;
-        const std::string name =
-            std::string(position.name) + ", from " + myCall + (fromFile ? ", -file" : "");
-        std::vector<std::string> arguments = {repeater, "-text", "HELLO", "-position", position.position};
-        if (fromFile)
-            arguments = {repeater, "-position", position.position, "-file",
-                         folder.write("hello.txt", "HELLO\n")};
-        const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
-        arguments.insert(arguments.end(), symbolAndComment.begin(), symbolAndComment.end());
-        const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
-        const size_t frames = (gpsSuperframes + 2) * 21;
+    const size_t row = GetParam();
+    const PositionCase& position = positionCases()[row];
+    // The source is the header's my call as sent, with its eighth character as the SSID.
+    const bool shortRepeater = row % 2 == 1;
+    const std::string repeater = shortRepeater ? "n0c" : "N0CALL_B";
+    const std::string myCall = shortRepeater ? "N0C     " : "N0CALL B";
+    const std::string source = shortRepeater ? "N0C" : "N0CALL-B";
+    // The message from -file in one row: the same stream as from -text.
+    const bool fromFile = row == 2;
+    const std::string name = std::string(position.name) + ", from " + myCall + (fromFile ? ", -file" : "");
+    std::vector<std::string> arguments = {repeater, "-text", "HELLO", "-position", position.position};
+    if (fromFile)
+        arguments = {repeater, "-position", position.position, "-file", folder.write("hello.txt", "HELLO\n")};
+    const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
+    arguments.insert(arguments.end(), symbolAndComment.begin(), symbolAndComment.end());
+    const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
+    const size_t frames = (gpsSuperframes + 2) * 21;
 
-        const int64_t before = testClockSeconds();
-        const RunResult result = run(arguments);
-        const int64_t after = testClockSeconds();
-        EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
-        EXPECT_EQ(result.standardError, "") << name;
-        std::vector<Datagram> stream = receiver->receive(2 + frames + 1, WAIT_MS);
-        for (Datagram& extra : receiver->takeQueued())
-            stream.push_back(extra);
-        ASSERT_EQ(stream.size(), 2 + frames + 1) << name;
+    const int64_t before = testClockSeconds();
+    const RunResult result = run(arguments);
+    const int64_t after = testClockSeconds();
+    EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
+    EXPECT_EQ(result.standardError, "") << name;
+    std::vector<Datagram> stream = receiver->receive(2 + frames + 1, WAIT_MS);
+    for (Datagram& extra : receiver->takeQueued())
+        stream.push_back(extra);
+    ASSERT_EQ(stream.size(), 2 + frames + 1) << name;
 
-        // The time is read when the stream starts, so it lies within the run.
-        std::vector<Bytes> gpsSlowData;
-        for (size_t frame = 21; frame < 21 * (gpsSuperframes + 1); ++frame)
-            if (frame % 21 != 0)
-                gpsSlowData.push_back(
-                    Bytes(stream[2 + frame].bytes.begin() + 24, stream[2 + frame].bytes.end()));
-        const std::string received = gpsDataOf(gpsSlowData);
-        const std::string sentTime = received.substr(10 + source.size() + 14, 6);
-        const std::vector<std::string> times = utcTimesBetween(before, after);
-        EXPECT_NE(std::find(times.begin(), times.end(), sentTime), times.end())
-            << name << ": the time " << sentTime << " is not within the run";
-        const std::string sentence = expectedSentence(source, sentTime, position.latitude, position.longitude,
-                                                      position.sentSymbol, position.comment);
-        EXPECT_EQ(received, sentence) << name;
-        const std::vector<std::array<std::string, 20>> gps = gpsSuperframesOf(sentence);
-        ASSERT_EQ(gps.size(), gpsSuperframes) << name;
+    // The time is read when the stream starts, so it lies within the run.
+    std::vector<Bytes> gpsSlowData;
+    for (size_t frame = 21; frame < 21 * (gpsSuperframes + 1); ++frame)
+        if (frame % 21 != 0)
+            gpsSlowData.push_back(Bytes(stream[2 + frame].bytes.begin() + 24, stream[2 + frame].bytes.end()));
+    const std::string received = gpsDataOf(gpsSlowData);
+    const std::string sentTime = received.substr(10 + source.size() + 14, 6);
+    const std::vector<std::string> times = utcTimesBetween(before, after);
+    EXPECT_NE(std::find(times.begin(), times.end(), sentTime), times.end())
+        << name << ": the time " << sentTime << " is not within the run";
+    const std::string sentence = expectedSentence(source, sentTime, position.latitude, position.longitude,
+                                                  position.sentSymbol, position.comment);
+    EXPECT_EQ(received, sentence) << name;
+    const std::vector<std::array<std::string, 20>> gps = gpsSuperframesOf(sentence);
+    ASSERT_EQ(gps.size(), gpsSuperframes) << name;
 
-        const uint16_t id = streamIdOf(stream[0].bytes);
-        const std::string idHex = hexId(id);
-        EXPECT_EQ(hexText(stream[0].bytes), hexText(stream[1].bytes)) << name << ": the header copies";
-        EXPECT_EQ(hexText(Bytes(stream[0].bytes.begin() + 42, stream[0].bytes.begin() + 50)),
-                  hexText(textBytes(myCall)))
-            << name << ": my call";
-        for (size_t frame = 0; frame < frames; ++frame) {
-            const size_t superframe = frame / 21;
-            const size_t n = frame % 21;
-            const std::string slowData = n == 0                       ? "55 2D 16"
-                : superframe == 0 || superframe == gpsSuperframes + 1 ? HELLO_SLOW_DATA[n]
-                                                                      : gps[superframe - 1][n - 1];
-            const std::string expected = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
-                hexText({uint8_t(n)}) + " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData;
-            EXPECT_EQ(hexText(stream[2 + frame].bytes), expected)
-                << name << ": frame " << n << " of superframe " << superframe;
-        }
-        EXPECT_EQ(hexText(stream.back().bytes),
-                  "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 55 55 55 55 C8 7A 00 00 00 00 00 00")
-            << name << ": end of stream";
-        expectNoSlotEarly(stream, frames, name);
+    const uint16_t id = streamIdOf(stream[0].bytes);
+    const std::string idHex = hexId(id);
+    EXPECT_EQ(hexText(stream[0].bytes), hexText(stream[1].bytes)) << name << ": the header copies";
+    EXPECT_EQ(hexText(Bytes(stream[0].bytes.begin() + 42, stream[0].bytes.begin() + 50)),
+              hexText(textBytes(myCall)))
+        << name << ": my call";
+    for (size_t frame = 0; frame < frames; ++frame) {
+        const size_t superframe = frame / 21;
+        const size_t n = frame % 21;
+        const std::string slowData = n == 0                       ? "55 2D 16"
+            : superframe == 0 || superframe == gpsSuperframes + 1 ? HELLO_SLOW_DATA[n]
+                                                                  : gps[superframe - 1][n - 1];
+        const std::string expected = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
+            hexText({uint8_t(n)}) + " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData;
+        EXPECT_EQ(hexText(stream[2 + frame].bytes), expected)
+            << name << ": frame " << n << " of superframe " << superframe;
     }
+    EXPECT_EQ(hexText(stream.back().bytes),
+              "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 55 55 55 55 C8 7A 00 00 00 00 00 00")
+        << name << ": end of stream";
+    expectNoSlotEarly(stream, frames, name);
 }
+INSTANTIATE_TEST_SUITE_P(EveryPosition, SkerrinPositionTest,
+                         ::testing::Range(size_t(0), positionCases().size()));
 
 TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
 {
