@@ -15,6 +15,8 @@ extern const char* const DSVTDUMP_PATH;
 extern const char* const FLOOR_SENDER_PATH;
 // The voice decoder of this build (voice/voice_decode), for the voice benchmark.
 extern const char* const VOICE_DECODE_PATH;
+// The decoder's golden frames and samples (voice/golden/).
+extern const char* const VOICE_GOLDEN_FOLDER;
 // The library preloaded into dsvtdump to make its reads of a socket fail.
 extern const char* const FAILING_READS_LIBRARY;
 // memcheck's suppressions of the libraries' own leaks.
