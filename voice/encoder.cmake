@@ -22,4 +22,10 @@ if(BUILD_TESTING)
   )
   target_link_libraries(voice_encoding_test PRIVATE voice_encoding gtest_helpers test_main)
   gtest_discover_tests(voice_encoding_test)
+
+  # Counts the heap allocations of the decoder, the encoder and the synthesis
+  # frame by frame, by replacing operator new: a program of its own.
+  add_executable(voice_no_allocation_test no_allocation_test.cpp)
+  target_link_libraries(voice_no_allocation_test PRIVATE voice_encoding voice_test_frames next_allocation gtest_helpers test_main)
+  gtest_discover_tests(voice_no_allocation_test)
 endif()
