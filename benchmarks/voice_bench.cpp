@@ -19,7 +19,7 @@
 
 #include "benchmarks/machine.h"
 #include "testing/build_paths.h"
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 extern char** environ;
 

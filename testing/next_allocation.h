@@ -1,11 +1,12 @@
+#ifndef TESTING_NEXT_ALLOCATION_H
+#define TESTING_NEXT_ALLOCATION_H
+
 // The allocation functions that a test program's own replacement of the global
 // operator new hands each request on to: those the program would have had
 // without it (the C++ library's, or a sanitizer's or memcheck's in their
 // place), so that their checks of every allocation still stand. A new and its
 // delete must be of a pair: nextNew with nextDelete, nextNewArray with
 // nextDeleteArray.
-#ifndef TESTING_NEXT_ALLOCATION_H
-#define TESTING_NEXT_ALLOCATION_H
 
 #include <cstddef>
 

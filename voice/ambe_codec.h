@@ -1,10 +1,11 @@
+#ifndef VOICE_AMBE_CODEC_H
+#define VOICE_AMBE_CODEC_H
+
 // The facts of the codec (AMBE 3600x2400) that its decoder, its analysis and
 // its quantiser share, each once: the rate and the frame, the fundamental of a
 // pitch index and back, the band of a harmonic, the constants with which the
 // parameters are rebuilt and the output's gain. A value for each harmonic is
 // counted from 1, as the equations count them.
-#ifndef VOICE_AMBE_CODEC_H
-#define VOICE_AMBE_CODEC_H
 
 #include <array>
 #include <cstddef>

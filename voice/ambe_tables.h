@@ -1,7 +1,8 @@
-// The codebooks of AMBE 3600x2400 (data from mbelib 1.3.0, ISC licence; see
-// ambe_tables.cpp), in one place for the decoder and the encoder.
 #ifndef VOICE_AMBE_TABLES_H
 #define VOICE_AMBE_TABLES_H
+
+// The codebooks of AMBE 3600x2400 (data from mbelib 1.3.0, ISC licence; see
+// ambe_tables.cpp), in one place for the decoder and the encoder.
 
 #include <cstdint>
 

@@ -1,9 +1,10 @@
+#ifndef VOICE_AMPLITUDE_QUANTISER_H
+#define VOICE_AMPLITUDE_QUANTISER_H
+
 // Chooses the gain and spectral indices (b2 to b8) of a frame whose pitch and
 // voicing are chosen, by what the decoder will rebuild from them: the target
 // less the decoder's own prediction from the previous frame, the gain to its
 // mean, the codebooks to its shape, and the finalists rebuilt and compared.
-#ifndef VOICE_AMPLITUDE_QUANTISER_H
-#define VOICE_AMPLITUDE_QUANTISER_H
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,8 @@
-// The decoder's enhancement of a frame's spectrum, which the encoder undoes in
-// advance: both stand on it.
 #ifndef VOICE_ENHANCE_SPECTRUM_H
 #define VOICE_ENHANCE_SPECTRUM_H
+
+// The decoder's enhancement of a frame's spectrum, which the encoder undoes in
+// advance: both stand on it.
 
 #include "voice/ambe_codec.h"
 

@@ -1,7 +1,9 @@
+#ifndef VOICE_FFT_H
+#define VOICE_FFT_H
+
 // A complex discrete Fourier transform of one power-of-two size, in place, for
 // the speech analysis: its twiddle factors and bit reversal are computed once
 // when made, so that each transform of a frame allocates nothing.
-#pragma once
 
 #include <complex>
 #include <cstddef>
@@ -26,3 +28,5 @@ private:
 };
 
 } // namespace dstar
+
+#endif

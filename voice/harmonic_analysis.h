@@ -1,8 +1,9 @@
+#ifndef VOICE_HARMONIC_ANALYSIS_H
+#define VOICE_HARMONIC_ANALYSIS_H
+
 // The spectrum of one speech frame and what the codec's model makes of it at
 // a given pitch: the power of the band around each harmonic, and in each band
 // of 500 Hz how far the spectrum is from harmonic lines (0 voiced, 1 noise).
-#ifndef VOICE_HARMONIC_ANALYSIS_H
-#define VOICE_HARMONIC_ANALYSIS_H
 
 #include <array>
 #include <complex>

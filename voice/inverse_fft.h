@@ -1,7 +1,9 @@
+#ifndef VOICE_INVERSE_FFT_H
+#define VOICE_INVERSE_FFT_H
+
 // An inverse discrete Fourier transform of a power-of-two size, with its
 // twiddles and bit-reversed order computed once: x[n] = sum of X[k] e^(2 pi i k n / N),
 // unscaled. The synthesis shapes its noise with it.
-#pragma once
 
 #include <complex>
 #include <cstddef>
@@ -24,3 +26,5 @@ private:
 };
 
 } // namespace dstar
+
+#endif

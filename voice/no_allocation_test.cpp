@@ -15,7 +15,7 @@
 #include "voice/voice_decoder.h"
 #include "voice/voice_encoder.h"
 #include "voice/voice_synthesis.h"
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
+#ifndef VOICE_PITCH_TRACKER_H
+#define VOICE_PITCH_TRACKER_H
+
 // The pitch of speech frame by frame: candidate periods of each frame from its
 // normalised difference function, and a tracker that chooses among them with a
 // look-ahead of a few frames, so that the pitch follows a glide and never jumps
 // an octave for one frame's sake.
-#ifndef VOICE_PITCH_TRACKER_H
-#define VOICE_PITCH_TRACKER_H
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,10 @@
+#ifndef VOICE_VOICE_DECODER_H
+#define VOICE_VOICE_DECODER_H
+
 // Turns a stream of D-STAR voice frames (AMBE 3600x2400, 9 bytes every 20 ms)
 // into 8 kHz speech. One decoder follows one stream: each frame is rebuilt
 // from its bits and the state left by the frames before it, so frames must be
 // given in the order they were sent, and a new stream needs a new decoder.
-#ifndef VOICE_VOICE_DECODER_H
-#define VOICE_VOICE_DECODER_H
 
 #include <array>
 #include <cstddef>

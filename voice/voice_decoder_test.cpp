@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testing/build_paths.h"
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 namespace dstar {
 

@@ -1,9 +1,10 @@
+#ifndef VOICE_VOICE_ENCODER_H
+#define VOICE_VOICE_ENCODER_H
+
 // Turns 8 kHz speech into D-STAR voice frames (AMBE 3600x2400, 9 bytes every
 // 20 ms) that any D-STAR decoder rebuilds as speech. One encoder follows one
 // stream: it predicts each frame from the previous one as the decoder will, so
 // the frames it returns must be sent in order, and a new stream needs a new one.
-#ifndef VOICE_VOICE_ENCODER_H
-#define VOICE_VOICE_ENCODER_H
 
 #include <cstdint>
 #include <memory>

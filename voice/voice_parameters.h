@@ -1,8 +1,9 @@
+#ifndef VOICE_VOICE_PARAMETERS_H
+#define VOICE_VOICE_PARAMETERS_H
+
 // The speech parameters of a frame, rebuilt from its indices and what the
 // previous frame left: a pure function, so that an encoder can check its own
 // choices by rebuilding them exactly as a decoder will.
-#ifndef VOICE_VOICE_PARAMETERS_H
-#define VOICE_VOICE_PARAMETERS_H
 
 #include "voice/ambe_codec.h"
 #include "voice/ambe_frame.h"

@@ -1,9 +1,10 @@
+#ifndef VOICE_VOICE_SYNTHESIS_H
+#define VOICE_VOICE_SYNTHESIS_H
+
 // Speech from a stream of frames' parameters, 160 samples a frame: voiced
 // harmonics as sines whose phase runs on across frames, unvoiced bands as noise
 // shaped to their amplitudes, and each frame's change from the previous
 // frame's parameters made in a 10 ms crossfade in its middle.
-#ifndef VOICE_VOICE_SYNTHESIS_H
-#define VOICE_VOICE_SYNTHESIS_H
 
 #include <array>
 #include <cstddef>

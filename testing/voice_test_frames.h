@@ -1,6 +1,8 @@
+#ifndef TESTING_VOICE_TEST_FRAMES_H
+#define TESTING_VOICE_TEST_FRAMES_H
+
 // Voice frames for the tests, built from chosen quantiser indices through the
 // encoding direction of the frame layout, and measures of the samples.
-#pragma once
 
 #include <array>
 #include <cstdint>
@@ -40,3 +42,5 @@ std::vector<VoiceFrameBytes> speechLikeFrames(size_t count, uint32_t seed);
 std::vector<VoiceFrameBytes> goldenFrames();
 
 } // namespace dstar
+
+#endif

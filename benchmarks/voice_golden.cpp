@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "voice/voice_decoder.h"
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 using namespace dstar;
 

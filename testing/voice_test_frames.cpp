@@ -1,4 +1,4 @@
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 #include <cmath>
 #include <random>
