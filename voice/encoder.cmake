@@ -2,7 +2,6 @@
 # pitch, voicing, level) and the choice of each frame's parameters by what the
 # decoder rebuilds from them.
 add_library(voice_encoding STATIC
-  fft.cpp
   harmonic_analysis.cpp
   level_control.cpp
   pitch_tracker.cpp
@@ -14,7 +13,6 @@ target_link_libraries(voice_encoding PUBLIC voice)
 if(BUILD_TESTING)
   add_executable(voice_encoding_test
     amplitude_quantiser_test.cpp
-    fft_test.cpp
     harmonic_analysis_test.cpp
     level_control_test.cpp
     pitch_tracker_test.cpp

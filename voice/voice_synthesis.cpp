@@ -146,7 +146,7 @@ void VoiceSynthesis::addUnvoiced(const VoiceParameters& now, double w0, int coun
         samples[n] += noiseTail_[n];
     noiseTail_.fill(0);
 
-    std::array<std::complex<double>, NOISE_SIZE> spectrum{};
+    std::array<std::complex<float>, NOISE_SIZE> spectrum{};
     bool any = false;
     const double binWidth = 2 * PI / NOISE_SIZE;
     for (int l = 1; l <= count; ++l) {
@@ -161,12 +161,12 @@ void VoiceSynthesis::addUnvoiced(const VoiceParameters& now, double w0, int coun
         // The band's power spread evenly over its bins, each at a random phase.
         const double magnitude = std::sqrt(2 * UNVOICED_NOISE_POWER / (high - low + 1)) * now.amplitudes[l];
         for (int k = low; k <= high; ++k)
-            spectrum[k] = magnitude * table.phasors[static_cast<size_t>(nextUniform() * PHASOR_STEPS)];
+            spectrum[k] = std::complex<float>(magnitude * table.phasors[static_cast<size_t>(nextUniform() * PHASOR_STEPS)]);
         any = true;
     }
     if (!any)
         return;
-    fft_.transform(spectrum.data());
+    fft_.inverse(spectrum.data());
     // The noise begins at the fade in of this frame and ends with the fade out
     // in the next.
     for (int n = FADE_START; n < N; ++n)

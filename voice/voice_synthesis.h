@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "voice/ambe_codec.h"
-#include "voice/inverse_fft.h"
+#include "voice/fft.h"
 #include "voice/voice_parameters.h"
 
 namespace dstar {
@@ -39,7 +39,7 @@ private:
     PerHarmonic<double> phase_{};
     std::array<float, VOICE_FRAME_SAMPLES> noiseTail_{}; // the last frame's noise, fading out
     uint32_t random_ = 0;
-    InverseFft fft_;
+    Fft fft_;
 };
 
 } // namespace dstar
