@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "voice/voice_decoder.h"
 #include "testing/voice_test_frames.h"
+#include "voice/voice_decoder.h"
 
 using namespace dstar;
 
@@ -79,7 +79,8 @@ int main(int argc, char** argv)
         std::perror(samplesPath.c_str());
         return 1;
     }
-    std::printf("voice_golden: %zu frames, %zu samples; ", frames.size() / AMBE_FRAME_BYTES, after.size() / 2);
+    std::printf("voice_golden: %zu frames, %zu samples; ", frames.size() / AMBE_FRAME_BYTES,
+                after.size() / 2);
     if (before.size() == after.size())
         std::printf("%zu samples moved, by at most %d\n", moved, most);
     else

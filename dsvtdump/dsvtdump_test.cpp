@@ -1362,9 +1362,12 @@ TEST(Dsvtdump, ARecordingsEndPatternIsNoVoiceButAnEndFrameOfVoiceIs)
     };
     const std::string wav = folder.path + "/voice.wav";
     for (const Case& row : cases) {
-        const std::string recording = folder.write(
-            "in.dvtool",
-            RecordingBuilder(23).header().frames(0, 21).data(END_OF_STREAM_FLAG | 21, row.endPayload).bytes());
+        const std::string recording = folder.write("in.dvtool",
+                                                   RecordingBuilder(23)
+                                                       .header()
+                                                       .frames(0, 21)
+                                                       .data(END_OF_STREAM_FLAG | 21, row.endPayload)
+                                                       .bytes());
         std::filesystem::remove(wav);
         const RunResult text = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-A", wav}));
         expectNoFaultReport(text, row.name);
@@ -1373,14 +1376,16 @@ TEST(Dsvtdump, ARecordingsEndPatternIsNoVoiceButAnEndFrameOfVoiceIs)
             std::to_string(row.corrected) + (row.corrected == 1 ? " bit error" : " bit errors") +
             " corrected, 0 frames not correctable\n";
         EXPECT_TRUE(contains(text.standardOutput, line)) << row.name << ":\n" << text.standardOutput;
-        EXPECT_TRUE(contains(text.standardOutput, "  frames: 22,")) << row.name << ":\n" << text.standardOutput;
+        EXPECT_TRUE(contains(text.standardOutput, "  frames: 22,")) << row.name << ":\n"
+                                                                    << text.standardOutput;
         EXPECT_EQ(wavSamplesOf(wav).size(), row.decoded * 160) << row.name;
 
         const RunResult parameters = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-P"}));
         expectNoFaultReport(parameters, row.name);
         EXPECT_EQ(parameters.exitStatus, 0) << row.name << ": " << parameters.standardError;
-        EXPECT_EQ(size_t(std::count(parameters.standardOutput.begin(), parameters.standardOutput.end(), '\n')),
-                  row.decoded)
+        EXPECT_EQ(
+            size_t(std::count(parameters.standardOutput.begin(), parameters.standardOutput.end(), '\n')),
+            row.decoded)
             << row.name;
     }
 }

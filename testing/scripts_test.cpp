@@ -21,9 +21,10 @@ namespace {
 
 const std::string SETUP = std::string(SCRIPTS_FOLDER) + "/setup";
 
-const std::string BASE_PACKAGES = "g++ make cmake ccache libwxgtk3.2-dev libsndfile1-dev libsoxr-dev libkissfft-dev "
-                                  "nlohmann-json3-dev libgtest-dev locales valgrind groff-base mandoc man-db "
-                                  "libfaketime flite1-dev libespeak-ng-dev";
+const std::string BASE_PACKAGES =
+    "g++ make cmake ccache libwxgtk3.2-dev libsndfile1-dev libsoxr-dev libkissfft-dev "
+    "nlohmann-json3-dev libgtest-dev locales valgrind groff-base mandoc man-db "
+    "libfaketime flite1-dev libespeak-ng-dev";
 
 std::vector<std::string> linesOf(const std::string& text)
 {

@@ -12,12 +12,12 @@
 
 namespace dstar {
 
-constexpr int VOICE_SAMPLE_RATE = 8000;      // fs, samples a second
-constexpr size_t VOICE_FRAME_SAMPLES = 160;  // N: a frame of 20 ms at fs
-constexpr size_t AMBE_FRAME_BYTES = 9;       // 72 bits a frame
-constexpr int AMBE_MAX_HARMONICS = 56;       // the largest L
-constexpr int AMBE_PITCH_LEVELS = 126;       // b0 of 0 to 125; 126 and 127 mark a tone frame
-constexpr int AMBE_VOICING_BANDS_COUNT = 8;  // bands of 500 Hz, each voiced or not by b1
+constexpr int VOICE_SAMPLE_RATE = 8000;     // fs, samples a second
+constexpr size_t VOICE_FRAME_SAMPLES = 160; // N: a frame of 20 ms at fs
+constexpr size_t AMBE_FRAME_BYTES = 9;      // 72 bits a frame
+constexpr int AMBE_MAX_HARMONICS = 56;      // the largest L
+constexpr int AMBE_PITCH_LEVELS = 126;      // b0 of 0 to 125; 126 and 127 mark a tone frame
+constexpr int AMBE_VOICING_BANDS_COUNT = 8; // bands of 500 Hz, each voiced or not by b1
 
 // A value for each harmonic l of a frame: [1] .. [L], [0] unused.
 template <typename T>

@@ -11,10 +11,10 @@ namespace dstar {
 namespace {
 
 constexpr int BLOCKS = 4;
-constexpr int CODED_COEFFICIENTS = 6;         // of a block's transform; the rest are 0
-constexpr size_t FINALISTS = 4;               // PRBA pairs rebuilt by the decoder and compared
-constexpr double NOISE_PEAK = 4.0;            // the peak of a frame of noise over its RMS
-constexpr double HIGH_NOISE_FROM = 2.1206;    // 2.7 kHz, in radians a sample
+constexpr int CODED_COEFFICIENTS = 6;      // of a block's transform; the rest are 0
+constexpr size_t FINALISTS = 4;            // PRBA pairs rebuilt by the decoder and compared
+constexpr double NOISE_PEAK = 4.0;         // the peak of a frame of noise over its RMS
+constexpr double HIGH_NOISE_FROM = 2.1206; // 2.7 kHz, in radians a sample
 constexpr double HIGH_NOISE_SCALE = 1.353;
 
 // Coefficient k of the transform that turns a block's coefficients into its
@@ -46,7 +46,8 @@ AmplitudeQuantiser::AmplitudeQuantiser()
         prba24_[r] = prbaBlockStarts(v);
     }
     for (size_t r = 0; r < PRBA58_ROWS; ++r) {
-        const double v[8] = {0, 0, 0, 0, AMBE_PRBA58[r][0], AMBE_PRBA58[r][1], AMBE_PRBA58[r][2], AMBE_PRBA58[r][3]};
+        const double v[8] = {
+            0, 0, 0, 0, AMBE_PRBA58[r][0], AMBE_PRBA58[r][1], AMBE_PRBA58[r][2], AMBE_PRBA58[r][3]};
         prba58_[r] = prbaBlockStarts(v);
     }
 }
@@ -122,8 +123,8 @@ AmplitudeChoice AmplitudeQuantiser::choose(const PerHarmonic<double>& target, co
         for (int k = 0; k < coded; ++k) {
             double sum = 0;
             for (int j = 0; j < lengths[b]; ++j)
-                sum +=
-                    (wanted[size_t(firsts[b] + j + 1)] - wantedMean) * std::cos(PI * k * (j + 0.5) / lengths[b]);
+                sum += (wanted[size_t(firsts[b] + j + 1)] - wantedMean) *
+                    std::cos(PI * k * (j + 0.5) / lengths[b]);
             coefficients[b][k] = sum / lengths[b];
         }
     }

@@ -61,7 +61,8 @@ TEST(AmplitudeQuantiser, ChoosesNoWorseThanAnyOfManyOtherIndices)
             VoiceParameters parameters;
             SpectralMemory memory;
             rebuildParameters(other, previous, &parameters, &memory);
-            EXPECT_LE(choice.error, errorOf(memory, target, harmonicsOf(row.pitch)) + 1e-9) << row.name << " trial " << trial;
+            EXPECT_LE(choice.error, errorOf(memory, target, harmonicsOf(row.pitch)) + 1e-9)
+                << row.name << " trial " << trial;
         }
     }
 }

@@ -5,7 +5,8 @@
 
 namespace dstar {
 
-static_assert(sizeof(kiss_fft_cpx) == sizeof(std::complex<float>), "kissfft's complex is std::complex<float>'s");
+static_assert(sizeof(kiss_fft_cpx) == sizeof(std::complex<float>),
+              "kissfft's complex is std::complex<float>'s");
 
 Fft::Fft(size_t size)
     : size_(size), forward_(kiss_fft_alloc(int(size), 0, nullptr, nullptr)),

@@ -11,11 +11,11 @@
 
 #include "testing/next_allocation.h"
 
+#include "testing/voice_test_frames.h"
 #include "voice/pi.h"
 #include "voice/voice_decoder.h"
 #include "voice/voice_encoder.h"
 #include "voice/voice_synthesis.h"
-#include "testing/voice_test_frames.h"
 
 namespace {
 

@@ -130,7 +130,8 @@ private:
     HarmonicPowers powers_;
     VoiceParameters rebuilt_; // what the decoder makes of a silence frame, unused
     PerHarmonic<double> target_{};
-    PerHarmonic<double> wanted_{}, amplitudes_{}, enhanced_{}; // heard, sent, and as the decoder sharpens them
+    PerHarmonic<double> wanted_{}, amplitudes_{},
+        enhanced_{}; // heard, sent, and as the decoder sharpens them
 };
 
 void VoiceAnalysis::sendSilence(uint8_t* frame)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "voice/enhance_spectrum.h"
 #include "voice/pi.h"
 #include "voice/voice_decoder.h"
-#include "voice/enhance_spectrum.h"
 
 namespace dstar {
 

@@ -184,7 +184,8 @@ bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previou
         const double log2Amplitude = residual[l - 1] + predicted[l] + level;
         next->log2Amplitudes[l] = log2Amplitude;
         parameters->voiced[l] = voiced;
-        parameters->amplitudes[l] = std::exp(LN2_AS_QUANTISED * log2Amplitude) * (voiced ? 1.0 : unvoicedScale);
+        parameters->amplitudes[l] =
+            std::exp(LN2_AS_QUANTISED * log2Amplitude) * (voiced ? 1.0 : unvoicedScale);
     }
     return true;
 }

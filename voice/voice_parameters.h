@@ -14,11 +14,11 @@ namespace dstar {
 // The speech parameters that a frame's bits and the previous frame's state
 // give, before any enhancement of the spectrum: the codec's harmonic model.
 struct VoiceParameters {
-    double f0Hz = 0;                      // the fundamental
-    int harmonics = 0;                    // L: the number of harmonics below 4 kHz
-    PerHarmonic<bool> voiced{};           // [1] .. [L]
-    PerHarmonic<double> amplitudes{};     // M1 .. ML
-    double gain = 0;                      // the frame's log gain
+    double f0Hz = 0;                  // the fundamental
+    int harmonics = 0;                // L: the number of harmonics below 4 kHz
+    PerHarmonic<bool> voiced{};       // [1] .. [L]
+    PerHarmonic<double> amplitudes{}; // M1 .. ML
+    double gain = 0;                  // the frame's log gain
 };
 
 // What a frame leaves for the prediction of the next: its log gain and the

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "voice/pi.h"
 #include "testing/voice_test_frames.h"
+#include "voice/pi.h"
 
 namespace dstar {
 
@@ -101,7 +101,8 @@ TEST(VoiceParameters, ASteadyFrameSettles)
         rebuildParameters(indices, memory, &before, &memory);
     rebuildParameters(indices, memory, &after, &memory);
     for (int l = 1; l <= after.harmonics; ++l)
-        EXPECT_NEAR(after.amplitudes[l], before.amplitudes[l], before.amplitudes[l] * 1e-3) << "harmonic " << l;
+        EXPECT_NEAR(after.amplitudes[l], before.amplitudes[l], before.amplitudes[l] * 1e-3)
+            << "harmonic " << l;
 }
 
 TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)

@@ -161,7 +161,8 @@ void VoiceSynthesis::addUnvoiced(const VoiceParameters& now, double w0, int coun
         // The band's power spread evenly over its bins, each at a random phase.
         const double magnitude = std::sqrt(2 * UNVOICED_NOISE_POWER / (high - low + 1)) * now.amplitudes[l];
         for (int k = low; k <= high; ++k)
-            spectrum[k] = std::complex<float>(magnitude * table.phasors[static_cast<size_t>(nextUniform() * PHASOR_STEPS)]);
+            spectrum[k] = std::complex<float>(
+                magnitude * table.phasors[static_cast<size_t>(nextUniform() * PHASOR_STEPS)]);
         any = true;
     }
     if (!any)

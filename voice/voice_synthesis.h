@@ -34,8 +34,8 @@ private:
     double nextUniform();
 
     VoiceParameters last_;
-    double lastW0_ = 0;  // radians a sample
-    int lastCount_ = 0;  // its harmonics, at most AMBE_MAX_HARMONICS
+    double lastW0_ = 0; // radians a sample
+    int lastCount_ = 0; // its harmonics, at most AMBE_MAX_HARMONICS
     PerHarmonic<double> phase_{};
     std::array<float, VOICE_FRAME_SAMPLES> noiseTail_{}; // the last frame's noise, fading out
     uint32_t random_ = 0;
