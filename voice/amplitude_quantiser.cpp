@@ -56,6 +56,13 @@ AmplitudeChoice AmplitudeQuantiser::choose(const PerHarmonic<double>& target, co
                                            AmbeIndices indices, double amplitudeLimit)
 {
     const int count = harmonicsOf(indices.pitch);
+    if (count == 0) {
+        // A tone frame's pitch index, or none: no harmonics to choose for.
+        AmplitudeChoice none;
+        none.indices = indices;
+        none.memory = previous;
+        return none;
+    }
     int lengths[BLOCKS], firsts[BLOCKS];
     for (int b = 0, first = 0; b < BLOCKS; ++b) {
         lengths[b] = AMBE_BLOCK_LENGTHS[count][b];

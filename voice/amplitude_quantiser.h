@@ -30,7 +30,8 @@ public:
     // memory holds it (base 2, before the unvoiced bands' scaling), for the L
     // of `indices.pitch`; `indices` has its pitch (0 to AMBE_PITCH_LEVELS - 1)
     // and voicing set. The peak of the decoded frame, by its amplitudes, is
-    // kept within `amplitudeLimit`, by the gain. Allocates nothing.
+    // kept within `amplitudeLimit`, by the gain. Allocates nothing. A pitch
+    // outside that range gives `indices` as they are and `previous` again.
     AmplitudeChoice choose(const PerHarmonic<double>& target, const SpectralMemory& previous,
                            AmbeIndices indices, double amplitudeLimit);
 

@@ -114,6 +114,22 @@ TEST(AmplitudeQuantiser, TurnsTheGainDownToKeepThePeak)
     EXPECT_LT(held.indices.gain, free.indices.gain);
 }
 
+TEST(AmplitudeQuantiser, ChoosesNothingForAPitchIndexWithoutHarmonics)
+{
+    AmplitudeQuantiser quantiser;
+    for (int pitch : {126, 127, -1}) {
+        AmbeIndices indices;
+        indices.pitch = pitch;
+        indices.voicing = 15;
+        SpectralMemory previous = restingMemory();
+        previous.gain = 3;
+        const AmplitudeChoice choice = quantiser.choose(targetFor(56, 7, 2), previous, indices, 1e9);
+        EXPECT_EQ(choice.indices.pitch, pitch) << pitch;
+        EXPECT_EQ(choice.indices.gain, 0) << pitch;
+        EXPECT_EQ(choice.memory.gain, 3) << pitch;
+    }
+}
+
 } // namespace
 
 } // namespace dstar
