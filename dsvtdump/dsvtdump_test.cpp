@@ -1341,6 +1341,55 @@ TEST(Dsvtdump, WritesARecordingsVoiceAsAWavFileWithALostFramesSlotAsSilence)
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"in.dvtool", "text.dvtool"}));
 }
 
+TEST(Dsvtdump, ARecordingsEndPatternIsNoVoiceButAnEndFrameOfVoiceIs)
+{
+    // A superframe of silence and an end record: with the end pattern it
+    // adds no decoded frame, no corrected bit, no sound and no parameter line;
+    // with voice (here silence with one bit flipped) it is decoded.
+    const ScratchFolder folder;
+    Bytes endPattern(END_PATTERN.begin(), END_PATTERN.end());
+    Bytes voice = payloadOf(21);
+    voice[0] ^= 0x01;
+    struct Case {
+        std::string name;
+        Bytes endPayload;
+        size_t decoded;
+        size_t corrected;
+    };
+    const std::vector<Case> cases = {
+        {"the end pattern", endPattern, 21, 0},
+        {"voice in the end frame", voice, 22, 1},
+    };
+    const std::string wav = folder.path + "/voice.wav";
+    for (const Case& row : cases) {
+        const std::string recording = folder.write("in.dvtool",
+                                                   RecordingBuilder(23)
+                                                       .header()
+                                                       .frames(0, 21)
+                                                       .data(END_OF_STREAM_FLAG | 21, row.endPayload)
+                                                       .bytes());
+        std::filesystem::remove(wav);
+        const RunResult text = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-A", wav}));
+        expectNoFaultReport(text, row.name);
+        EXPECT_EQ(text.exitStatus, 0) << row.name << ": " << text.standardError;
+        const std::string line = "  voice: " + std::to_string(row.decoded) + " frames decoded, " +
+            std::to_string(row.corrected) + (row.corrected == 1 ? " bit error" : " bit errors") +
+            " corrected, 0 frames not correctable\n";
+        EXPECT_TRUE(contains(text.standardOutput, line)) << row.name << ":\n" << text.standardOutput;
+        EXPECT_TRUE(contains(text.standardOutput, "  frames: 22,")) << row.name << ":\n"
+                                                                    << text.standardOutput;
+        EXPECT_EQ(wavSamplesOf(wav).size(), row.decoded * 160) << row.name;
+
+        const RunResult parameters = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-P"}));
+        expectNoFaultReport(parameters, row.name);
+        EXPECT_EQ(parameters.exitStatus, 0) << row.name << ": " << parameters.standardError;
+        EXPECT_EQ(
+            size_t(std::count(parameters.standardOutput.begin(), parameters.standardOutput.end(), '\n')),
+            row.decoded)
+            << row.name;
+    }
+}
+
 TEST(Dsvtdump, PrintsEachVoiceFramesParametersAsAJsonLineAndNothingElse)
 {
     const ScratchFolder folder;

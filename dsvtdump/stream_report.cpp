@@ -92,7 +92,7 @@ void StreamReport::addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdi
         gridStartNs = receivedNs;
 }
 
-void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
+void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs, bool voice)
 {
     noteArrival(receivedNs);
     const uint8_t number = frame.sequence & FRAME_NUMBER_MASK;
@@ -124,7 +124,8 @@ void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
     uint8_t slow[SLOW_DATA_LENGTH];
     std::copy(frame.payload.begin() + VOICE_LENGTH, frame.payload.end(), slow);
     decoder.addFrame(number, slow);
-    decodeVoice(frame);
+    if (voice)
+        decodeVoice(frame);
 }
 
 void StreamReport::decodeVoice(const VoiceFrame& frame)

@@ -89,9 +89,12 @@ public:
     // this stream.
     bool add(const uint8_t* bytes, size_t length, int64_t receivedNs);
     // A header or a frame of this stream, as a packet of it carries them: an end
-    // frame is one whose sequence byte has the end-of-stream flag.
+    // frame is one whose sequence byte has the end-of-stream flag. A frame
+    // added with `voice` false (a recording's end, played, whose voice bytes
+    // are the end pattern) counts as a frame but is not decoded: no decoded
+    // frame, no bit corrected, and lastVoice() stays as it was.
     void addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdict checksum, int64_t receivedNs);
-    void addFrame(const VoiceFrame& frame, int64_t receivedNs);
+    void addFrame(const VoiceFrame& frame, int64_t receivedNs, bool voice = true);
 
     const StreamFacts& facts() const { return known; }
     const SlowDataDecoder& slowData() const { return decoder; }

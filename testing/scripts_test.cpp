@@ -23,9 +23,10 @@ namespace {
 
 const std::string SETUP = std::string(SCRIPTS_FOLDER) + "/setup";
 
-const std::string BASE_PACKAGES = "g++ make cmake ccache libwxgtk3.2-dev libsndfile1-dev libsoxr-dev "
-                                  "nlohmann-json3-dev libgtest-dev locales valgrind groff-base mandoc man-db "
-                                  "libfaketime flite1-dev libespeak-ng-dev";
+const std::string BASE_PACKAGES =
+    "g++ make cmake ccache libwxgtk3.2-dev libsndfile1-dev libsoxr-dev libkissfft-dev "
+    "nlohmann-json3-dev libgtest-dev locales valgrind groff-base mandoc man-db "
+    "libfaketime flite1-dev libespeak-ng-dev";
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -65,19 +66,19 @@ TEST(Setup, SaysWhatItInstallsAndWhyAndShowsAptsOutputOnlyWhenAptFails)
          {},
          false,
          0,
-         "setup: installing 17 Debian packages for building and testing the programs, with apt-get ",
+         "setup: installing 18 Debian packages for building and testing the programs, with apt-get ",
          BASE_PACKAGES},
         {"apt-get fails",
          {},
          false,
          100,
-         "setup: installing 17 Debian packages for building and testing the programs, with apt-get ",
+         "setup: installing 18 Debian packages for building and testing the programs, with apt-get ",
          BASE_PACKAGES},
         {"the package's tools",
          {"package"},
          false,
          0,
-         "setup: installing 21 Debian packages for building and testing the programs and their Debian "
+         "setup: installing 22 Debian packages for building and testing the programs and their Debian "
          "package, with apt-get ",
          BASE_PACKAGES + " dpkg-dev file lintian systemd"},
     };

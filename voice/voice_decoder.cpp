@@ -3,15 +3,12 @@
 #include <cmath>
 
 #include "voice/ambe_frame.h"
+#include "voice/enhance_spectrum.h"
 #include "voice/voice_synthesis.h"
 
 namespace dstar {
 
 namespace {
-
-// The codec's amplitudes to 16-bit samples: the level of a radio, at which
-// a full-scale input to an encoder comes back near full scale.
-constexpr float OUTPUT_GAIN = 7.0f;
 
 // Frames whose error correction flipped back more data bits than this, in C0
 // and C1 together, are not trusted.
@@ -34,6 +31,7 @@ struct VoiceDecoderState {
     VoiceParameters lastGood = restingParameters();
     int untrustedInRow = 0;
     VoiceSynthesis synthesis;
+    VoiceParameters enhanced; // the frame being spoken, its spectrum enhanced
 
     void rest()
     {
@@ -45,9 +43,8 @@ struct VoiceDecoderState {
 
     void speak(const VoiceParameters& parameters, int16_t* samples)
     {
-        VoiceParameters enhanced = parameters;
-        enhanceSpectrum(parameters.f0Hz, parameters.harmonics, parameters.amplitudes.data(),
-                        enhanced.amplitudes.data());
+        enhanced = parameters;
+        enhanceSpectrum(parameters.f0Hz, parameters.harmonics, parameters.amplitudes, &enhanced.amplitudes);
         float values[VOICE_FRAME_SAMPLES];
         synthesis.synthesize(enhanced, values);
         toSamples(values, samples);

@@ -1,22 +1,20 @@
+#ifndef VOICE_VOICE_DECODER_H
+#define VOICE_VOICE_DECODER_H
+
 // Turns a stream of D-STAR voice frames (AMBE 3600x2400, 9 bytes every 20 ms)
 // into 8 kHz speech. One decoder follows one stream: each frame is rebuilt
 // from its bits and the state left by the frames before it, so frames must be
 // given in the order they were sent, and a new stream needs a new decoder.
-#pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "voice/ambe_codec.h"
 #include "voice/voice_parameters.h"
 
 namespace dstar {
-
-constexpr int VOICE_SAMPLE_RATE = 8000;
-constexpr size_t VOICE_FRAME_SAMPLES = 160;
-constexpr size_t AMBE_FRAME_BYTES = 9;
 
 // What a decoder made of a frame: speech from its own bits, the last good
 // parameters again (its bits could not be trusted), silence after too many
@@ -58,3 +56,5 @@ private:
 };
 
 } // namespace dstar
+
+#endif

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "voice/voice_test_frames.h"
+#include "testing/build_paths.h"
+#include "testing/voice_test_frames.h"
 
 namespace dstar {
 
@@ -27,6 +30,12 @@ std::vector<int16_t> decodeAll(const std::vector<VoiceFrameBytes>& frames, size_
             decoded->push_back(out);
     }
     return samples;
+}
+
+std::vector<uint8_t> contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<VoiceFrameBytes> repeated(const VoiceFrameBytes& frame, size_t count)
@@ -174,6 +183,45 @@ TEST(VoiceDecoder, ToneFramesAreSilentAndRestartTheStream)
     decodeAll({frameOf(voicedIndices())}, 0, &fresh);
     EXPECT_EQ(decoded[2].parameters.amplitudes, fresh[0].parameters.amplitudes);
     EXPECT_EQ(decoded[2].samples, fresh[0].samples);
+}
+
+TEST(VoiceDecoder, TheGoldenFramesSoundAsTheGoldenSamples)
+{
+    // voice/golden/: frames of silence, speech, bit errors, tone frames and
+    // untrusted bursts, and the samples this decoder made of them when the
+    // file was written (benchmarks/voice_golden writes it anew, on purpose).
+    // Each sample may differ by 2 of 32768: the decoder's arithmetic goes
+    // through the C library's cos, exp and pow, whose last bit differs
+    // between C libraries (glibc, mingw) and where a compiler fuses a multiply
+    // and an add (arm64), and its float sums round to a whole sample once, so
+    // a sample that lies near a half may round the other way. A change to the
+    // synthesis itself (a phase, a band's noise, a gain, a frame's kind) moves
+    // whole frames by far more.
+    constexpr int TOLERANCE = 2;
+    const std::string folder = VOICE_GOLDEN_FOLDER;
+    const std::vector<uint8_t> frames = contentsOf(folder + "/frames.ambe");
+    const std::vector<uint8_t> golden = contentsOf(folder + "/samples.raw");
+    ASSERT_FALSE(frames.empty()) << folder;
+    ASSERT_EQ(frames.size() % AMBE_FRAME_BYTES, 0u);
+    ASSERT_EQ(golden.size(), frames.size() / AMBE_FRAME_BYTES * VOICE_FRAME_SAMPLES * 2);
+    VoiceDecoder decoder;
+    DecodedVoiceFrame decoded;
+    size_t beyond = 0;
+    int most = 0;
+    size_t firstFrame = 0;
+    for (size_t frame = 0; frame * AMBE_FRAME_BYTES < frames.size(); ++frame) {
+        decoder.decode(&frames[frame * AMBE_FRAME_BYTES], &decoded);
+        for (size_t n = 0; n < VOICE_FRAME_SAMPLES; ++n) {
+            const size_t at = 2 * (frame * VOICE_FRAME_SAMPLES + n);
+            const int expected = static_cast<int16_t>(golden[at] | golden[at + 1] << 8);
+            const int difference = std::abs(decoded.samples[n] - expected);
+            if (difference > TOLERANCE && beyond++ == 0)
+                firstFrame = frame;
+            most = std::max(most, difference);
+        }
+    }
+    EXPECT_EQ(beyond, 0u) << "samples beyond " << TOLERANCE << " of the golden ones, the first in frame "
+                          << firstFrame << ", by at most " << most;
 }
 
 TEST(VoiceDecoder, KindsHaveTheirNames)

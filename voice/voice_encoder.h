@@ -1,13 +1,15 @@
+#ifndef VOICE_VOICE_ENCODER_H
+#define VOICE_VOICE_ENCODER_H
+
 // Turns 8 kHz speech into D-STAR voice frames (AMBE 3600x2400, 9 bytes every
 // 20 ms) that any D-STAR decoder rebuilds as speech. One encoder follows one
 // stream: it predicts each frame from the previous one as the decoder will, so
 // the frames it returns must be sent in order, and a new stream needs a new one.
-#pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "voice/voice_decoder.h"
+#include "voice/ambe_codec.h"
 
 namespace dstar {
 
@@ -23,7 +25,7 @@ public:
     // Encodes the next 20 ms of speech: VOICE_FRAME_SAMPLES samples at
     // VOICE_SAMPLE_RATE, full scale at -1.0 and 1.0, into the AMBE_FRAME_BYTES
     // of a voice packet, in the order D-STAR sends them. Never fails; silence
-    // gives the silence frame.
+    // gives the silence frame. Allocates nothing.
     void encode(const float* samples, uint8_t* frame);
 
 private:
@@ -31,3 +33,5 @@ private:
 };
 
 } // namespace dstar
+
+#endif

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "testing/voice_test_frames.h"
 #include "voice/pi.h"
-#include "voice/voice_test_frames.h"
 
 namespace dstar {
 
@@ -14,8 +14,8 @@ namespace {
 std::string voicingText(const VoiceParameters& parameters)
 {
     std::string text;
-    for (bool voiced : parameters.voiced)
-        text += voiced ? '1' : '0';
+    for (int l = 1; l <= parameters.harmonics; ++l)
+        text += parameters.voiced[l] ? '1' : '0';
     return text;
 }
 
@@ -64,10 +64,10 @@ TEST(VoiceParameters, ASequenceOfFramesGivesTheReferenceDecodersParameters)
         rebuildParameters(row.indices, memory, &parameters, &memory);
         EXPECT_NEAR(parameters.f0Hz, row.f0, 0.001) << row.name;
         EXPECT_EQ(parameters.harmonics, row.harmonics) << row.name;
-        ASSERT_EQ(parameters.amplitudes.size(), static_cast<size_t>(row.harmonics)) << row.name;
+        ASSERT_EQ(parameters.harmonics, row.harmonics) << row.name;
         expectNear(parameters.gain, row.gain, std::string(row.name) + ": gain");
-        expectNear(parameters.amplitudes.front(), row.first, std::string(row.name) + ": M1");
-        expectNear(parameters.amplitudes.back(), row.last, std::string(row.name) + ": ML");
+        expectNear(parameters.amplitudes[1], row.first, std::string(row.name) + ": M1");
+        expectNear(parameters.amplitudes[row.harmonics], row.last, std::string(row.name) + ": ML");
         EXPECT_EQ(voicingText(parameters), row.voicing) << row.name;
     }
 }
@@ -100,9 +100,9 @@ TEST(VoiceParameters, ASteadyFrameSettles)
     for (int i = 0; i < 20; ++i)
         rebuildParameters(indices, memory, &before, &memory);
     rebuildParameters(indices, memory, &after, &memory);
-    for (int l = 0; l < after.harmonics; ++l)
+    for (int l = 1; l <= after.harmonics; ++l)
         EXPECT_NEAR(after.amplitudes[l], before.amplitudes[l], before.amplitudes[l] * 1e-3)
-            << "harmonic " << l + 1;
+            << "harmonic " << l;
 }
 
 TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)
@@ -117,27 +117,26 @@ TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)
         rebuildParameters(voiced, restingMemory(), &a, &memory);
         rebuildParameters(unvoiced, restingMemory(), &b, &memory);
         const double w0 = 2 * PI * a.f0Hz / 8000;
-        EXPECT_NEAR(b.amplitudes[0] / a.amplitudes[0], 0.2046 / std::sqrt(w0), 1e-5) << "pitch " << pitch;
+        EXPECT_NEAR(b.amplitudes[1] / a.amplitudes[1], 0.2046 / std::sqrt(w0), 1e-5) << "pitch " << pitch;
     }
 }
 
-TEST(VoiceParameters, PitchIndicesSpanTheCodecsRange)
+TEST(VoiceParameters, AToneFramesIndicesRebuildNothing)
 {
-    struct Row {
-        int pitch;
-        double f0;
-        int harmonics;
-    };
-    const Row rows[] = {{0, 399.86, 9}, {60, 164.64, 23}, {119, 68.80, 56}, {125, 62.96, 56}};
-    for (const Row& row : rows) {
-        EXPECT_NEAR(fundamentalOf(row.pitch) * 8000, row.f0, 0.1) << row.pitch;
-        EXPECT_EQ(harmonicsOf(row.pitch), row.harmonics) << row.pitch;
-    }
-    AmbeIndices tone;
-    tone.pitch = 126;
-    EXPECT_TRUE(isToneFrame(tone));
+    AmbeIndices tone = voicedIndices();
     tone.pitch = 125;
     EXPECT_FALSE(isToneFrame(tone));
+    for (int pitch : {126, 127}) {
+        tone.pitch = pitch;
+        EXPECT_TRUE(isToneFrame(tone)) << pitch;
+        VoiceParameters parameters;
+        parameters.harmonics = -1;
+        SpectralMemory memory = restingMemory();
+        memory.gain = 5;
+        EXPECT_FALSE(rebuildParameters(tone, memory, &parameters, &memory)) << pitch;
+        EXPECT_EQ(parameters.harmonics, -1) << pitch;
+        EXPECT_EQ(memory.gain, 5) << pitch;
+    }
 }
 
 TEST(VoiceParameters, RestIsAllUnvoicedAndSilent)

@@ -203,8 +203,7 @@ void checkVoice(const Piece& piece, size_t framesPlayed)
             if (decoded == nullptr)
                 fail("a frame was taken without its voice");
             const VoiceParameters& parameters = decoded->parameters;
-            if (parameters.harmonics < 0 || parameters.voiced.size() != size_t(parameters.harmonics) ||
-                parameters.amplitudes.size() != size_t(parameters.harmonics) || !finite(parameters))
+            if (parameters.harmonics < 0 || parameters.harmonics > AMBE_MAX_HARMONICS || !finite(parameters))
                 fail("a frame's voice parameters are not a finite number a harmonic");
             if (parameterLine(frames, *decoded).find('\n') != std::string::npos)
                 fail("a frame's parameter line takes more than a line");

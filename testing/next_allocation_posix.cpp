@@ -1,0 +1,56 @@
+#include "testing/next_allocation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <new>
+
+namespace dstar {
+
+namespace {
+
+using New = void* (*)(std::size_t);
+using Delete = void (*)(void*);
+
+// The next definition of a mangled name after this program's own.
+template <typename Function>
+Function next(const char* name)
+{
+    void* found = dlsym(RTLD_NEXT, name);
+    if (found == nullptr) {
+        std::fprintf(stderr, "next_allocation: no %s after the program's own\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(found);
+}
+
+// operator new's mangled names take size_t's: unsigned long or unsigned int.
+constexpr bool LONG_SIZE = sizeof(std::size_t) == sizeof(unsigned long);
+
+} // namespace
+
+void* nextNew(std::size_t size)
+{
+    static const New function = next<New>(LONG_SIZE ? "_Znwm" : "_Znwj");
+    return function(size);
+}
+
+void* nextNewArray(std::size_t size)
+{
+    static const New function = next<New>(LONG_SIZE ? "_Znam" : "_Znaj");
+    return function(size);
+}
+
+void nextDelete(void* memory) noexcept
+{
+    static const Delete function = next<Delete>("_ZdlPv");
+    function(memory);
+}
+
+void nextDeleteArray(void* memory) noexcept
+{
+    static const Delete function = next<Delete>("_ZdaPv");
+    function(memory);
+}
+
+} // namespace dstar

@@ -1,0 +1,37 @@
+#include "voice/ambe_codec.h"
+
+#include <cmath>
+
+#include "voice/ambe_tables.h"
+
+namespace dstar {
+
+namespace {
+
+constexpr double PITCH_OFFSET = 4.311767578125;
+constexpr double PITCH_STEP = 2.1336e-2;
+
+} // namespace
+
+float fundamentalOf(int pitchIndex)
+{
+    return std::pow(2.0f, static_cast<float>(-PITCH_OFFSET - PITCH_STEP * (pitchIndex + 0.5)));
+}
+
+double pitchIndexFor(double f0)
+{
+    return (-std::log2(f0) - PITCH_OFFSET) / PITCH_STEP - 0.5;
+}
+
+int harmonicsOf(int pitchIndex)
+{
+    return pitchIndex >= 0 && pitchIndex < AMBE_PITCH_LEVELS ? AMBE_HARMONIC_COUNTS[pitchIndex] : 0;
+}
+
+int harmonicBand(int l, float f0)
+{
+    const int band = static_cast<int>(static_cast<float>(l) * 16.0f * f0);
+    return band < AMBE_VOICING_BANDS_COUNT - 1 ? band : AMBE_VOICING_BANDS_COUNT - 1;
+}
+
+} // namespace dstar
