@@ -253,7 +253,8 @@ TEST(BuildWindows, ConfiguresAFolderConfiguredBeforeAgain)
          "echo \"$2:\"\n"
          "echo '  Candidate: 1.0'\n"
          "echo '     500 http://deb.debian.org/debian bookworm/main amd64 Packages'\n");
-    // update leaves a source index; source PACKAGE its folder, with what the builds take from it.
+    // update leaves a source index; source PACKAGE its folder, with what the builds take from it
+    // (wxWidgets' configure and headers folder, kissfft's headers).
     tool("apt-get",
          "for word in \"$@\"; do\n"
          "  case $word in\n"
@@ -264,7 +265,8 @@ TEST(BuildWindows, ConfiguresAFolderConfiguredBeforeAgain)
          "mkdir -p \"$word-1.0/include/wx/msw\"\n"
          "printf '#!/bin/sh\\nfor word in \"$@\"; do case $word in --prefix=*) mkdir -p "
          "\"${word#*=}/include/wx-3.2/wx\" ;; esac; done\\n' > \"$word-1.0/configure\"\n"
-         "chmod +x \"$word-1.0/configure\"\n");
+         "chmod +x \"$word-1.0/configure\"\n"
+         ": > \"$word-1.0/kiss_fft.h\"\n");
     for (const char* name : {"make", "ccache", "wine64"})
         tool(name, "exit 0\n");
     tool("cmake",
