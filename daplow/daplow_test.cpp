@@ -55,7 +55,7 @@ const std::string AN_OPTION_AFTER_THE_REPEATER = " (options stand before the rep
 const std::string NO_HEADER = "it is a DVTOOL recording that does not begin with a header record";
 const std::string CUT_HEAD = "it is a DVTOOL recording cut short in its head";
 const std::string NEITHER =
-    "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)";
+    "it is neither a DVTOOL recording nor audio that libsndfile reads";
 const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
 
 // The radio header of the recordings of these tests: from DL1ABC (flags 40 00 00,
