@@ -27,14 +27,21 @@ struct AudioBytes {
 // It is a sample source (audio/sample_source.h).
 class AudioFile {
 public:
+    // The sample rates played: from a rate that still carries speech's lowest tones
+    // to that of studio audio, so that the resampler's work stays within bounds.
+    static constexpr int LOWEST_RATE = 1000;
+    static constexpr int HIGHEST_RATE = 768000;
+
     AudioFile();
     ~AudioFile();
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
 
-    // Takes the bytes of an open file, at any position, and reads its format. False with reason
-    // ("is neither ...", "is cut short ...") when libsndfile does not read it or its
-    // audio ends before its own header says.
+    // Takes the bytes of an open file, at any position, and reads its format and its
+    // first samples. False with reason ("it is neither ...", "it is cut short ...",
+    // "it holds no audio") when libsndfile does not read it, its container ends before
+    // its own header or frames say, its rate is outside LOWEST_RATE to HIGHEST_RATE,
+    // or it gives no sample.
     bool open(AudioBytes bytes, std::string& reason);
 
     int sampleRate() const;
@@ -46,6 +53,10 @@ public:
     bool failed(std::string& reason) const;
 
 private:
+    // Reads the file's bytes with value in place of the 4 bytes at offset.
+    void placeLength(int64_t offset, uint32_t value);
+    size_t readMixed(float* samples, size_t count);
+
     AudioBytes file;
     sf_private_tag* sound = nullptr;
     int channels = 0;
@@ -54,6 +65,8 @@ private:
     long long framesRead = 0;
     bool readFailed = false;
     std::vector<float> interleaved;
+    std::vector<float> peeked; // read by open, given out first
+    size_t peekedGiven = 0;
 };
 
 // The byte work of the file, apart from it.
@@ -63,8 +76,8 @@ private:
 // FLAC and no Ogg.
 bool libsndfileReads(int format);
 
-// "FLAC" or "Ogg" where a file's first bytes are those of a container that this
-// build of libsndfile does not read (the Windows build has no codec of another
+// "FLAC", "Ogg" or "MP3" where a file's first bytes are those of a container that
+// this build of libsndfile does not read (the Windows build has no codec of another
 // library), else null.
 const char* containerWithoutReader(const uint8_t* start, size_t length);
 

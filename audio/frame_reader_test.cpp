@@ -107,16 +107,18 @@ TEST(FrameReader, LeavesSamplesBeyondFullScaleToTheEncoder)
         ASSERT_EQ(speech[i], loud[i]) << "sample " << i;
 }
 
-TEST(FrameReader, GivesNoFrameOfAFileWithoutSamples)
+// An audio file without samples is refused when it is opened (AudioFile); a source
+// that gives none still gives no frame.
+TEST(FrameReader, GivesNoFrameOfASourceWithoutSamples)
 {
-    ScratchFolder folder;
-    const std::string path = folder.path + "/none.wav";
-    ASSERT_TRUE(writeAudioFile(path, {"WAV", WAV_INT16, 44100, 2}, {}));
-    size_t frames = 1;
+    FrameReader reader(
+        SampleSource(
+            44100, [](float*, size_t) { return size_t(0); }, [](std::string&) { return false; }),
+        FRAME_RATE, FRAME_LENGTH);
+    float frame[FRAME_LENGTH];
+    EXPECT_FALSE(reader.nextFrame(frame));
     std::string failure;
-    speechOf(path, frames, failure);
-    EXPECT_EQ(frames, 0u);
-    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(reader.failed(failure)) << failure;
 }
 
 } // namespace

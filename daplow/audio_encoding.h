@@ -23,6 +23,15 @@ constexpr size_t SPOKEN_AHEAD = 250;
 // How many frames ahead audio files alone are encoded.
 constexpr size_t AUDIO_AHEAD = 10;
 
+// A sample source of the stream, and whether the next one follows it straight, as
+// one piece of speech: where something else follows (a recording, the stream's
+// end), the encoder's lag is brought out after it (VoiceEncoder::LAG_FRAMES frames
+// of silence), so that its last sound is sent whole.
+struct AudioInput {
+    SampleSource samples;
+    bool audioFollows = false;
+};
+
 // Encodes the sample sources of a stream (a text spoken, audio files) into voice
 // frames on a thread of its own, a few frames ahead of the one who takes them, so
 // that a frame due is never waiting for the encoder: the sources in their order
@@ -35,7 +44,7 @@ class AudioEncoding {
 public:
     // An engine speaks a piece of text at a time: where a source is a text spoken,
     // `ahead` must cover the time it takes to speak one (SPOKEN_AHEAD).
-    explicit AudioEncoding(std::vector<SampleSource> sources, size_t ahead = AUDIO_AHEAD);
+    explicit AudioEncoding(std::vector<AudioInput> inputs, size_t ahead = AUDIO_AHEAD);
     // Stops the encoder where it is.
     ~AudioEncoding();
     AudioEncoding(const AudioEncoding&) = delete;
@@ -44,7 +53,8 @@ public:
     // Starts the encoder and waits until `ahead` frames are ready, or every file
     // has been encoded. Called once, first.
     void start();
-    // The next frame of the source being taken, its AMBE_FRAME_BYTES into voice;
+    // The next frame of the source being taken, its AMBE_FRAME_BYTES into voice
+    // (after the last of a piece of speech, those that bring out the encoder's lag);
     // false at that source's end, and the next call takes the next source's frames.
     bool next(uint8_t* voice);
     // After next has given false: true, with reason, when that source could not be
@@ -59,11 +69,11 @@ private:
     };
     void encodeAll();
     // Encodes one source to its end; false when the encoder is to stop.
-    bool encodeOne(FrameReader& reader, VoiceEncoder& voiceEncoder);
+    bool encodeOne(FrameReader& reader, VoiceEncoder& voiceEncoder, bool audioFollows);
     // False when the encoder is to stop.
     bool put(Item item);
 
-    std::vector<SampleSource> sources;
+    std::vector<AudioInput> inputs;
     size_t ahead;
     std::mutex lock;
     std::condition_variable changed;

@@ -53,12 +53,18 @@ const std::string FILLER_HEX = "16 29 F5"; // 66 66 66 scrambled
 // from its flags to its suffix.
 const std::string OWN_HEADER_TEXT = "N0CALL BN0CALL GCQCQCQ  N0CALL BINFO";
 
+// The frames of silence after the last audio of a stream or before a recording,
+// that bring out the encoder's lag.
+const size_t LAG = VoiceEncoder::LAG_FRAMES;
+
 // The voice bytes that the project's encoder makes of 8 kHz samples, 20 ms a frame,
-// the last filled out with silence, through one encoder.
-std::vector<std::string> encodedVoiceOf(const std::vector<float>& samples)
+// the last filled out with silence, through one encoder, then those of its lag.
+std::vector<std::string> encodedVoiceOf(std::vector<float> samples)
 {
     VoiceEncoder encoder;
     std::vector<std::string> frames;
+    samples.resize((samples.size() + VOICE_FRAME_SAMPLES - 1) / VOICE_FRAME_SAMPLES * VOICE_FRAME_SAMPLES +
+                   LAG * VOICE_FRAME_SAMPLES);
     for (size_t start = 0; start < samples.size(); start += VOICE_FRAME_SAMPLES) {
         float frame[VOICE_FRAME_SAMPLES] = {};
         std::copy(samples.begin() + long(start),
@@ -180,8 +186,8 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
         const RunResult result = run({"N0CALL_B", file});
         EXPECT_EQ(result.exitStatus, 0) << kind.name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << kind.name;
-        const std::vector<Datagram> stream = receiveStream(FRAMES);
-        ASSERT_EQ(stream.size(), 2 + FRAMES + 1) << kind.name;
+        const std::vector<Datagram> stream = receiveStream(FRAMES + LAG);
+        ASSERT_EQ(stream.size(), 2 + FRAMES + LAG + 1) << kind.name;
         // The header that skerrin sends, routed to the repeater.
         for (size_t copy = 0; copy < 2; ++copy) {
             ASSERT_EQ(stream[copy].bytes.size(), HEADER_PACKET_LENGTH) << kind.name;
@@ -191,17 +197,19 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
                 << kind.name << ": header copy " << copy;
         }
         const std::vector<Datagram> frames(stream.begin() + 2, stream.end() - 1);
-        EXPECT_EQ(sequenceBytesOf(frames), numberedFrom(0, FRAMES)) << kind.name;
-        EXPECT_EQ(hexText({stream.back().bytes[SEQUENCE_OFFSET]}), "45") << kind.name << ": the end frame";
+        EXPECT_EQ(sequenceBytesOf(frames), numberedFrom(0, FRAMES + LAG)) << kind.name;
+        EXPECT_EQ(hexText({stream.back().bytes[SEQUENCE_OFFSET]}),
+                  hexText({uint8_t(0x40 | (FRAMES + LAG) % 21)}))
+            << kind.name << ": the end frame";
         expectSyncAndFiller(frames, kind.name);
-        expectNoSlotEarly(stream, FRAMES + 1, kind.name);
+        expectNoSlotEarly(stream, FRAMES + LAG + 1, kind.name);
         for (const Datagram& frame : stream)
             EXPECT_EQ(streamIdOf(frame.bytes), streamIdOf(stream[0].bytes)) << kind.name;
         // At 8 kHz and without loss, every sample reaches the encoder as it is.
         if (kind.rate == 8000) {
             const std::vector<std::string> voice = encodedVoiceOf(asRead(tone));
-            ASSERT_EQ(voice.size(), FRAMES) << kind.name;
-            for (size_t i = 0; i < FRAMES; ++i)
+            ASSERT_EQ(voice.size(), FRAMES + LAG) << kind.name;
+            for (size_t i = 0; i < FRAMES + LAG; ++i)
                 EXPECT_EQ(hexText(voiceOf(frames[i])), voice[i]) << kind.name << ": frame " << i;
         }
     }
@@ -228,10 +236,10 @@ TEST_F(DaplowAudioTest, EncodesSilenceAndFullScaleNoise)
     for (const Row& row : rows) {
         const RunResult result = run({"N0CALL_B", audioFile("input.wav", kind, row.samples)});
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
-        const std::vector<Datagram> stream = receiveStream(FRAMES);
-        ASSERT_EQ(stream.size(), 2 + FRAMES + 1) << row.name;
+        const std::vector<Datagram> stream = receiveStream(FRAMES + LAG);
+        ASSERT_EQ(stream.size(), 2 + FRAMES + LAG + 1) << row.name;
         const std::vector<std::string> voice = encodedVoiceOf(asRead(row.samples));
-        for (size_t i = 0; i < FRAMES; ++i)
+        for (size_t i = 0; i < FRAMES + LAG; ++i)
             EXPECT_EQ(hexText(voiceOf(stream[2 + i])), voice[i]) << row.name << ": frame " << i;
     }
 }
@@ -254,24 +262,26 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
         std::string sequenceBytes; // of the frames
         std::string endFrame;
     };
+    // Audio before a recording or at the end is followed by the frames of the
+    // encoder's lag (LAG, 5); audio before audio is not.
     const Row rows[] = {
         {"a recording, audio, a recording",
          {three, wav, two},
          recordedHeader,
-         "00 01 02 03 04 05 06 07 00 01",
+         "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 00 01",
          "42"},
-        {"audio, then a recording", {wav, two}, OWN_HEADER_TEXT, "00 01 02 03 04 00 01", "42"},
-        {"audio twice, numbered on", {wav, other}, OWN_HEADER_TEXT, numberedFrom(0, 10), "4A"},
+        {"audio, then a recording", {wav, two}, OWN_HEADER_TEXT, numberedFrom(0, 5 + LAG) + " 00 01", "42"},
+        {"audio twice, numbered on", {wav, other}, OWN_HEADER_TEXT, numberedFrom(0, 10 + LAG), "4F"},
         {"audio after a whole superframe starts the next",
          {whole, wav},
          recordedHeader,
-         numberedFrom(0, 21) + " " + numberedFrom(0, 5),
-         "45"},
+         numberedFrom(0, 21) + " " + numberedFrom(0, 5 + LAG),
+         "4A"},
         {"a recording between two audio files",
          {wav, three, wav},
          OWN_HEADER_TEXT,
-         "00 01 02 03 04 00 01 02 03 04 05 06 07",
-         "48"},
+         numberedFrom(0, 5 + LAG) + " 00 01 02 " + numberedFrom(3, 5 + LAG),
+         "4D"},
     };
     for (const Row& row : rows) {
         std::vector<std::string> arguments = {"N0CALL_B"};
@@ -296,12 +306,12 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
     // Audio files in a row go through one encoder, as one piece of speech.
     const RunResult result = run({"N0CALL_B", wav, wav});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const std::vector<Datagram> stream = receiveStream(10);
-    ASSERT_EQ(stream.size(), 2u + 10u + 1u);
+    const std::vector<Datagram> stream = receiveStream(10 + LAG);
+    ASSERT_EQ(stream.size(), 2u + 10u + LAG + 1u);
     std::vector<int16_t> twice = shortTone;
     twice.insert(twice.end(), shortTone.begin(), shortTone.end());
     const std::vector<std::string> voice = encodedVoiceOf(asRead(twice));
-    for (size_t i = 0; i < 10; ++i)
+    for (size_t i = 0; i < 10 + LAG; ++i)
         EXPECT_EQ(hexText(voiceOf(stream[2 + i])), voice[i]) << "frame " << i;
     expectSyncAndFiller(std::vector<Datagram>(stream.begin() + 2, stream.end() - 1), "audio twice");
 }
@@ -318,13 +328,16 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
         size_t frames;
     };
     const Row rows[] = {
-        {"audio", {}, {wav}, FRAMES},
-        {"audio and a recording, with a text message", {"-text", "HELLO"}, {wav, recording}, FRAMES + 3},
+        {"audio", {}, {wav}, FRAMES + LAG},
+        {"audio and a recording, with a text message",
+         {"-text", "HELLO"},
+         {wav, recording},
+         FRAMES + LAG + 3},
         // Long enough to carry the position whole: three superframes.
         {"a recording and audio, with a position",
          {"-position", "51.5074,-0.1278"},
          {recording, wav, wav, wav},
-         3 + 3 * FRAMES},
+         3 + 3 * FRAMES + LAG},
     };
     for (const Row& row : rows) {
         const std::string made = folder.path + "/made.dvtool";
@@ -385,7 +398,7 @@ TEST_F(DaplowAudioTest, ReplacesAnOlderRecordingWhole)
     const std::string made = folder.write("made.dvtool", textBytes("an older recording"));
     const RunResult result = run({"-o", made, "N0CALL_B", wav});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(readFile(made).size(), 10 + 2 + HEADER_PACKET_LENGTH + 5 * (2 + VOICE_PACKET_LENGTH));
+    EXPECT_EQ(readFile(made).size(), 10 + 2 + HEADER_PACKET_LENGTH + (5 + LAG) * (2 + VOICE_PACKET_LENGTH));
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"made.dvtool", "speech.wav"}));
 }
 
@@ -397,6 +410,15 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
     const std::string goodFlac = audioFile("good.flac", {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000));
     const std::string wavBytes = readFile(good);
     const std::string flacBytes = readFile(goodFlac);
+    const size_t data = wavBytes.find("data");
+    std::string noAudio = wavBytes.substr(0, data + 8);
+    noAudio.replace(data + 4, 4, std::string(4, '\0'));
+    std::string atOneHertz = wavBytes;
+    atOneHertz.replace(24, 4, std::string("\x01\0\0\0", 4));
+    const std::string mp3 = folder.path + "/made.mp3";
+    EXPECT_TRUE(writeAudioFile(mp3, {"MP3", MP3, 44100, 2}, toneOf(440, 0.5, 1.0, 44100)));
+    const std::string mp3Bytes = readFile(mp3);
+    std::remove(mp3.c_str());
     struct Row {
         const char* name;
         std::string fileName; // in the folder
@@ -405,18 +427,30 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
     };
     const Row rows[] = {
         {"neither a recording nor audio", "notes.txt", "NOT A RECORDING NOR AUDIO",
-         "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)"},
+         "it is neither a DVTOOL recording nor audio that libsndfile reads"},
         {"empty", "empty.wav", "", "it is empty"},
         {"a WAV cut in its audio", "cut.wav", wavBytes.substr(0, wavBytes.size() / 2),
          "it is cut short: it ends before the audio that its header announces"},
         {"a WAV cut in its header", "head.wav", wavBytes.substr(0, 30),
-         "it is neither a DVTOOL recording nor audio that libsndfile reads (Error in WAV file. No 'data' chunk "
-         "marker)"},
+         "it is a WAV file cut short in its head, before its audio"},
+        {"a WAV of no audio", "none.wav", noAudio, "it holds no audio"},
+        {"a WAV at 1 Hz", "slow.wav", atOneHertz,
+         "its sample rate, 1 Hz, is outside the 1000 to 768000 Hz that daplow plays"},
+        {"an MP3 cut in its audio", "cut.mp3", mp3Bytes.substr(0, mp3Bytes.size() / 3),
+         isWindowsProgram(DAPLOW) ? unreadContainer("MP3")
+                                  : "it is cut short: it ends before the audio that its header announces"},
+        {"an M4A of a phone", "news.m4a",
+         std::string("\x00\x00\x00\x20"
+                     "ftypM4A ",
+                     12) +
+             std::string(500, '\0'),
+         "it is MP4 (M4A) audio, which daplow does not read (convert it to WAV with ffmpeg: ffmpeg -i NAME.m4a "
+         "NAME.wav)"},
         {"a FLAC cut in its audio", "cut.flac", flacBytes.substr(0, flacBytes.size() / 2),
          isWindowsProgram(DAPLOW) ? unreadContainer("FLAC")
                                   : "it is cut short: it ends before the audio that its header announces"},
         {"a recording's magic cut short", "magic", "DVTOO",
-         "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)"},
+         "it is neither a DVTOOL recording nor audio that libsndfile reads"},
     };
     for (const Row& row : rows) {
         const std::string bad = folder.write(row.fileName, row.content);
@@ -705,8 +739,8 @@ TEST_F(DaplowAudioTest, LaysATextMessageOverAudio)
         audioFile("speech.wav", {"WAV", WAV_FLOAT, 48000, 2}, toneOf(440, 0.5, 1.0, 48000));
     const RunResult result = run({"-text", "HELLO", "N0CALL_B", wav});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const std::vector<Datagram> stream = receiveStream(50);
-    ASSERT_EQ(stream.size(), 2u + 50u + 1u);
+    const std::vector<Datagram> stream = receiveStream(50 + LAG);
+    ASSERT_EQ(stream.size(), 2u + 50u + LAG + 1u);
     SlowDataDecoder decoder;
     for (size_t i = 2; i < 2 + 50; ++i) {
         const unsigned number = stream[i].bytes[SEQUENCE_OFFSET] & FRAME_NUMBER_MASK;
@@ -735,7 +769,7 @@ TEST_F(DaplowAudioTest, SendsAPositionOverAudioFromTheRepeatersOwnCall)
     const RunResult result = run(arguments);
     const int64_t after = testClockSeconds();
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const size_t frames = 147;
+    const size_t frames = 147 + LAG;
     const std::vector<Datagram> stream = receiveStream(frames);
     ASSERT_EQ(stream.size(), 2 + frames + 1);
     // The first superframe carries blank text: audio has no text of its own.
@@ -779,7 +813,7 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
         size_t frames; // sent
     };
     const Row rows[] = {
-        {"live", {"-text", "HELLO", "N0CALL_B", wav, recording}, FRAMES + 3},
+        {"live", {"-text", "HELLO", "N0CALL_B", wav, recording}, FRAMES + LAG + 3},
         {"into a recording", {"-o", made, "N0CALL_B", recording, wav}, 0},
         {"a file that will not play", {"-o", made, "N0CALL_B", wav, folder.write("bad.wav", "NOT AUDIO")}, 0},
     };

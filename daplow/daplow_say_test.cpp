@@ -20,6 +20,7 @@
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/tested_program.h"
+#include "voice/voice_encoder.h"
 
 namespace dstar {
 
@@ -136,11 +137,14 @@ TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
         size_t frames;
     };
     const Row rows[] = {
-        {"then a recording and audio", {"-say", SHORT_SENTENCE, "N0CALL_B", recording, wav}, spoken + 4 + 50},
+        // The speech alone ends its stream with the frames that bring out the
+        // encoder's lag: before a recording as well, and after the audio that ends
+        // the stream; before audio there are none.
+        {"then a recording and audio",
+         {"-say", SHORT_SENTENCE, "N0CALL_B", recording, wav},
+         spoken + 4 + 50 + VoiceEncoder::LAG_FRAMES},
         {"with a text message", {"-text", "NET TONIGHT", "-say", SHORT_SENTENCE, "N0CALL_B"}, spoken},
-        {"with a position",
-         {"-say", SHORT_SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav},
-         spoken + 50},
+        {"with a position", {"-say", SHORT_SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav}, spoken + 50},
     };
     for (const Row& row : rows) {
         const RunResult result = run(row.arguments);
@@ -243,8 +247,8 @@ TEST_F(DaplowSayTest, RefusesBadTextBeforeSendingOrWritingAnything)
     expectRefused(run({"-say", SENTENCE, "N0CALL_B", bad}),
                   isWindowsProgram(DAPLOW) ? NO_ENGINE
                                            : "daplow: \"" + bad +
-                          "\": it is neither a DVTOOL recording nor audio that libsndfile reads (Format not "
-                          "recognised)\ndaplow: unable to open one of the files, exiting\n",
+                          "\": it is neither a DVTOOL recording nor audio that libsndfile reads\n"
+                          "daplow: unable to open one of the files, exiting\n",
                   "a bad file after the text");
 }
 

@@ -52,8 +52,7 @@ const std::string MISSING = "No such file or directory";
 const std::string AN_OPTION_AFTER_THE_REPEATER = " (options stand before the repeater)";
 const std::string NO_HEADER = "it is a DVTOOL recording that does not begin with a header record";
 const std::string CUT_HEAD = "it is a DVTOOL recording cut short in its head";
-const std::string NEITHER =
-    "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)";
+const std::string NEITHER = "it is neither a DVTOOL recording nor audio that libsndfile reads";
 const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
 
 std::string sequenceBytesOf(const std::vector<Datagram>& stream)
@@ -982,6 +981,43 @@ TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenAPipeStallsAndSaysSo)
         EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << row.name;
     }
     ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// A later file that is a pipe is opened, and its head read, within the same time
+// as its frames: a writer that never opens it, or opens it and is slow to begin,
+// ends the stream there with its end frame, rather than leaving it to the gateway's
+// timeout (after which its frames would make a second stream without a header).
+TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenALaterPipeIsSlowToGiveItsHead)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string first = folder.write("first.dvtool", recordingOf(0x00, 5).bytes());
+    struct Row {
+        const char* name;
+        bool writerOpens; // and writes nothing until daplow has ended
+    };
+    const Row rows[] = {{"a writer that never opens the pipe", false}, {"a writer slow to begin", true}};
+    for (const Row& row : rows) {
+        PipeFile pipe(folder.path + "/later-" + std::to_string(&row - rows));
+        ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", first, pipe.path()}));
+        if (row.writerOpens) {
+            ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << row.name << ": the program never opened the pipe";
+        }
+        EXPECT_EQ(program.wait(), 1) << row.name;
+        expectNoFaultReport(program, row.name);
+        EXPECT_EQ(program.standardError(),
+                  "daplow: the file \"" + pipe.path() +
+                      "\" gave no frame for 750 ms; the stream was ended there, with its end frame\n")
+            << row.name;
+        const std::vector<Datagram> stream = receiveStream(5);
+        ASSERT_EQ(stream.size(), 2u + 5u + 1u) << row.name << ": " << sequenceBytesOf(stream);
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
+                  numbered(0, 5) + "45")
+            << row.name << ": the first file's frames, then the end frame";
+        EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << row.name;
+        // The pipe's writer, if any, may then write: nothing of it is sent.
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name;
+    }
 }
 
 TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)

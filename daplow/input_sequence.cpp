@@ -84,10 +84,10 @@ bool InputSequence::open(InputFailure& failure)
 {
     if (fileNames.IsEmpty() && !spoken)
         return false;
-    std::vector<SampleSource> sources; // of the audio segments, in their order
+    std::vector<AudioInput> sources; // of the audio segments, in their order
     if (spoken) {
         segments.push_back({0, nullptr, true});
-        sources.emplace_back(std::move(spoken));
+        sources.push_back({SampleSource(std::move(spoken)), false});
     }
     wxArrayString run; // the recordings of the segment being gathered
     size_t runStart = 0;
@@ -108,8 +108,10 @@ bool InputSequence::open(InputFailure& failure)
             continue;
         }
         endRun();
+        if (!sources.empty() && !segments.back().recordings)
+            sources.back().audioFollows = true;
         segments.push_back({index, nullptr});
-        sources.emplace_back(std::move(audio));
+        sources.push_back({SampleSource(std::move(audio)), false});
     }
     endRun();
 

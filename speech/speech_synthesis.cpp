@@ -32,11 +32,20 @@ int SpeechSynthesis::sampleRate() const
 
 size_t SpeechSynthesis::read(float* samples, size_t count)
 {
+    const size_t limit = LONGEST_SPOKEN_SECONDS * size_t(sampleRate());
     size_t given = 0;
     while (given < count) {
         if (held.count() == 0 && !speakNextPiece())
             break;
-        given += held.take(samples + given, count - given);
+        if (givenInAll == limit) {
+            // There is more to say than a stream may carry: the speech ends here.
+            failure = "it speaks for longer than " + std::to_string(LONGEST_SPOKEN_SECONDS / 60) +
+                " minutes, the longest stream that daplow sends";
+            break;
+        }
+        const size_t taken = held.take(samples + given, std::min(count - given, limit - givenInAll));
+        given += taken;
+        givenInAll += taken;
     }
     return given;
 }

@@ -28,8 +28,9 @@ public:
 
     int sampleRate() const;
     // Up to count samples into samples, full scale at -1.0 and 1.0 as the engine
-    // made them; fewer only at the end of the speech or where the engine failed
-    // (failed then says so).
+    // made them; fewer only at the end of the speech, where the engine failed, or
+    // after LONGEST_SPOKEN_SECONDS of speech with more to say (failed then says
+    // so): its length is known only as it is spoken.
     size_t read(float* samples, size_t count);
     // After read has given fewer than asked: true, with reason, when the engine
     // failed before the end.
@@ -45,6 +46,7 @@ private:
     size_t nextPiece = 0; // where the next piece starts in spoken
     HeldSamples held;     // of the piece being read
     size_t mostHeld = 0;
+    size_t givenInAll = 0; // samples read
     std::string failure;
 };
 

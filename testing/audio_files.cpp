@@ -13,6 +13,9 @@ const int WAV_FLOAT = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 const int FLAC_INT16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 const int FLAC_INT24 = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
 const int OGG_VORBIS = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+const int OGG_OPUS = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+const int MP3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+const int AIFF_INT16 = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
 
 bool audioBytesOf(const std::string& path, AudioBytes& bytes)
 {

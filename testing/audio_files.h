@@ -49,6 +49,9 @@ extern const int WAV_FLOAT;
 extern const int FLAC_INT16;
 extern const int FLAC_INT24;
 extern const int OGG_VORBIS;
+extern const int OGG_OPUS;
+extern const int MP3; // with a Xing header, as libsndfile writes it
+extern const int AIFF_INT16;
 
 } // namespace dstar
 

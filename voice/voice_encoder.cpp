@@ -240,6 +240,13 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     encodeAmbeFrame(parameterBits(choice.indices), frame);
 }
 
+// The frame encoded is centred ENCODED_CENTRE into the history, whose newest
+// sample is its last: the frames that bring that sample to the centre, and one
+// more for the decoder's blend of one frame into the next, so that the sound
+// fades out as it would have before silence.
+const size_t VoiceEncoder::LAG_FRAMES =
+    (HISTORY - ENCODED_CENTRE + VOICE_FRAME_SAMPLES + VOICE_FRAME_SAMPLES - 1) / VOICE_FRAME_SAMPLES;
+
 VoiceEncoder::VoiceEncoder() : state_(new VoiceAnalysis)
 {
 }

@@ -6,6 +6,7 @@
 // stream: it predicts each frame from the previous one as the decoder will, so
 // the frames it returns must be sent in order, and a new stream needs a new one.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -27,6 +28,11 @@ public:
     // of a voice packet, in the order D-STAR sends them. Never fails; silence
     // gives the silence frame. Allocates nothing.
     void encode(const float* samples, uint8_t* frame);
+
+    // How many frames the encoder's output lags its input: the sound of the
+    // last samples given comes out once this many frames of silence follow
+    // them (the end of a stream's speech).
+    static const size_t LAG_FRAMES;
 
 private:
     std::unique_ptr<VoiceAnalysis> state_;
