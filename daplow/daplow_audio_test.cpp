@@ -642,7 +642,7 @@ TEST_F(DaplowAudioTest, WritesBesideANameWithoutAFolderAndTakesTheLongestNames)
         EXPECT_EQ(result.standardError, "") << row.name;
         EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{row.made}) << row.name;
         EXPECT_EQ(readFile(disk.path() + "/" + row.made).size(),
-                  10 + 2 + HEADER_PACKET_LENGTH + 5 * (2 + VOICE_PACKET_LENGTH))
+                  10 + 2 + HEADER_PACKET_LENGTH + (5 + LAG) * (2 + VOICE_PACKET_LENGTH))
             << row.name;
         std::remove((disk.path() + "/" + row.made).c_str());
     }

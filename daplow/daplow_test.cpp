@@ -991,7 +991,7 @@ TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenALaterPipeIsSlowToGiveItsHead
 {
     if (isWindowsProgram(DAPLOW))
         GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
-    const std::string first = folder.write("first.dvtool", recordingOf(0x00, 5).bytes());
+    const std::string first = folder.write("first.dvtool", testRecording(0x00, 5).bytes());
     struct Row {
         const char* name;
         bool writerOpens; // and writes nothing until daplow has ended
