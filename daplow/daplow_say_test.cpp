@@ -144,7 +144,9 @@ TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
          {"-say", SHORT_SENTENCE, "N0CALL_B", recording, wav},
          spoken + 4 + 50 + VoiceEncoder::LAG_FRAMES},
         {"with a text message", {"-text", "NET TONIGHT", "-say", SHORT_SENTENCE, "N0CALL_B"}, spoken},
-        {"with a position", {"-say", SHORT_SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav}, spoken + 50},
+        {"with a position",
+         {"-say", SHORT_SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav},
+         spoken + 50},
     };
     for (const Row& row : rows) {
         const RunResult result = run(row.arguments);
