@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <new>
+#include <type_traits>
 
 namespace dstar {
 
@@ -24,8 +25,10 @@ Function next(const char* name)
     return reinterpret_cast<Function>(found);
 }
 
-// operator new's mangled names take size_t's: unsigned long or unsigned int.
-constexpr bool LONG_SIZE = sizeof(std::size_t) == sizeof(unsigned long);
+// operator new's mangled names take size_t's type: unsigned long (m) or
+// unsigned int (j). The type, not its width: on armhf both are 32 bits and
+// size_t is unsigned int.
+constexpr bool LONG_SIZE = std::is_same<std::size_t, unsigned long>::value;
 
 } // namespace
 
