@@ -16,7 +16,14 @@ constexpr int VOICE_SAMPLE_RATE = 8000;     // fs, samples a second
 constexpr size_t VOICE_FRAME_SAMPLES = 160; // N: a frame of 20 ms at fs
 constexpr size_t AMBE_FRAME_BYTES = 9;      // 72 bits a frame
 constexpr int AMBE_MAX_HARMONICS = 56;      // the largest L
-constexpr int AMBE_PITCH_LEVELS = 126;      // b0 of 0 to 125; 126 and 127 mark a tone frame
+constexpr int AMBE_PITCH_LEVELS = 126;      // rows of the pitch table, b0 of 0 to 125
+// The pitch indices that are not a pitch: b0 of 0 to 123 is voice, 124 the
+// null frame (250 Hz, every band unvoiced), 125 and 127 a lost frame, 126 a
+// tone frame.
+constexpr int AMBE_NULL_PITCH = 124;
+constexpr int AMBE_LOST_PITCH = 125;
+constexpr int AMBE_TONE_PITCH = 126;
+constexpr int AMBE_ALL_ONES_PITCH = 127;
 constexpr int AMBE_VOICING_BANDS_COUNT = 8; // bands of 500 Hz, each voiced or not by b1
 
 // A value for each harmonic l of a frame: [1] .. [L], [0] unused.

@@ -123,13 +123,18 @@ VoiceParameters restingParameters()
 
 bool isToneFrame(const AmbeIndices& indices)
 {
-    return indices.pitch >= AMBE_PITCH_LEVELS;
+    return indices.pitch == AMBE_TONE_PITCH;
+}
+
+bool isLostFrame(const AmbeIndices& indices)
+{
+    return indices.pitch == AMBE_LOST_PITCH || indices.pitch == AMBE_ALL_ONES_PITCH;
 }
 
 bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previous,
                        VoiceParameters* parameters, SpectralMemory* next)
 {
-    if (isToneFrame(indices) || indices.pitch < 0)
+    if (indices.pitch < 0 || indices.pitch >= AMBE_LOST_PITCH)
         return false;
     const float f0 = fundamentalOf(indices.pitch);
     const float w0 = f0 * static_cast<float>(2 * PI);

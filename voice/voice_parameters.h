@@ -35,13 +35,17 @@ struct SpectralMemory {
 SpectralMemory restingMemory();
 VoiceParameters restingParameters();
 
-// A pitch index of 126 or 127 marks a tone frame, which has no speech
-// parameters.
+// A pitch index of 126 marks a tone frame, which has no speech parameters.
 bool isToneFrame(const AmbeIndices& indices);
+
+// A pitch index of 125 or 127 marks a lost frame (the all-ones frame among
+// them), which a decoder conceals; so does a tone frame without a tone it
+// can play.
+bool isLostFrame(const AmbeIndices& indices);
 
 // The parameters of a speech frame from its indices and the previous frame's
 // memory; `next` (which may be `previous`) gets this frame's. False, with
-// nothing written, for a tone frame's indices.
+// nothing written, for the indices of a tone frame or a lost frame.
 bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previous,
                        VoiceParameters* parameters, SpectralMemory* next);
 

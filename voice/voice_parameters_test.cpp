@@ -132,21 +132,27 @@ TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)
     }
 }
 
-TEST(VoiceParameters, AToneFramesIndicesRebuildNothing)
+TEST(VoiceParameters, ToneAndLostFramesIndicesRebuildNothing)
 {
-    AmbeIndices tone = voicedIndices();
-    tone.pitch = 125;
-    EXPECT_FALSE(isToneFrame(tone));
-    for (int pitch : {126, 127}) {
-        tone.pitch = pitch;
-        EXPECT_TRUE(isToneFrame(tone)) << pitch;
+    struct Row {
+        int pitch;
+        bool tone;
+        bool lost;
+    };
+    const Row rows[] = {{123, false, false}, {124, false, false}, {125, false, true},
+                        {126, true, false},  {127, false, true}};
+    for (const Row& row : rows) {
+        AmbeIndices indices = voicedIndices();
+        indices.pitch = row.pitch;
+        EXPECT_EQ(isToneFrame(indices), row.tone) << row.pitch;
+        EXPECT_EQ(isLostFrame(indices), row.lost) << row.pitch;
         VoiceParameters parameters;
         parameters.harmonics = -1;
         SpectralMemory memory = restingMemory();
-        memory.gain = 5;
-        EXPECT_FALSE(rebuildParameters(tone, memory, &parameters, &memory)) << pitch;
-        EXPECT_EQ(parameters.harmonics, -1) << pitch;
-        EXPECT_EQ(memory.gain, 5) << pitch;
+        memory.harmonics = 5;
+        EXPECT_EQ(rebuildParameters(indices, memory, &parameters, &memory), !row.tone && !row.lost) << row.pitch;
+        EXPECT_EQ(parameters.harmonics == -1, row.tone || row.lost) << row.pitch;
+        EXPECT_EQ(memory.harmonics == 5, row.tone || row.lost) << row.pitch;
     }
 }
 
