@@ -16,6 +16,8 @@ constexpr double GAIN_OFFSET = 0.09;
 
 float fundamentalOf(int pitchIndex)
 {
+    if (pitchIndex == AMBE_NULL_PITCH)
+        return 1.0f / 32;
     return std::pow(2.0f, static_cast<float>(-PITCH_OFFSET - PITCH_STEP * (pitchIndex + 0.5)));
 }
 
@@ -26,7 +28,9 @@ double pitchIndexFor(double f0)
 
 int harmonicsOf(int pitchIndex)
 {
-    return pitchIndex >= 0 && pitchIndex < AMBE_PITCH_LEVELS ? AMBE_HARMONIC_COUNTS[pitchIndex] : 0;
+    if (pitchIndex == AMBE_NULL_PITCH)
+        return AMBE_NULL_HARMONICS;
+    return pitchIndex >= 0 && pitchIndex < AMBE_NULL_PITCH ? AMBE_HARMONIC_COUNTS[pitchIndex] : 0;
 }
 
 double logGainOf(int gainIndex)

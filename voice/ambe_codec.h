@@ -21,6 +21,7 @@ constexpr int AMBE_PITCH_LEVELS = 126;      // rows of the pitch table, b0 of 0 
 // null frame (250 Hz, every band unvoiced), 125 and 127 a lost frame, 126 a
 // tone frame.
 constexpr int AMBE_NULL_PITCH = 124;
+constexpr int AMBE_NULL_HARMONICS = 14;
 constexpr int AMBE_LOST_PITCH = 125;
 constexpr int AMBE_TONE_PITCH = 126;
 constexpr int AMBE_ALL_ONES_PITCH = 127;
@@ -31,12 +32,12 @@ template <typename T>
 using PerHarmonic = std::array<T, AMBE_MAX_HARMONICS + 1>;
 
 // f0 = 2^-(4.311767578125 + 0.021336 (b0 + 0.5)), in cycles a sample, in
-// float as the reference computes it.
+// float as the reference computes it; the null frame's (b0 124) is 1/32.
 float fundamentalOf(int pitchIndex);
 // The inverse, unrounded: b0 = (-log2 f0 - 4.311767578125) / 0.021336 - 0.5.
 double pitchIndexFor(double f0);
-// L, the number of harmonics below 4 kHz, of b0; 0 for a b0 outside 0 to
-// AMBE_PITCH_LEVELS - 1 (a tone frame's has no harmonics).
+// L, the number of harmonics below 4 kHz, of b0: 14 for the null frame, 0
+// for a b0 outside 0 to AMBE_NULL_PITCH (a tone or lost frame's).
 int harmonicsOf(int pitchIndex);
 
 // The frame's log gain (base 2) of its gain index b2: 2 Dg[b2] - 0.09, with

@@ -56,6 +56,38 @@ TEST(VoiceDecoder, TheSilenceFrameIsSilent)
     EXPECT_LT(peak, 120); // -48.7 dBFS
 }
 
+TEST(VoiceDecoder, TheNullFrameIs14UnvoicedHarmonicsAt250Hz)
+{
+    // b0 of 124, the silence frame among them: every band unvoiced whatever
+    // b1 says, its amplitudes decoded and predicted as a voice frame's, b2
+    // its gain.
+    struct Row {
+        const char* name;
+        VoiceFrameBytes frame;
+    };
+    AmbeIndices voiced = voicedIndices(124, 30);
+    AmbeIndices louder = voiced;
+    louder.gain = 40;
+    const Row rows[] = {{"the silence frame", silenceFrame()},
+                        {"every band voiced by b1", frameOf(voiced)},
+                        {"a louder gain", frameOf(louder)}};
+    for (const Row& row : rows) {
+        std::vector<DecodedVoiceFrame> decoded;
+        decodeAll({frameOf(voicedIndices(40, 30)), row.frame, row.frame}, 0, &decoded);
+        const VoiceParameters& null = decoded[1].parameters;
+        EXPECT_EQ(decoded[1].kind, VoiceFrameKind::Speech) << row.name;
+        EXPECT_DOUBLE_EQ(null.f0Hz, 250.0) << row.name;
+        ASSERT_EQ(null.harmonics, 14) << row.name;
+        const AmbeIndices indices = indicesOf(decodeAmbeFrame(row.frame.data()).parameterBits);
+        EXPECT_DOUBLE_EQ(null.gain, logGainOf(indices.gain)) << row.name;
+        for (int l = 1; l <= 14; ++l)
+            EXPECT_FALSE(null.voiced[l]) << row.name << ", harmonic " << l;
+        // Predicted from the frame before: the second null frame differs
+        // from the first.
+        EXPECT_NE(decoded[2].parameters.amplitudes, null.amplitudes) << row.name;
+    }
+}
+
 TEST(VoiceDecoder, ASteadyVowelHasTheReferenceDecodersLevel)
 {
     // mbelib (ambe-judge at its default gain) gives these frames, 50 of each,

@@ -184,7 +184,9 @@ bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previou
             next->log2Amplitudes[l] = 0;
             continue;
         }
-        const bool voiced = AMBE_VOICING_BANDS[indices.voicing][harmonicBand(l, f0)] != 0;
+        // The null frame's b1 is ignored: every band of it is unvoiced.
+        const bool voiced = indices.pitch != AMBE_NULL_PITCH &&
+            AMBE_VOICING_BANDS[indices.voicing][harmonicBand(l, f0)] != 0;
         const double log2Amplitude = residual[l - 1] + predicted[l] + level;
         next->log2Amplitudes[l] = log2Amplitude;
         parameters->voiced[l] = voiced;
