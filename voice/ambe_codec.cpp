@@ -44,4 +44,13 @@ int harmonicBand(int l, float f0)
     return band < AMBE_VOICING_BANDS_COUNT - 1 ? band : AMBE_VOICING_BANDS_COUNT - 1;
 }
 
+bool harmonicVoiced(int voicingIndex, int l, float f0)
+{
+    // 250 Hz is half a band of 500 Hz: l 16 f0 + 0.5.
+    const int above = static_cast<int>(static_cast<float>(l) * 16.0f * f0 + 0.5f);
+    const uint8_t* bands = AMBE_VOICING_BANDS[voicingIndex];
+    return bands[harmonicBand(l, f0)] != 0 ||
+        bands[above < AMBE_VOICING_BANDS_COUNT - 1 ? above : AMBE_VOICING_BANDS_COUNT - 1] != 0;
+}
+
 } // namespace dstar

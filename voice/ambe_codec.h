@@ -49,6 +49,12 @@ double logGainOf(int gainIndex);
 // harmonic on the same side of a band's edge as the reference does.
 int harmonicBand(int l, float f0);
 
+// Whether harmonic l of f0 is voiced under the voicing index b1: by the bit
+// of its own band or by that of the band 250 Hz above it, so that each voiced
+// 1 kHz band reaches 250 Hz down into the band below it, as DVSI's AMBE-3000
+// plays it.
+bool harmonicVoiced(int voicingIndex, int l, float f0);
+
 // The rebuild of the amplitudes: M_l = exp(LN2_AS_QUANTISED log2 M_l), the
 // codec's ln 2 rounded to 0.693; an unvoiced M_l is then scaled by
 // UNVOICED_SCALE / sqrt(w0), w0 = 2 pi f0.

@@ -49,4 +49,32 @@ TEST(AmbeCodec, EveryHarmonicFallsInABandBelow4kHz)
     EXPECT_EQ(harmonicBand(100, fundamentalOf(0)), AMBE_VOICING_BANDS_COUNT - 1);
 }
 
+TEST(AmbeCodec, AVoicedBandReaches250HzIntoTheBandBelow)
+{
+    // b1 of 1 voices 3 to 4 kHz, 2 voices 2 to 3, 4 voices 1 to 2, 8 voices
+    // 0 to 1; a harmonic is voiced from 250 Hz below its band's edge.
+    struct Row {
+        const char* name;
+        int voicing;
+        double lowestHz; // the voiced range, as f l falls in it
+        double highestHz;
+    };
+    const Row rows[] = {{"the top band", 1, 2750, 4000}, {"2 to 3 kHz", 2, 1750, 3000},
+                        {"1 to 2 kHz", 4, 750, 2000},    {"the lowest band", 8, 0, 1000},
+                        {"every band", 15, 0, 4000},     {"none", 0, 1, 0}};
+    for (int pitch = 0; pitch < AMBE_NULL_PITCH; pitch += 7) {
+        const float f0 = fundamentalOf(pitch);
+        for (const Row& row : rows) {
+            for (int l = 1; l <= harmonicsOf(pitch); ++l) {
+                const double hz = static_cast<double>(static_cast<float>(l) * f0) * VOICE_SAMPLE_RATE;
+                // Off the edges by a hundredth of a hertz, which float may round either way.
+                if (std::fabs(hz - row.lowestHz) < 0.01 || std::fabs(hz - row.highestHz) < 0.01)
+                    continue;
+                EXPECT_EQ(harmonicVoiced(row.voicing, l, f0), hz >= row.lowestHz && hz < row.highestHz)
+                    << row.name << ", b0 " << pitch << ", harmonic " << l << " at " << hz << " Hz";
+            }
+        }
+    }
+}
+
 } // namespace dstar

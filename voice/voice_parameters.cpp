@@ -185,8 +185,7 @@ bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previou
             continue;
         }
         // The null frame's b1 is ignored: every band of it is unvoiced.
-        const bool voiced = indices.pitch != AMBE_NULL_PITCH &&
-            AMBE_VOICING_BANDS[indices.voicing][harmonicBand(l, f0)] != 0;
+        const bool voiced = indices.pitch != AMBE_NULL_PITCH && harmonicVoiced(indices.voicing, l, f0);
         const double log2Amplitude = residual[l - 1] + predicted[l] + level;
         next->log2Amplitudes[l] = log2Amplitude;
         parameters->voiced[l] = voiced;

@@ -33,7 +33,8 @@ TEST(VoiceParameters, ASequenceOfFramesGivesTheReferenceDecodersSpectraAtTheChip
     // gain is differential (its step plus half the last frame's); the chip's
     // is absolute, 2 Dg[b2] - 0.09. The prediction removes its own mean, so the
     // spectra agree in shape and every amplitude moves by the gains'
-    // difference: exp(0.693 (ours - mbelib's)).
+    // difference: exp(0.693 (ours - mbelib's)). The voicing is mbelib's, but
+    // where a voiced band reaches 250 Hz into an unvoiced one below it.
     AmbeIndices second = voicedIndices(80, 20);
     second.voicing = 12;
     second.prba24 = 300;
@@ -61,7 +62,9 @@ TEST(VoiceParameters, ASequenceOfFramesGivesTheReferenceDecodersSpectraAtTheChip
         {"fewest harmonics, all unvoiced, loudest", third, 399.859, 9, 5.352783, 7.17633, 668.661, 1.87914,
          "000000000"},
         {"most harmonics", fourth, 64.849, 56, 1.236572, 4.82474, 234.886, 0.170771,
-         "00000000000000011111111111111100000000000000001111111111"},
+         // mbelib voices harmonics 16 to 30 and 47 to 56; each voiced band
+         // reaches 250 Hz (four harmonics) down.
+         "00000000000111111111111111111100000000000011111111111111"},
     };
     SpectralMemory memory = restingMemory();
     for (const Row& row : rows) {
