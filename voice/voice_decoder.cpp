@@ -31,7 +31,7 @@ VoiceParameters silenced(VoiceParameters parameters)
 } // namespace
 
 struct VoiceDecoderState {
-    SpectralMemory memory = restingMemory(); // kept through lost and muted frames
+    SpectralMemory memory = restingMemory();    // kept through lost and muted frames
     VoiceParameters last = restingParameters(); // the last frame played
     int lostInRow = 0;
     double errorLevel = 0;

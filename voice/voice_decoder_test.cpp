@@ -209,9 +209,9 @@ TEST(VoiceDecoder, LostFramesRepeatTheLastThreeTimesThenFadeOut)
         frames.push_back(after);
         std::vector<DecodedVoiceFrame> decoded;
         decodeAll(frames, 0, &decoded);
-        const VoiceFrameKind kinds[] = {VoiceFrameKind::Repeat, VoiceFrameKind::Repeat, VoiceFrameKind::Repeat,
-                                        VoiceFrameKind::Mute,   VoiceFrameKind::Mute,   VoiceFrameKind::Mute,
-                                        VoiceFrameKind::Speech};
+        const VoiceFrameKind kinds[] = {
+            VoiceFrameKind::Repeat, VoiceFrameKind::Repeat, VoiceFrameKind::Repeat, VoiceFrameKind::Mute,
+            VoiceFrameKind::Mute,   VoiceFrameKind::Mute,   VoiceFrameKind::Speech};
         // A frame's level moves with the phases of its harmonics: the steady
         // level is that of the three repeats together.
         std::vector<int16_t> repeats;
@@ -287,7 +287,8 @@ TEST(VoiceDecoder, SustainedBitErrorsMuteAsTheChipDoes)
         // The level falls by 1 % a frame once the errors stop: ln(level / 342)
         // / 0.01005 frames later the stream plays again.
         if (row.firstMuted != 0) {
-            const double level = 100.0 * (row.c0Flips.size() + row.c1Flips.size()) * (1 - std::pow(0.99, 400));
+            const double level =
+                100.0 * (row.c0Flips.size() + row.c1Flips.size()) * (1 - std::pow(0.99, 400));
             const size_t frames = static_cast<size_t>(std::ceil(std::log(level / 342) / -std::log(0.99)));
             EXPECT_EQ(lastMuted, 400 + frames - 1) << row.name;
         }

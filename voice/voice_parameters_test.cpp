@@ -91,8 +91,8 @@ TEST(VoiceParameters, TheGainIsAbsolute)
         int before;
         int index;
     };
-    const Row rows[] = {{"after silence", 0, 40}, {"after a loud frame", 63, 40}, {"quietest", 63, 0},
-                        {"loudest", 0, 63}};
+    const Row rows[] = {
+        {"after silence", 0, 40}, {"after a loud frame", 63, 40}, {"quietest", 63, 0}, {"loudest", 0, 63}};
     for (const Row& row : rows) {
         SpectralMemory memory = restingMemory();
         VoiceParameters parameters;
@@ -142,8 +142,8 @@ TEST(VoiceParameters, ToneAndLostFramesIndicesRebuildNothing)
         bool tone;
         bool lost;
     };
-    const Row rows[] = {{123, false, false}, {124, false, false}, {125, false, true},
-                        {126, true, false},  {127, false, true}};
+    const Row rows[] = {
+        {123, false, false}, {124, false, false}, {125, false, true}, {126, true, false}, {127, false, true}};
     for (const Row& row : rows) {
         AmbeIndices indices = voicedIndices();
         indices.pitch = row.pitch;
@@ -153,7 +153,8 @@ TEST(VoiceParameters, ToneAndLostFramesIndicesRebuildNothing)
         parameters.harmonics = -1;
         SpectralMemory memory = restingMemory();
         memory.harmonics = 5;
-        EXPECT_EQ(rebuildParameters(indices, memory, &parameters, &memory), !row.tone && !row.lost) << row.pitch;
+        EXPECT_EQ(rebuildParameters(indices, memory, &parameters, &memory), !row.tone && !row.lost)
+            << row.pitch;
         EXPECT_EQ(parameters.harmonics == -1, row.tone || row.lost) << row.pitch;
         EXPECT_EQ(memory.harmonics == 5, row.tone || row.lost) << row.pitch;
     }
