@@ -12,7 +12,6 @@ constexpr int PRBA_POINTS = 8;
 constexpr int MAX_BLOCK_LENGTH = 17;
 constexpr int TRANSFORMED_COEFFICIENTS = 6;     // a block's coefficients past the 6th are 0
 constexpr double PREDICTION = 0.65;             // of the previous frame's log amplitudes
-constexpr double GAIN_MEMORY = 0.5;             // of the previous frame's log gain
 constexpr float RESTING_FUNDAMENTAL = 0.09378f; // radians a sample
 
 // The cosines of the inverse transforms: the 8-point one of the PRBA vector and
@@ -124,13 +123,18 @@ VoiceParameters restingParameters()
 
 bool isToneFrame(const AmbeIndices& indices)
 {
-    return indices.pitch >= AMBE_PITCH_LEVELS;
+    return indices.pitch == AMBE_TONE_PITCH;
+}
+
+bool isLostFrame(const AmbeIndices& indices)
+{
+    return indices.pitch == AMBE_LOST_PITCH || indices.pitch == AMBE_ALL_ONES_PITCH;
 }
 
 bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previous,
                        VoiceParameters* parameters, SpectralMemory* next)
 {
-    if (isToneFrame(indices) || indices.pitch < 0)
+    if (indices.pitch < 0 || indices.pitch >= AMBE_LOST_PITCH)
         return false;
     const float f0 = fundamentalOf(indices.pitch);
     const float w0 = f0 * static_cast<float>(2 * PI);
@@ -163,7 +167,7 @@ bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previou
         residualMean += residual[l];
     residualMean /= count;
 
-    const double gain = AMBE_GAIN_STEPS[indices.gain] + GAIN_MEMORY * previous.gain;
+    const double gain = logGainOf(indices.gain);
     const double level = gain - 0.5 * std::log2(static_cast<double>(count)) - residualMean - predictedMean;
     const double unvoicedScale = UNVOICED_SCALE / std::sqrt(w0);
 
@@ -180,7 +184,8 @@ bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previou
             next->log2Amplitudes[l] = 0;
             continue;
         }
-        const bool voiced = AMBE_VOICING_BANDS[indices.voicing][harmonicBand(l, f0)] != 0;
+        // The null frame's b1 is ignored: every band of it is unvoiced.
+        const bool voiced = indices.pitch != AMBE_NULL_PITCH && harmonicVoiced(indices.voicing, l, f0);
         const double log2Amplitude = residual[l - 1] + predicted[l] + level;
         next->log2Amplitudes[l] = log2Amplitude;
         parameters->voiced[l] = voiced;

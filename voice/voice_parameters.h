@@ -18,11 +18,12 @@ struct VoiceParameters {
     int harmonics = 0;                // L: the number of harmonics below 4 kHz
     PerHarmonic<bool> voiced{};       // [1] .. [L]
     PerHarmonic<double> amplitudes{}; // M1 .. ML
-    double gain = 0;                  // the frame's log gain
+    double gain = 0;                  // the frame's log gain, 2 Dg[b2] - 0.09
 };
 
-// What a frame leaves for the prediction of the next: its log gain and the
-// base-2 logarithms of its amplitudes (before the unvoiced bands' scaling).
+// What a frame leaves for the prediction of the next: the base-2 logarithms
+// of its amplitudes (before the unvoiced bands' scaling), and its log gain,
+// which no later frame's gain depends on.
 struct SpectralMemory {
     int harmonics = 30;
     double gain = 0;
@@ -34,13 +35,17 @@ struct SpectralMemory {
 SpectralMemory restingMemory();
 VoiceParameters restingParameters();
 
-// A pitch index of 126 or 127 marks a tone frame, which has no speech
-// parameters.
+// A pitch index of 126 marks a tone frame, which has no speech parameters.
 bool isToneFrame(const AmbeIndices& indices);
+
+// A pitch index of 125 or 127 marks a lost frame (the all-ones frame among
+// them), which a decoder conceals; so does a tone frame without a tone it
+// can play.
+bool isLostFrame(const AmbeIndices& indices);
 
 // The parameters of a speech frame from its indices and the previous frame's
 // memory; `next` (which may be `previous`) gets this frame's. False, with
-// nothing written, for a tone frame's indices.
+// nothing written, for the indices of a tone frame or a lost frame.
 bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previous,
                        VoiceParameters* parameters, SpectralMemory* next);
 
