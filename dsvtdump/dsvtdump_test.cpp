@@ -1479,6 +1479,58 @@ TEST(Dsvtdump, WritesEachStreamsVoiceNumberedAsTheStreamsBeganAndNamesItInTheRep
         (std::vector<std::string>{"voice-2.wav", "voice-3.wav", "voice.wav", "x-2.dvtool", "x.dvtool"}));
 }
 
+TEST(Dsvtdump, FindsAtItsStartThatAVoiceFileCannotBeWrittenAndLeavesNothingBehind)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "the names, devices and pipes of this test are Linux's";
+    const ScratchFolder folder;
+    const std::string recording =
+        folder.write("in.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes());
+    const std::string pipe = folder.path + "/pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A pipe where the second stream's voice would go.
+    ASSERT_EQ(::mkfifo((folder.path + "/second-2.wav").c_str(), 0600), 0);
+    const std::string longest = std::string(255 - 4, 'x') + ".wav"; // the longest name a folder holds
+    const std::string notRegular =
+        "\": it is not a regular file, whose header can count its samples as they come";
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::string reason; // of the file named
+    };
+    const std::vector<Case> cases = {
+        {"a full device", {"-A", "/dev/full"}, "\"/dev/full" + notRegular},
+        {"the null device", {"-A", "/dev/null"}, "\"/dev/null" + notRegular},
+        {"a recording's voice to the null device",
+         {"-r", recording, "-A", "/dev/null"},
+         "\"/dev/null" + notRegular},
+        {"a named pipe", {"-A", pipe}, "\"" + pipe + notRegular},
+        {"a recording's voice to a named pipe", {"-r", recording, "-A", pipe}, "\"" + pipe + notRegular},
+        {"a named pipe for the second stream",
+         {"-A", folder.path + "/second.wav"},
+         "\"" + folder.path + "/second-2.wav" + notRegular},
+        {"a name whose second file's is too long",
+         {"-A", folder.path + "/" + longest},
+         "\"" + folder.path + "/" + std::string(255 - 4, 'x') + "-2.wav\": File name too long"},
+    };
+    const std::vector<std::string> before = filesIn(folder.path);
+    for (const Case& row : cases) {
+        ProgramRun dump(DSVTDUMP, optionsOf(row.arguments));
+        EXPECT_EQ(dump.wait(), 1) << row.name;
+        expectNoFaultReport(dump, row.name);
+        EXPECT_EQ(dump.standardError(), "dsvtdump: unable to write the file " + row.reason + ", exiting\n")
+            << row.name;
+        EXPECT_EQ(dump.standardOutput(), "") << row.name;
+        EXPECT_EQ(filesIn(folder.path), before) << row.name << ": junk left behind";
+    }
+    // A recording's voice has one file: only its own name is checked.
+    const std::string only = folder.path + "/" + longest;
+    const RunResult read = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-A", only}));
+    expectNoFaultReport(read);
+    EXPECT_EQ(read.exitStatus, 0) << read.standardError;
+    EXPECT_EQ(wavSamplesOf(only).size(), 2u * 160);
+}
+
 TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheVoiceFilesBeforeWhole)
 {
     if (isWindowsProgram(DSVTDUMP))

@@ -4,6 +4,7 @@
 
 #include "audio/wav_writer.h"
 #include "dsvtdump/writable_file.h"
+#include "link/file_platform.h"
 
 namespace dstar {
 
@@ -15,13 +16,27 @@ void VoiceCapture::add(const DecodedVoiceFrame& frame, size_t missing)
     waiting.insert(waiting.end(), frame.samples.begin(), frame.samples.end());
 }
 
-VoiceWriter::VoiceWriter(const std::string& fileName, bool inMemory) : numbered(fileName, inMemory)
+VoiceWriter::VoiceWriter(const std::string& fileName, bool inMemory, uint64_t plainSamples)
+    : numbered(fileName, inMemory), plainSamples(plainSamples)
 {
 }
 
-bool VoiceWriter::usable(std::string& error) const
+bool VoiceWriter::usable(unsigned long names, std::string& error) const
 {
-    return numbered.inMemory() || checkWritableFile(numbered.baseName(), error);
+    if (numbered.inMemory())
+        return true;
+    for (unsigned long n = 1; n <= names; ++n) {
+        const std::string name = numberedFileName(numbered.baseName(), n);
+        bool regular = false;
+        if (fileExists(name, regular) && !regular && !isFolder(name)) {
+            error = writeFailure(name,
+                                 "it is not a regular file, whose header can count its samples as they come");
+            return false;
+        }
+        if (!checkWritableFile(name, error))
+            return false;
+    }
+    return true;
 }
 
 void VoiceWriter::name(VoiceCapture& capture)
@@ -37,10 +52,10 @@ bool VoiceWriter::write(VoiceCapture& capture, std::string& error)
     FileChange change;
     change.mode = make ? "w+b" : "r+b";
     change.onDisk = [&](std::FILE* file, std::string& reason) {
-        return appendWav(file, make, samples, count, reason);
+        return appendWav(file, make, samples, count, reason, plainSamples);
     };
     change.inMemory = [&](std::vector<uint8_t>& bytes, std::string& reason) {
-        return appendWav(bytes, make, samples, count, reason);
+        return appendWav(bytes, make, samples, count, reason, plainSamples);
     };
     if (!numbered.change(capture.file, change, error))
         return false;
