@@ -101,7 +101,8 @@ public:
     // The sentence to show of the runs of GPS data so far.
     SentenceFound sentence() const;
     // The last frame's voice, decoded; null before a frame came. Its samples
-    // follow missingBeforeLast() slots of lost frames.
+    // follow missingBeforeLast() slots of lost frames (those before a frame
+    // that was no voice among them; those after the last voice are in no file).
     const DecodedVoiceFrame* lastVoice() const { return decoded.get(); }
     size_t missingBeforeLast() const { return missingBefore; }
 
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<VoiceDecoder> voiceDecoder;
     std::unique_ptr<DecodedVoiceFrame> decoded;
     size_t missingBefore;
+    bool lastWasVoice;
 };
 
 } // namespace dstar
