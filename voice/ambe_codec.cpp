@@ -10,6 +10,7 @@ namespace {
 
 constexpr double PITCH_OFFSET = 4.311767578125;
 constexpr double PITCH_STEP = 2.1336e-2;
+constexpr double GAIN_OFFSET = 0.09;
 
 } // namespace
 
@@ -26,6 +27,11 @@ double pitchIndexFor(double f0)
 int harmonicsOf(int pitchIndex)
 {
     return pitchIndex >= 0 && pitchIndex < AMBE_PITCH_LEVELS ? AMBE_HARMONIC_COUNTS[pitchIndex] : 0;
+}
+
+double logGainOf(int gainIndex)
+{
+    return 2.0 * AMBE_GAIN_STEPS[gainIndex] - GAIN_OFFSET;
 }
 
 int harmonicBand(int l, float f0)

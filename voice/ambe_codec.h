@@ -32,6 +32,10 @@ double pitchIndexFor(double f0);
 // AMBE_PITCH_LEVELS - 1 (a tone frame's has no harmonics).
 int harmonicsOf(int pitchIndex);
 
+// The frame's log gain (base 2) of its gain index b2: 2 Dg[b2] - 0.09, with
+// nothing from the frames before, as DVSI's AMBE-3000 plays it.
+double logGainOf(int gainIndex);
+
 // The band of 500 Hz that harmonic l of f0 falls in: floor(l 16 f0), at most 7.
 // In float, so that the decoder, the analysis and the quantiser put a
 // harmonic on the same side of a band's edge as the reference does.

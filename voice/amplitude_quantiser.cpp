@@ -109,7 +109,7 @@ AmplitudeChoice AmplitudeQuantiser::choose(const PerHarmonic<double>& target, co
     double wantedMean = 0;
     for (int l = 1; l <= count; ++l) {
         const double prediction =
-            rebuiltGuess.log2Amplitudes[size_t(l)] - (guessShape[size_t(l)] - guessMean) - AMBE_GAIN_STEPS[0];
+            rebuiltGuess.log2Amplitudes[size_t(l)] - (guessShape[size_t(l)] - guessMean) - logGainOf(0);
         wanted[size_t(l)] = target[size_t(l)] - prediction;
         wantedMean += wanted[size_t(l)];
     }
@@ -118,7 +118,7 @@ AmplitudeChoice AmplitudeQuantiser::choose(const PerHarmonic<double>& target, co
     // The gain step to the mean.
     int gain = 0;
     for (int g = 1; g < 64; ++g) {
-        if (std::fabs(AMBE_GAIN_STEPS[g] - wantedMean) < std::fabs(AMBE_GAIN_STEPS[gain] - wantedMean))
+        if (std::fabs(logGainOf(g) - wantedMean) < std::fabs(logGainOf(gain) - wantedMean))
             gain = g;
     }
     indices.gain = gain;

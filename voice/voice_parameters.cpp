@@ -12,7 +12,6 @@ constexpr int PRBA_POINTS = 8;
 constexpr int MAX_BLOCK_LENGTH = 17;
 constexpr int TRANSFORMED_COEFFICIENTS = 6;     // a block's coefficients past the 6th are 0
 constexpr double PREDICTION = 0.65;             // of the previous frame's log amplitudes
-constexpr double GAIN_MEMORY = 0.5;             // of the previous frame's log gain
 constexpr float RESTING_FUNDAMENTAL = 0.09378f; // radians a sample
 
 // The cosines of the inverse transforms: the 8-point one of the PRBA vector and
@@ -163,7 +162,7 @@ bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previou
         residualMean += residual[l];
     residualMean /= count;
 
-    const double gain = AMBE_GAIN_STEPS[indices.gain] + GAIN_MEMORY * previous.gain;
+    const double gain = logGainOf(indices.gain);
     const double level = gain - 0.5 * std::log2(static_cast<double>(count)) - residualMean - predictedMean;
     const double unvoicedScale = UNVOICED_SCALE / std::sqrt(w0);
 

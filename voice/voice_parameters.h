@@ -18,11 +18,12 @@ struct VoiceParameters {
     int harmonics = 0;                // L: the number of harmonics below 4 kHz
     PerHarmonic<bool> voiced{};       // [1] .. [L]
     PerHarmonic<double> amplitudes{}; // M1 .. ML
-    double gain = 0;                  // the frame's log gain
+    double gain = 0;                  // the frame's log gain, 2 Dg[b2] - 0.09
 };
 
-// What a frame leaves for the prediction of the next: its log gain and the
-// base-2 logarithms of its amplitudes (before the unvoiced bands' scaling).
+// What a frame leaves for the prediction of the next: the base-2 logarithms
+// of its amplitudes (before the unvoiced bands' scaling), and its log gain,
+// which no later frame's gain depends on.
 struct SpectralMemory {
     int harmonics = 30;
     double gain = 0;
