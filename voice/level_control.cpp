@@ -29,7 +29,8 @@ void LevelControl::hear(float meanSquare)
     recent_[recentNext_] = level;
     recentNext_ = (recentNext_ + 1) % FLOOR_FRAMES;
     recentCount_ = std::min(recentCount_ + 1, FLOOR_FRAMES);
-    const auto [quietest, loudest] = std::minmax_element(recent_.begin(), recent_.begin() + long(recentCount_));
+    const auto [quietest, loudest] =
+        std::minmax_element(recent_.begin(), recent_.begin() + long(recentCount_));
     floor_ = *quietest;
     loudest_ = *loudest;
     if (level < floor_ + SPEECH_OVER_FLOOR_DB)

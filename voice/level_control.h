@@ -55,9 +55,9 @@ private:
     size_t recentCount_ = 0, recentNext_ = 0;
     float floor_ = SILENCE_DBFS;
     float loudest_ = SILENCE_DBFS; // of the same frames
-    bool heard_ = false;      // a frame of speech has come
-    size_t sinceSpeech_ = 0;  // frames heard since the first of speech
-    float envelope_ = 0;      // dBFS
+    bool heard_ = false;           // a frame of speech has come
+    size_t sinceSpeech_ = 0;       // frames heard since the first of speech
+    float envelope_ = 0;           // dBFS
 };
 
 } // namespace dstar

@@ -49,11 +49,12 @@ constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // the speech benchmark, whose recognition through the reference decoder
 // changed little between these and 0.6 or 0.8 throughout.)
 constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
-// Voicing index bits of the region 3 to 4 kHz, sent voiced in every frame.
-// The reference decoder makes each unvoiced harmonic above 2.7 kHz with a
-// random term that grows with its amplitude and its height: white noise over
-// the whole band and an offset, loud in fricatives. Harmonic lines there, to
-// which that decoder gives random phases, carry the band's envelope without it.
+// Voicing index bits of the region 3 to 4 kHz, sent voiced in every frame but
+// a pause at the noise floor. mbelib makes each unvoiced harmonic above 2.7 kHz
+// with a random term that grows with its amplitude and its height, loud in
+// fricatives; harmonic lines there carry the band's envelope without it. On
+// the speech benchmark, unvoiced there as measured it lost mbelib's decoding
+// 21 points and moved the project's decoder's by less than the noise.
 constexpr int TOP_REGION_VOICED = 1;
 // Rounds of the correction for the decoder's sharpening of the spectrum.
 constexpr int ENHANCEMENT_PASSES = 3;
@@ -215,7 +216,8 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
 
     // Voicing, per region of two bands: none in a frame that is not periodic,
     // or no louder than the noise floor (a pause of hum or background).
-    const bool periodic = pitch.periodic && pitch.dip < VOICED_DIP && !level_.atNoiseFloor(float(square));
+    const bool pause = level_.atNoiseFloor(float(square));
+    const bool periodic = pitch.periodic && pitch.dip < VOICED_DIP && !pause;
     indices.voicing = 0;
     for (int region = 0; region < 4; ++region) {
         const float e0 = energy[size_t(2 * region)], e1 = energy[size_t(2 * region + 1)];
@@ -225,7 +227,7 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
         if (periodic && share < VOICED_NOISE[region])
             indices.voicing |= 1 << (3 - region);
     }
-    if (periodic)
+    if (!pause)
         indices.voicing |= TOP_REGION_VOICED;
 
     // The log amplitudes that give each band's power at the decoder's output.

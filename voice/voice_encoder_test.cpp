@@ -261,8 +261,9 @@ TEST(VoiceEncoder, SendsNoisePausesUnvoiced)
         std::vector<float> x(size_t(seconds * VOICE_SAMPLE_RATE));
         for (size_t n = 0; n < x.size(); ++n) {
             const double t = double(n) / VOICE_SAMPLE_RATE;
-            x[n] = float(0.003 * (std::sin(2 * PI * 60 * t) + 0.5 * std::sin(2 * PI * 180 * t) +
-                                  0.3 * std::sin(2 * PI * 300 * t)));
+            x[n] = float(0.003 *
+                         (std::sin(2 * PI * 60 * t) + 0.5 * std::sin(2 * PI * 180 * t) +
+                          0.3 * std::sin(2 * PI * 300 * t)));
         }
         return x;
     };
