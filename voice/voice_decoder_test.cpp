@@ -451,7 +451,7 @@ TEST(VoiceDecoder, UnderTenPercentBitErrorsTheMuteFollowsTheErrorLevel)
 
 TEST(VoiceDecoder, TheGoldenFramesSoundAsTheGoldenSamples)
 {
-    // voice/golden/: frames of silence, speech, bit errors, tone frames and
+    // voice/golden/: frames of silence, speech, bit errors, lost frames, tones and
     // untrusted bursts, and the samples this decoder made of them when the
     // file was written (benchmarks/voice_golden writes it anew, on purpose).
     // Each sample may differ by 2 of 32768: the decoder's arithmetic goes
