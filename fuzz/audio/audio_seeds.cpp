@@ -8,7 +8,6 @@
 
 #include "audio/sndfile_io.h"
 #include "fuzz/audio/audio_fuzz.h"
-#include "testing/audio_files.h"
 #include "voice/voice_decoder.h"
 
 namespace dstar {
@@ -50,14 +49,19 @@ Bytes input(const Bytes& file, unsigned failAt = NO_READ_FAILURE)
     return bytes;
 }
 
-// A tone on every channel at rate, of as many samples in all as a fifth of a
-// second of 8 kHz mono: short enough for the fuzzer's longest input.
+// A 300 Hz triangle at half of full scale on every channel at rate, of as many
+// samples in all as a fifth of a second of 8 kHz mono: short enough for the
+// fuzzer's longest input. In whole numbers, so that every machine makes the
+// same samples.
 std::vector<float> tone(int rate, int channels = 1)
 {
-    const double seconds = 0.2 * VOICE_SAMPLE_RATE / rate / channels;
+    const long long frames = VOICE_SAMPLE_RATE / 5 / channels;
     std::vector<float> samples;
-    for (const float sample : asRead(toneOf(300, 0.5, seconds, rate)))
-        samples.insert(samples.end(), size_t(channels), sample);
+    for (long long i = 0; i < frames; ++i) {
+        const long long phase = i * 300 * 4 * 16384 / rate % (4 * 16384); // of a period of 4 * 16384
+        const long long value = phase < 2 * 16384 ? phase - 16384 : 3 * 16384 - phase;
+        samples.insert(samples.end(), size_t(channels), float(value) / 32768.0f);
+    }
     return samples;
 }
 
