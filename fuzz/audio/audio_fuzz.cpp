@@ -27,12 +27,14 @@ namespace {
     std::abort();
 }
 
-// A file's bytes in memory, read as C's stdio reads a file, but for reads at or
-// past failAt, which give nothing, as a disk that fails there.
+// A file's bytes in memory, read as C's stdio reads a file, but for the bytes
+// from badFrom to badTo, which cannot be read, as a disk's bad sectors: a read
+// gives what lies before them, and nothing when it starts among them.
 struct MemoryFile {
     const uint8_t* data;
     int64_t size;
-    int64_t failAt;
+    int64_t badFrom;
+    int64_t badTo;
     int64_t position = 0;
 };
 
@@ -48,7 +50,9 @@ AudioBytes bytesOf(const std::shared_ptr<MemoryFile>& file)
         return file->position;
     };
     bytes.read = [file](void* buffer, size_t count) {
-        const int64_t end = std::min(file->size, file->failAt);
+        int64_t end = file->size;
+        if (file->position < file->badTo)
+            end = std::min(end, file->position < file->badFrom ? file->badFrom : file->position);
         const size_t done = file->position >= end ? 0 : std::min(count, size_t(end - file->position));
         std::copy(file->data + file->position, file->data + file->position + done,
                   static_cast<uint8_t*>(buffer));
@@ -102,10 +106,13 @@ void fuzzAudio(const uint8_t* data, size_t size)
 {
     if (size < READ_FAILURE_BYTES)
         return;
-    const unsigned failAt = unsigned(data[0]) << 8 | data[1];
-    const auto file =
-        std::make_shared<MemoryFile>(MemoryFile{data + READ_FAILURE_BYTES, int64_t(size - READ_FAILURE_BYTES),
-                                                failAt == NO_READ_FAILURE ? INT64_MAX : int64_t(failAt)});
+    const unsigned badFrom = unsigned(data[0]) << 8 | data[1];
+    const int64_t badLength = data[2] == 0 ? INT64_MAX / 2 : int64_t(data[2]) * BAD_BLOCK_BYTES;
+    const int64_t noBadBytes = INT64_MAX / 2;
+    const auto file = std::make_shared<MemoryFile>(
+        MemoryFile{data + READ_FAILURE_BYTES, int64_t(size - READ_FAILURE_BYTES),
+                   badFrom == NO_READ_FAILURE ? noBadBytes : int64_t(badFrom),
+                   badFrom == NO_READ_FAILURE ? noBadBytes : int64_t(badFrom) + badLength});
     const int64_t declared = declaredFrames(file);
 
     std::unique_ptr<AudioFile> audio(new AudioFile);

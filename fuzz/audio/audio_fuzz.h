@@ -6,8 +6,9 @@
 // FLAC, Ogg Vorbis and Opus, MP3 and the rest), opened by AudioFile from memory,
 // then taken a frame at a time at 8 kHz by a FrameReader and encoded, as
 // AudioEncoding's thread does (here on the caller's thread). The input's first
-// two bytes (big-endian) are where reads of the file start to fail, as a disk
-// that gives up: NO_READ_FAILURE for none; the file is the rest. So that a run
+// READ_FAILURE_BYTES are the bytes of the file that cannot be read, as a disk's
+// bad sectors: where they start (big-endian, NO_READ_FAILURE for none), then how
+// many blocks of BAD_BLOCK_BYTES (0: all to the end); the file is the rest. So that a run
 // stays short whatever the file claims, at most MAX_READ_FRAMES frames are read,
 // and the first MAX_ENCODED_FRAMES of them encoded.
 // Aborts with a line on standard error when a file refused gives no reason, a
@@ -24,8 +25,9 @@
 
 namespace dstar {
 
-constexpr size_t READ_FAILURE_BYTES = 2;
+constexpr size_t READ_FAILURE_BYTES = 3;
 constexpr unsigned NO_READ_FAILURE = 0xFFFF;
+constexpr int64_t BAD_BLOCK_BYTES = 64;
 constexpr size_t MAX_READ_FRAMES = 100;  // two seconds
 constexpr size_t MAX_ENCODED_FRAMES = 3; // the first 60 ms
 

@@ -39,12 +39,14 @@ Bytes written(int format, int rate, int channels, const std::vector<float>& inte
     return bytes;
 }
 
-// The fuzzer's input: reads fail from failAt on (NO_READ_FAILURE: never), then the file.
-Bytes input(const Bytes& file, unsigned failAt = NO_READ_FAILURE)
+// The fuzzer's input: the bytes of the file that cannot be read, from badFrom
+// (NO_READ_FAILURE: none) for badBlocks blocks (0: to its end), then the file.
+Bytes input(const Bytes& file, unsigned badFrom = NO_READ_FAILURE, uint8_t badBlocks = 0)
 {
     Bytes bytes(READ_FAILURE_BYTES + file.size());
-    bytes[0] = uint8_t(failAt >> 8);
-    bytes[1] = uint8_t(failAt);
+    bytes[0] = uint8_t(badFrom >> 8);
+    bytes[1] = uint8_t(badFrom);
+    bytes[2] = badBlocks;
     std::copy(file.begin(), file.end(), bytes.begin() + READ_FAILURE_BYTES);
     return bytes;
 }
@@ -112,11 +114,21 @@ std::vector<AudioSeed> audioSeeds()
             seeds.push_back({kind.name, input(file), kind.exact});
     }
 
+    // The lossy files with a bad block in their middle, found by a seek to their end.
+    for (size_t i = 0, count = seeds.size(); i < count; ++i) {
+        if (seeds[i].exact)
+            continue;
+        const Bytes file(seeds[i].input.begin() + READ_FAILURE_BYTES, seeds[i].input.end());
+        seeds.push_back(
+            {seeds[i].name + "-with-a-bad-block", input(file, unsigned(file.size() / 2), 1), false});
+    }
+
     const Bytes wav = written(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, tone(8000));
     const Bytes flac = written(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000, 1, tone(8000));
     seeds.push_back({"wav-cut-short", input(Bytes(wav.begin(), wav.end() - 1001)), true});
-    seeds.push_back({"wav-fails-to-be-read", input(wav, unsigned(wav.size() / 2)), true});
-    seeds.push_back({"flac-fails-to-be-read", input(flac, unsigned(flac.size() / 2)), true});
+    seeds.push_back({"wav-fails-to-be-read-from-its-middle", input(wav, unsigned(wav.size() / 2)), true});
+    seeds.push_back({"wav-with-a-bad-block", input(wav, unsigned(wav.size() / 2), 1), true});
+    seeds.push_back({"flac-with-a-bad-block", input(flac, unsigned(flac.size() / 2), 1), true});
     seeds.push_back({"wav-header-only", input(written(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, {})), true});
     seeds.push_back(
         {"wav-one-sample-at-1hz", input(written(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1, {0.5f})), true});
