@@ -88,7 +88,7 @@ int64_t declaredFrames(const std::shared_ptr<MemoryFile>& file)
     return info.frames == SF_COUNT_MAX ? -1 : int64_t(info.frames);
 }
 
-// What the encoder's thread read of the file, counted on the way.
+// What the frame reader read of the file, counted on the way.
 struct Reading {
     int64_t samples = 0;
     bool ended = false;  // a read gave fewer than asked
@@ -126,7 +126,7 @@ void fuzzAudio(const uint8_t* data, size_t size)
     if (rate < 1)
         fail("an opened file has no sample rate");
 
-    // The file as the encoder's thread reads it, each sample checked on the way.
+    // The file as a sample source, each sample checked on the way.
     const std::shared_ptr<AudioFile> opened(std::move(audio));
     const auto reading = std::make_shared<Reading>();
     SampleSource source(
