@@ -1,7 +1,6 @@
 #include "fuzz/audio/audio_seeds.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include <sndfile.h>

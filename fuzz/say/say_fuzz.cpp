@@ -1,5 +1,6 @@
 #include "fuzz/say/say_fuzz.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

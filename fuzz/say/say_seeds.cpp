@@ -1,5 +1,7 @@
 #include "fuzz/say/say_seeds.h"
 
+#include <utility>
+
 #include "speech/text_pieces.h"
 
 namespace dstar {
