@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "link/utf8.h"
+#include "speech/speech_engine.h"
+#include "speech/speech_synthesis.h"
 #include "speech/spoken_language.h"
 #include "speech/text_normalisation.h"
 #include "speech/text_pieces.h"
@@ -13,6 +17,8 @@
 namespace dstar {
 
 namespace {
+
+constexpr int ENGINE_RATE = 22050; // any: the samples are counted, not resampled
 
 // Ends the run as a finding of the fuzzer.
 [[noreturn]] void fail(const char* what)
@@ -115,29 +121,48 @@ void checkRefusal(const std::string& text, bool taken, const std::string& reason
         fail("a text is refused for a reason that daplow does not give");
 }
 
-// What an engine is given of a spoken text, a piece at a time, as SpeechSynthesis
-// cuts it: every piece within PIECE_BYTES and whole characters, the pieces and
-// the spaces skipped before them the text again.
+// What an engine is given of a spoken text as SpeechSynthesis speaks it, a piece
+// at a time: every piece within PIECE_BYTES and whole characters, not starting
+// with a space, the pieces and the spaces skipped before them the text again,
+// and every sample the engine made read out once. The engine makes a sample of
+// each byte of a piece but for every seventh piece, of which it makes none.
 void checkPieces(const std::string& spoken)
 {
-    std::string again;
+    std::vector<std::string> pieces;
+    size_t made = 0;
+    SpeechSynthesis synthesis(std::make_unique<SpeechEngine>(
+                                  ENGINE_RATE,
+                                  [&](const std::string& piece, std::vector<float>& samples, std::string&) {
+                                      pieces.push_back(piece);
+                                      if (pieces.size() % 7 != 0) {
+                                          samples.insert(samples.end(), piece.size(), 0.5f);
+                                          made += piece.size();
+                                      }
+                                      return true;
+                                  }),
+                              spoken);
+    float samples[1000];
+    size_t read = 0;
+    for (size_t given = sizeof samples / sizeof *samples; given == sizeof samples / sizeof *samples;) {
+        given = synthesis.read(samples, sizeof samples / sizeof *samples);
+        read += given;
+    }
+    std::string reason;
+    if (read != made || synthesis.failed(reason))
+        fail("the samples read of a spoken text are not those its engine made");
     size_t at = 0;
-    while (at < spoken.size()) {
-        while (at < spoken.size() && spoken[at] == ' ')
-            again += spoken[at++];
-        if (at == spoken.size())
-            break;
-        const size_t end = pieceEnd(spoken, at);
-        if (end <= at || end > spoken.size() || end - at > PIECE_BYTES)
-            fail("a piece of the text is empty or longer than a piece");
-        const std::string piece = spoken.substr(at, end - at);
+    for (const std::string& piece : pieces) {
+        if (piece.empty() || piece[0] == ' ' || piece.size() > PIECE_BYTES)
+            fail("a piece of the text is empty, starts with a space or is longer than a piece");
         if (!isUtf8(piece))
             fail("a piece of the text cuts a character");
-        again += piece;
-        at = end;
+        at = spoken.find_first_not_of(' ', at);
+        if (at == std::string::npos || spoken.compare(at, piece.size(), piece) != 0)
+            fail("the pieces of the text do not make it up again");
+        at += piece.size();
     }
-    if (again != spoken)
-        fail("the pieces of the text do not make it up again");
+    if (at < spoken.size() && spoken.find_first_not_of(' ', at) != std::string::npos)
+        fail("the pieces of the text end before it does");
 }
 
 // English reads every number in words: no word, the marks before and after it
