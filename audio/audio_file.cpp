@@ -265,12 +265,14 @@ size_t AudioFile::readMixed(float* samples, size_t count)
     }
     framesRead += frames;
     for (sf_count_t frame = 0; frame < frames; ++frame) {
-        float sum = 0;
+        // In double: the channels of a float file, each as large as a float may
+        // be, add up beyond it.
+        double sum = 0;
         for (int channel = 0; channel < channels; ++channel) {
             const float value = interleaved[size_t(frame) * size_t(channels) + size_t(channel)];
             sum += std::isfinite(value) ? value : 0.0f;
         }
-        samples[frame] = sum / float(channels);
+        samples[frame] = float(sum / channels);
     }
     return size_t(frames);
 }

@@ -12,10 +12,13 @@ constexpr size_t CHUNK_SAMPLES = 4096;
 } // namespace
 
 FrameReader::FrameReader(SampleSource samples, int rate, size_t length)
-    : source(std::move(samples)), frameRate(rate), frameLength(length), chunk(CHUNK_SAMPLES)
+    : source(std::move(samples)), frameRate(rate), frameLength(length)
 {
     const double ratio = double(frameRate) / source.sampleRate(); // output samples per input sample
-    output.resize(size_t(std::ceil(CHUNK_SAMPLES * ratio)) + 256);
+    // A source below the frames' rate is read in shorter chunks, so that each
+    // resampled is at most CHUNK_SAMPLES long: at 1 Hz, a sample makes 8,000.
+    chunk.resize(std::clamp(size_t(CHUNK_SAMPLES / ratio), size_t(1), CHUNK_SAMPLES));
+    output.resize(size_t(std::ceil(double(chunk.size()) * ratio)) + 256);
     if (source.sampleRate() == frameRate)
         return;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);

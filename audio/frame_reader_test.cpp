@@ -1,5 +1,6 @@
 #include "audio/frame_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,33 @@ TEST(FrameReader, LeavesSamplesBeyondFullScaleToTheEncoder)
     ASSERT_EQ(frames, 10u);
     for (size_t i = 0; i < loud.size(); ++i)
         ASSERT_EQ(speech[i], loud[i]) << "sample " << i;
+}
+
+// A source far below the frames' rate gives many frames of each of its samples:
+// it is asked for so few at a time that what a read makes at 8 kHz is at most a
+// second, not the hours that 4,096 samples at 1 Hz make.
+TEST(FrameReader, AsksASourceFarBelowTheFramesRateForAFewSamplesAtATime)
+{
+    for (const int rate : {1, 50, 1000, 8000, 44100}) {
+        size_t read = 0;
+        size_t mostAsked = 0;
+        SampleSource source(
+            rate,
+            [&read, &mostAsked](float* samples, size_t count) {
+                mostAsked = std::max(mostAsked, count);
+                const size_t given = std::min(count, size_t(10000) - read);
+                std::fill(samples, samples + given, 0.25f);
+                read += given;
+                return given;
+            },
+            [](std::string&) { return false; });
+        FrameReader reader(std::move(source), FRAME_RATE, FRAME_LENGTH);
+        float frame[FRAME_LENGTH];
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(reader.nextFrame(frame)) << rate << " Hz";
+        EXPECT_LE(double(mostAsked) * FRAME_RATE / rate, double(FRAME_RATE)) << rate << " Hz";
+        EXPECT_GE(mostAsked, 1u) << rate << " Hz";
+    }
 }
 
 // An audio file without samples is refused when it is opened (AudioFile); a source

@@ -279,10 +279,19 @@ std::string readWord(const std::string& word, const SpokenLanguage& language)
     if (plainDigits(word, digits))
         return numberWords(digits, language);
     const NormalisationRules& rules = *language.rules;
-    if (word.size() > 1 && (word[0] == '-' || word[0] == '+') && rules.minus != nullptr) {
-        const std::string rest = readWord(word.substr(1), language);
-        if (rest != word.substr(1))
-            return std::string(word[0] == '-' ? rules.minus : rules.plus) + " " + rest;
+    // Signs before what is read otherwise, each said: counted, not read one by one
+    // into the stack, as a word may hold a command line's worth of them.
+    size_t signs = 0;
+    while (rules.minus != nullptr && signs + 1 < word.size() && (word[signs] == '-' || word[signs] == '+'))
+        ++signs;
+    if (signs > 0) {
+        const std::string rest = readWord(word.substr(signs), language);
+        if (rest == word.substr(signs))
+            return word;
+        std::string spoken;
+        for (size_t i = 0; i < signs; ++i)
+            spoken += std::string(word[i] == '-' ? rules.minus : rules.plus) + " ";
+        return spoken + rest;
     }
     for (size_t i = 0; i < rules.unitCount; ++i)
         if (word == rules.units[i].written)

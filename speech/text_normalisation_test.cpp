@@ -119,6 +119,31 @@ TEST(TextNormalisation, RefusesATextLongerThanTheLongestStreamOnceNormalised)
     EXPECT_FALSE(prepareSpokenText(digits, english, spoken, reason)) << "a frequency of digits spelled out";
 }
 
+// A command line holds a word of some 100,000 signs: each is read, and the word
+// is refused for its length, not read sign by sign into the stack.
+TEST(TextNormalisation, ReadsAWordOfManySignsAsAnyOther)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string spoken;
+    };
+    const Row rows[] = {
+        {"two signs", "--5", "minus minus five"},
+        {"signs of both kinds", "+-+12", "plus minus plus twelve"},
+        {"signs before a callsign", "-+N0CALL", "minus plus N zero C A L L"},
+        {"signs before a word", "--net", "--net"},
+        {"signs alone", "-+-", "-+-"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(normaliseForSpeech(row.text, language("en")), row.spoken) << row.name;
+    const std::string signs = std::string(100000, '-') + "5";
+    std::string spoken, reason;
+    EXPECT_FALSE(prepareSpokenText(signs, language("en"), spoken, reason));
+    EXPECT_EQ(reason.substr(0, 60), "the text to say is too long for one stream: 600004 character");
+    EXPECT_TRUE(normaliseForSpeech(signs, language("de")) == signs);
+}
+
 TEST(TextNormalisation, CountsCharactersNotBytes)
 {
     EXPECT_EQ(characterCount(""), 0u);

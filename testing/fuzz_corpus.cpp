@@ -14,6 +14,12 @@ Bytes contentOf(const std::string& path)
     return textBytes(readFile(path));
 }
 
+// A name of libFuzzer's: the SHA-1 of the input, in 40 small hex digits.
+bool learntName(const std::string& name)
+{
+    return name.size() == 40 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 } // namespace
 
 void expectCorpusIsTheSeeds(const std::string& folder, const std::map<std::string, Bytes>& seeds,
@@ -25,7 +31,11 @@ void expectCorpusIsTheSeeds(const std::string& folder, const std::map<std::strin
         EXPECT_TRUE(contentOf(folder + "/" + seed.first) == seed.second)
             << seed.first << " differs: run " << writer << " " << folder;
     }
-    EXPECT_EQ(filesIn(folder), expected);
+    std::vector<std::string> named; // the seeds found, and names that are neither
+    for (const std::string& name : filesIn(folder))
+        if (seeds.count(name) || !learntName(name))
+            named.push_back(name);
+    EXPECT_EQ(named, expected) << "beside the seeds, only inputs merged in by libFuzzer";
 }
 
 size_t replayCorpusAndFindings(const std::string& corpus, const std::string& findings,

@@ -11,11 +11,14 @@
 namespace dstar {
 
 // What the tests of each fuzzer check of its folders: the corpus in the repository
-// holds exactly what the seeds write, and every seed and every finding kept runs
-// through the fuzzer's driver once more.
+// holds what the seeds write and what long runs of the fuzzer learnt, and every
+// seed, every input learnt and every finding kept runs through the fuzzer's
+// driver once more.
 
-// Checks that folder holds one file per seed (name to input), each with its input;
-// writer names the program that writes them again.
+// Checks that folder holds one file per seed (name to input), each with its input,
+// and beside them only inputs that a fuzzer learnt, as libFuzzer names them when it
+// merges them in (the SHA-1 of each, 40 hex digits); writer names the program that
+// writes the seeds again.
 void expectCorpusIsTheSeeds(const std::string& folder, const std::map<std::string, Bytes>& seeds,
                             const std::string& writer);
 
