@@ -1,4 +1,4 @@
-// The engines of Debian's flite (English, its voice linked in) and espeak-ng.
+// The engines of flite (English, its voice linked in) and espeak-ng.
 
 #include "speech/speech_engine.h"
 
@@ -7,6 +7,8 @@
 
 #include <espeak-ng/speak_lib.h>
 #include <flite/flite.h>
+
+#include "speech/espeak_data.h"
 
 extern "C" cst_voice* register_cmu_us_rms(const char* voxdir);
 
@@ -40,7 +42,9 @@ int espeakRate()
     static int rate = 0;
     static std::once_flag once;
     std::call_once(once, [] {
-        const int given = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        const std::string parent = espeakDataParent();
+        const int given = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, parent.empty() ? nullptr : parent.c_str(),
+                                            espeakINITIALIZE_DONT_EXIT);
         rate = given > 0 ? given : 0;
     });
     return rate;
@@ -80,6 +84,8 @@ std::unique_ptr<SpeechEngine> SpeechEngine::open(const SpokenLanguage& language,
         if (probe != nullptr)
             delete_wave(probe);
     } else {
+        if (!espeakDataIsWhole(reason))
+            return nullptr;
         voice->rate = espeakRate();
         if (voice->rate == 0) {
             reason = "espeak-ng cannot start: its data (espeak-ng-data) is missing";
