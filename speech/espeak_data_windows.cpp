@@ -24,7 +24,8 @@ const DataFile DATA_FILES[] = {
 
 std::string utf8Of(const std::wstring& text)
 {
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(size_t(length > 0 ? length : 0), '\0');
     if (length > 0)
         ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &bytes[0], length, nullptr, nullptr);
@@ -85,7 +86,8 @@ bool espeakDataIsWhole(std::string& reason)
         const uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         if (size != file.size) {
             reason = "espeak-ng's data is damaged: " + utf8Of(path) + " holds " + std::to_string(size) +
-                " bytes, not " + std::to_string(file.size) + " (unpack the folder espeak-ng-data of the zip again)";
+                " bytes, not " + std::to_string(file.size) +
+                " (unpack the folder espeak-ng-data of the zip again)";
             return false;
         }
     }

@@ -21,7 +21,9 @@ TEST(GlibcRandom, GivesGlibcsFirstNumbersForEachSeed)
         {"unseeded (1)", 1, {1804289383, 846930886, 1681692777, 1714636915, 1957747793, 424238335}},
         {"0, taken as 1", 0, {1804289383, 846930886, 1681692777, 1714636915, 1957747793, 424238335}},
         {"42", 42, {71876166, 708592740, 1483128881, 907283241, 442951012, 537146758}},
-        {"the largest, a negative word", 0xFFFFFFFFu, {254925627, 1205188300, 366127624, 1401405153, 76053476, 1604170158}},
+        {"the largest, a negative word",
+         0xFFFFFFFFu,
+         {254925627, 1205188300, 366127624, 1401405153, 76053476, 1604170158}},
     };
     for (const Row& row : rows) {
         GlibcRandom random(row.seed);

@@ -43,8 +43,9 @@ int espeakRate()
     static std::once_flag once;
     std::call_once(once, [] {
         const std::string parent = espeakDataParent();
-        const int given = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, parent.empty() ? nullptr : parent.c_str(),
-                                            espeakINITIALIZE_DONT_EXIT);
+        const int given =
+            espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, parent.empty() ? nullptr : parent.c_str(),
+                              espeakINITIALIZE_DONT_EXIT);
         rate = given > 0 ? given : 0;
     });
     return rate;

@@ -37,8 +37,8 @@ std::vector<int16_t> noiseOf(double seconds, int rate);
 // The samples as a reader gives them: full scale at -1.0 and 1.0.
 std::vector<float> asRead(const std::vector<int16_t>& samples);
 
-// Whether this build of libsndfile has the container of a format: the Windows
-// build has no FLAC and no Ogg.
+// Whether this build of libsndfile has the container of a format: one built
+// without its external libraries has no FLAC and no Ogg.
 bool audioFormatBuiltIn(int format);
 
 // libsndfile's major formats and subtypes, for tests that do not include its header.
@@ -47,6 +47,7 @@ extern const int WAV_FLOAT;
 extern const int FLAC_INT16;
 extern const int FLAC_INT24;
 extern const int OGG_VORBIS;
+extern const int OGG_OPUS;
 
 } // namespace dstar
 
