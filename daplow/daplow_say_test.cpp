@@ -41,6 +41,8 @@ const std::string LINUX_DAPLOW = DAPLOW_PATH;
 const char READS_DEBIANS_DATA[] = "a Linux daplow reads Debian's espeak-ng-data, not a folder beside it";
 
 const std::string SENTENCE = "net tonight at 19:59 on 439.975, this is N0CALL";
+// Some 1.5 s of speech, for the tests of what comes after it in the stream.
+const std::string SHORT_SENTENCE = "net tonight at eight";
 
 // The header of a stream that N0CALL B sends in its own name, from its flags to
 // its suffix.
@@ -159,7 +161,7 @@ TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
 
 TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
 {
-    const size_t spoken = framesOf(SENTENCE);
+    const size_t spoken = framesOf(SHORT_SENTENCE);
     ASSERT_GT(spoken, 0u);
     const std::string recording =
         folder.write("id.dvtool", RecordingBuilder(5).header().frames(0x00, 4).bytes());
@@ -171,9 +173,11 @@ TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
         size_t frames;
     };
     const Row rows[] = {
-        {"then a recording and audio", {"-say", SENTENCE, "N0CALL_B", recording, wav}, spoken + 4 + 50},
-        {"with a text message", {"-text", "NET TONIGHT", "-say", SENTENCE, "N0CALL_B"}, spoken},
-        {"with a position", {"-say", SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav}, spoken + 50},
+        {"then a recording and audio", {"-say", SHORT_SENTENCE, "N0CALL_B", recording, wav}, spoken + 4 + 50},
+        {"with a text message", {"-text", "NET TONIGHT", "-say", SHORT_SENTENCE, "N0CALL_B"}, spoken},
+        {"with a position",
+         {"-say", SHORT_SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav},
+         spoken + 50},
     };
     for (const Row& row : rows) {
         const RunResult result = run(row.arguments);
