@@ -1,78 +1,121 @@
 #include "audio/wav_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sndfile.h>
 
-#include "audio/sndfile_io.h"
+#include "audio/file_offset.h"
 
 namespace dstar {
 
 namespace {
 
-constexpr int WAV_FORMAT = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+const char* const NOT_OURS = "not a WAV file of 8 kHz 16-bit mono samples";
+const char* const OTHER_LENGTH = "its length is not that of the samples its header counts";
+const char* const TOO_LONG = "more samples than a WAV file can count";
 
-bool failed(const SndfileBytes& io, const std::string& libraryReason, std::string& reason)
+// The samples as the file holds them, little-endian.
+std::vector<uint8_t> sampleBytes(const int16_t* samples, size_t count)
 {
-    reason = io.failure != 0 ? std::strerror(io.failure) : libraryReason;
+    std::vector<uint8_t> bytes(2 * count);
+    for (size_t n = 0; n < count; ++n) {
+        bytes[2 * n] = uint8_t(uint16_t(samples[n]));
+        bytes[2 * n + 1] = uint8_t(uint16_t(samples[n]) >> 8);
+    }
+    return bytes;
+}
+
+bool systemFailure(std::string& reason)
+{
+    reason = std::strerror(errno != 0 ? errno : EIO);
     return false;
 }
 
-bool appendTo(SndfileBytes& io, bool make, const int16_t* samples, size_t count, std::string& reason)
+bool written(std::FILE* file, const uint8_t* bytes, size_t length)
 {
-    SF_INFO info = {};
-    if (make) {
-        info.samplerate = WAV_SAMPLE_RATE;
-        info.channels = 1;
-        info.format = WAV_FORMAT;
-    }
-    SNDFILE* sound = sf_open_virtual(sndfileIo(), make ? SFM_WRITE : SFM_RDWR, &info, &io);
-    if (sound == nullptr)
-        return failed(io, sf_strerror(nullptr), reason);
-    if (info.format != WAV_FORMAT || info.channels != 1 || info.samplerate != WAV_SAMPLE_RATE) {
-        sf_close(sound);
-        return failed(io, "not a WAV file of 8 kHz 16-bit mono samples", reason);
-    }
-    if (!make && sf_seek(sound, 0, SEEK_END) < 0) {
-        const std::string library = sf_strerror(sound);
-        sf_close(sound);
-        return failed(io, library, reason);
-    }
-    const sf_count_t written = sf_write_short(sound, samples, sf_count_t(count));
-    const std::string library = sf_strerror(sound);
-    const int closed = sf_close(sound); // writes the header with the count of samples
-    if (io.failure != 0 || written != sf_count_t(count))
-        return failed(io, library, reason);
-    if (closed != 0)
-        return failed(io, sf_error_number(closed), reason);
-    return true;
+    return length == 0 || std::fwrite(bytes, 1, length, file) == length;
 }
 
 } // namespace
 
-bool appendWav(std::FILE* file, bool make, const int16_t* samples, size_t count, std::string& reason)
+bool appendWav(std::FILE* file, bool make, const int16_t* samples, size_t count, std::string& reason,
+               uint64_t plainSamples)
 {
-    SndfileBytes io;
-    io.file = file;
     errno = 0;
-    std::rewind(file); // the library reads and writes the header from the start
-    if (!appendTo(io, make, samples, count, reason))
-        return false;
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
+    uint64_t held = 0;
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return systemFailure(reason);
+    if (make) {
+        const WavHeader empty = wavHeader(0, plainSamples);
+        if (!written(file, empty.data(), empty.size()))
+            return systemFailure(reason);
+    } else {
+        WavHeader header;
+        if (std::fread(header.data(), 1, header.size(), file) != header.size()) {
+            if (std::ferror(file))
+                return systemFailure(reason);
+            reason = NOT_OURS;
+            return false;
+        }
+        if (!readWavHeader(header, held)) {
+            reason = NOT_OURS;
+            return false;
+        }
+        const int64_t end = seekFileEnd(file);
+        if (end < 0)
+            return systemFailure(reason);
+        if (uint64_t(end) != WAV_HEADER_BYTES + 2 * held) {
+            reason = OTHER_LENGTH;
+            return false;
+        }
+    }
+    if (count > WAV_MOST_SAMPLES - held) {
+        reason = TOO_LONG;
         return false;
     }
+    // The samples first, then the header that counts them: a write that fails
+    // leaves the header of the samples before it.
+    const std::vector<uint8_t> bytes = sampleBytes(samples, count);
+    if (!written(file, bytes.data(), bytes.size()) || std::fseek(file, 0, SEEK_SET) != 0)
+        return systemFailure(reason);
+    const WavHeader header = wavHeader(held + count, plainSamples);
+    if (!written(file, header.data(), header.size()) || std::fflush(file) != 0 || std::ferror(file))
+        return systemFailure(reason);
     return true;
 }
 
 bool appendWav(std::vector<uint8_t>& bytes, bool make, const int16_t* samples, size_t count,
-               std::string& reason)
+               std::string& reason, uint64_t plainSamples)
 {
-    SndfileBytes io;
-    io.bytes = &bytes;
-    if (make)
-        bytes.clear();
-    return appendTo(io, make, samples, count, reason);
+    uint64_t held = 0;
+    if (make) {
+        const WavHeader empty = wavHeader(0, plainSamples);
+        bytes.assign(empty.begin(), empty.end());
+    } else {
+        WavHeader header;
+        if (bytes.size() < header.size()) {
+            reason = NOT_OURS;
+            return false;
+        }
+        std::copy_n(bytes.begin(), header.size(), header.begin());
+        if (!readWavHeader(header, held)) {
+            reason = NOT_OURS;
+            return false;
+        }
+        if (bytes.size() != WAV_HEADER_BYTES + 2 * held) {
+            reason = OTHER_LENGTH;
+            return false;
+        }
+    }
+    if (count > WAV_MOST_SAMPLES - held) {
+        reason = TOO_LONG;
+        return false;
+    }
+    const std::vector<uint8_t> added = sampleBytes(samples, count);
+    bytes.insert(bytes.end(), added.begin(), added.end());
+    const WavHeader header = wavHeader(held + count, plainSamples);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return true;
 }
 
 } // namespace dstar

@@ -1,6 +1,7 @@
 // voice_bench: the processor time of decoding a minute of speech-like voice
 // frames, the project's decoder (voice_decode) against ambe-judge on the same
-// frames in one run, and the decoder's peak memory for a minute and an hour;
+// frames in one run, the decoder's peak memory for a minute and an hour, and
+// the processor time of encoding the decoded minute again (voice_encode_file);
 // writes voice.md.
 //
 //   voice_bench --judge AMBE_JUDGE [--output FOLDER] [--quick]
@@ -18,7 +19,7 @@
 
 #include "benchmarks/machine.h"
 #include "testing/build_paths.h"
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 extern char** environ;
 
@@ -137,6 +138,18 @@ int main(int argc, char** argv)
         own.push_back(ours.processorMs);
         theirs.push_back(reference.processorMs);
     }
+    // The encoder on the minute's decoded samples (raw 16-bit, this machine's
+    // order, which is little-endian on every arch the project builds for).
+    std::vector<double> encoding;
+    for (int i = 0; i < runs; ++i) {
+        const Cost cost =
+            run({VOICE_ENCODE_FILE_PATH, output + "/voice-minute.raw", output + "/voice-minute.enc"}, errors);
+        if (!cost.ran) {
+            std::fprintf(stderr, "voice_bench: %s failed\n", VOICE_ENCODE_FILE_PATH);
+            return 1;
+        }
+        encoding.push_back(cost.processorMs);
+    }
     const Cost shortRun = run({VOICE_DECODE_PATH, "-m", minuteFrames, output + "/voice-minute.raw"}, errors);
     const Cost longRun = run({VOICE_DECODE_PATH, "-m", longFrames, output + "/voice-long.raw"}, errors);
     const long shortPeak = peakOf(shortRun.standardError);
@@ -163,6 +176,11 @@ int main(int argc, char** argv)
     table << line;
     std::snprintf(line, sizeof line, "| processor time, %zu minutes | %.0f ms | – |\n", longMinutes,
                   longRun.processorMs);
+    table << line;
+    std::snprintf(line, sizeof line,
+                  "| processor time, encoding the minute's decoded samples (voice_encode_file), median of %d "
+                  "| %.1f ms | – |\n",
+                  runs, median(encoding));
     table << line;
     table << "\n- Both programs read the same file of 3,000 frames (60 s) and write its samples to a file "
              "(voice_decode raw samples, ambe-judge a WAV), as separate processes in turns; processor time "

@@ -1,19 +1,15 @@
 #include "daplow/audio_encoding.h"
 
-#include "daplow/speech_reader.h"
+#include <algorithm>
+
+#include "audio/frame_reader.h"
 #include "link/stop_signals.h"
 #include "voice/voice_encoder.h"
 
 namespace dstar {
 
-AudioEncoding::AudioEncoding(std::vector<std::unique_ptr<AudioFile>> audioFiles, size_t ahead)
-    : files(std::move(audioFiles)), ahead(ahead < 1 ? 1 : ahead)
-{
-}
-
-AudioEncoding::AudioEncoding(std::unique_ptr<SpeechSynthesis> spokenText,
-                             std::vector<std::unique_ptr<AudioFile>> audioFiles, size_t ahead)
-    : spoken(std::move(spokenText)), files(std::move(audioFiles)), ahead(ahead < 1 ? 1 : ahead)
+AudioEncoding::AudioEncoding(std::vector<AudioInput> audioInputs, size_t ahead)
+    : inputs(std::move(audioInputs)), ahead(ahead < 1 ? 1 : ahead)
 {
 }
 
@@ -73,14 +69,9 @@ void AudioEncoding::encodeAll()
     // One encoder for the stream: each frame is predicted from the one before it,
     // as the receiving decoder does, across the files too.
     VoiceEncoder voiceEncoder;
-    if (spoken) {
-        SpeechReader reader(std::move(spoken));
-        if (!encodeOne(reader, voiceEncoder))
-            return;
-    }
-    for (std::unique_ptr<AudioFile>& file : files) {
-        SpeechReader reader(std::move(file));
-        if (!encodeOne(reader, voiceEncoder))
+    for (AudioInput& input : inputs) {
+        FrameReader reader(std::move(input.samples), VOICE_SAMPLE_RATE, VOICE_FRAME_SAMPLES);
+        if (!encodeOne(reader, voiceEncoder, input.audioFollows))
             return;
     }
     {
@@ -90,7 +81,7 @@ void AudioEncoding::encodeAll()
     changed.notify_all();
 }
 
-bool AudioEncoding::encodeOne(SpeechReader& reader, VoiceEncoder& voiceEncoder)
+bool AudioEncoding::encodeOne(FrameReader& reader, VoiceEncoder& voiceEncoder, bool audioFollows)
 {
     float samples[VOICE_FRAME_SAMPLES];
     Item item;
@@ -101,7 +92,14 @@ bool AudioEncoding::encodeOne(SpeechReader& reader, VoiceEncoder& voiceEncoder)
     }
     Item end;
     end.fileEnd = true;
-    reader.failed(end.failure);
+    if (!reader.failed(end.failure) && !audioFollows) {
+        std::fill(samples, samples + VOICE_FRAME_SAMPLES, 0.0f);
+        for (size_t i = 0; i < VoiceEncoder::LAG_FRAMES; ++i) {
+            voiceEncoder.encode(samples, item.voice.data());
+            if (!put(item))
+                return false;
+        }
+    }
     return put(std::move(end));
 }
 

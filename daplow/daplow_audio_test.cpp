@@ -2,11 +2,17 @@
 // stand-in gateway on 127.0.0.1 port 40000 and into recordings (-o).
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
+#include <unistd.h>
 
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
@@ -26,7 +32,10 @@
 #include "testing/program_run.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
+#include "testing/shell_run.h"
+#include "testing/small_disk.h"
 #include "testing/stream_checks.h"
+#include "testing/test_recording.h"
 #include "testing/tested_program.h"
 #include "voice/voice_encoder.h"
 
@@ -44,12 +53,18 @@ const std::string FILLER_HEX = "16 29 F5"; // 66 66 66 scrambled
 // from its flags to its suffix.
 const std::string OWN_HEADER_TEXT = "N0CALL BN0CALL GCQCQCQ  N0CALL BINFO";
 
+// The frames of silence after the last audio of a stream or before a recording,
+// that bring out the encoder's lag.
+const size_t LAG = VoiceEncoder::LAG_FRAMES;
+
 // The voice bytes that the project's encoder makes of 8 kHz samples, 20 ms a frame,
-// the last filled out with silence, through one encoder.
-std::vector<std::string> encodedVoiceOf(const std::vector<float>& samples)
+// the last filled out with silence, through one encoder, then those of its lag.
+std::vector<std::string> encodedVoiceOf(std::vector<float> samples)
 {
     VoiceEncoder encoder;
     std::vector<std::string> frames;
+    samples.resize((samples.size() + VOICE_FRAME_SAMPLES - 1) / VOICE_FRAME_SAMPLES * VOICE_FRAME_SAMPLES +
+                   LAG * VOICE_FRAME_SAMPLES);
     for (size_t start = 0; start < samples.size(); start += VOICE_FRAME_SAMPLES) {
         float frame[VOICE_FRAME_SAMPLES] = {};
         std::copy(samples.begin() + long(start),
@@ -93,21 +108,10 @@ std::string numberedFrom(unsigned first, size_t count)
     return bytes;
 }
 
-// The radio header of the recordings of these tests: from DL1ABC, suffix ID51.
-RadioHeader recordedRadio()
+std::string unreadContainer(const char* container)
 {
-    RadioHeader radio;
-    radio.flags[0] = 0x40;
-    radio.rpt2 = "DB0XYZ B";
-    radio.rpt1 = "DB0XYZ G";
-    radio.my = "DL1ABC  ";
-    radio.suffix = "ID51";
-    return radio;
-}
-
-RecordingBuilder recordingOf(uint8_t first, size_t frames)
-{
-    return RecordingBuilder(uint32_t(frames + 1)).header(recordedRadio()).frames(first, frames);
+    return std::string("it is ") + container +
+        " audio, which this build of libsndfile does not read (convert it to WAV)";
 }
 
 // 0.51 s: 4080 samples at 8 kHz, 25.5 frames, so that a sample more or less from
@@ -167,8 +171,8 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
         const RunResult result = run({"N0CALL_B", file});
         EXPECT_EQ(result.exitStatus, 0) << kind.name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << kind.name;
-        const std::vector<Datagram> stream = receiveStream(FRAMES);
-        ASSERT_EQ(stream.size(), 2 + FRAMES + 1) << kind.name;
+        const std::vector<Datagram> stream = receiveStream(FRAMES + LAG);
+        ASSERT_EQ(stream.size(), 2 + FRAMES + LAG + 1) << kind.name;
         // The header that skerrin sends, routed to the repeater.
         for (size_t copy = 0; copy < 2; ++copy) {
             ASSERT_EQ(stream[copy].bytes.size(), HEADER_PACKET_LENGTH) << kind.name;
@@ -178,17 +182,19 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
                 << kind.name << ": header copy " << copy;
         }
         const std::vector<Datagram> frames(stream.begin() + 2, stream.end() - 1);
-        EXPECT_EQ(sequenceBytesOf(frames), numberedFrom(0, FRAMES)) << kind.name;
-        EXPECT_EQ(hexText({stream.back().bytes[SEQUENCE_OFFSET]}), "45") << kind.name << ": the end frame";
+        EXPECT_EQ(sequenceBytesOf(frames), numberedFrom(0, FRAMES + LAG)) << kind.name;
+        EXPECT_EQ(hexText({stream.back().bytes[SEQUENCE_OFFSET]}),
+                  hexText({uint8_t(0x40 | (FRAMES + LAG) % 21)}))
+            << kind.name << ": the end frame";
         expectSyncAndFiller(frames, kind.name);
-        expectNoSlotEarly(stream, FRAMES + 1, kind.name);
+        expectNoSlotEarly(stream, FRAMES + LAG + 1, kind.name);
         for (const Datagram& frame : stream)
             EXPECT_EQ(streamIdOf(frame.bytes), streamIdOf(stream[0].bytes)) << kind.name;
         // At 8 kHz and without loss, every sample reaches the encoder as it is.
         if (kind.rate == 8000) {
             const std::vector<std::string> voice = encodedVoiceOf(asRead(tone));
-            ASSERT_EQ(voice.size(), FRAMES) << kind.name;
-            for (size_t i = 0; i < FRAMES; ++i)
+            ASSERT_EQ(voice.size(), FRAMES + LAG) << kind.name;
+            for (size_t i = 0; i < FRAMES + LAG; ++i)
                 EXPECT_EQ(hexText(voiceOf(frames[i])), voice[i]) << kind.name << ": frame " << i;
         }
     }
@@ -215,10 +221,10 @@ TEST_F(DaplowAudioTest, EncodesSilenceAndFullScaleNoise)
     for (const Row& row : rows) {
         const RunResult result = run({"N0CALL_B", audioFile("input.wav", kind, row.samples)});
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
-        const std::vector<Datagram> stream = receiveStream(FRAMES);
-        ASSERT_EQ(stream.size(), 2 + FRAMES + 1) << row.name;
+        const std::vector<Datagram> stream = receiveStream(FRAMES + LAG);
+        ASSERT_EQ(stream.size(), 2 + FRAMES + LAG + 1) << row.name;
         const std::vector<std::string> voice = encodedVoiceOf(asRead(row.samples));
-        for (size_t i = 0; i < FRAMES; ++i)
+        for (size_t i = 0; i < FRAMES + LAG; ++i)
             EXPECT_EQ(hexText(voiceOf(stream[2 + i])), voice[i]) << row.name << ": frame " << i;
     }
 }
@@ -230,9 +236,9 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
     const std::string wav = audioFile("five.wav", kind, shortTone);
     const std::string other =
         audioFile("five-44k.wav", {"WAV", WAV_FLOAT, 44100, 2}, toneOf(300, 0.3, 0.1, 44100));
-    const std::string three = folder.write("three.dvtool", recordingOf(0x00, 3).bytes());
-    const std::string two = folder.write("two.dvtool", recordingOf(0x00, 2).bytes());
-    const std::string whole = folder.write("whole.dvtool", recordingOf(0x00, 21).bytes());
+    const std::string three = folder.write("three.dvtool", testRecording(0x00, 3).bytes());
+    const std::string two = folder.write("two.dvtool", testRecording(0x00, 2).bytes());
+    const std::string whole = folder.write("whole.dvtool", testRecording(0x00, 21).bytes());
     const std::string recordedHeader = "DB0XYZ BDB0XYZ GCQCQCQ  DL1ABC  ID51";
     struct Row {
         const char* name;
@@ -241,24 +247,26 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
         std::string sequenceBytes; // of the frames
         std::string endFrame;
     };
+    // Audio before a recording or at the end is followed by the frames of the
+    // encoder's lag (LAG, 5); audio before audio is not.
     const Row rows[] = {
         {"a recording, audio, a recording",
          {three, wav, two},
          recordedHeader,
-         "00 01 02 03 04 05 06 07 00 01",
+         "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 00 01",
          "42"},
-        {"audio, then a recording", {wav, two}, OWN_HEADER_TEXT, "00 01 02 03 04 00 01", "42"},
-        {"audio twice, numbered on", {wav, other}, OWN_HEADER_TEXT, numberedFrom(0, 10), "4A"},
+        {"audio, then a recording", {wav, two}, OWN_HEADER_TEXT, numberedFrom(0, 5 + LAG) + " 00 01", "42"},
+        {"audio twice, numbered on", {wav, other}, OWN_HEADER_TEXT, numberedFrom(0, 10 + LAG), "4F"},
         {"audio after a whole superframe starts the next",
          {whole, wav},
          recordedHeader,
-         numberedFrom(0, 21) + " " + numberedFrom(0, 5),
-         "45"},
+         numberedFrom(0, 21) + " " + numberedFrom(0, 5 + LAG),
+         "4A"},
         {"a recording between two audio files",
          {wav, three, wav},
          OWN_HEADER_TEXT,
-         "00 01 02 03 04 00 01 02 03 04 05 06 07",
-         "48"},
+         numberedFrom(0, 5 + LAG) + " 00 01 02 " + numberedFrom(3, 5 + LAG),
+         "4D"},
     };
     for (const Row& row : rows) {
         std::vector<std::string> arguments = {"N0CALL_B"};
@@ -283,12 +291,12 @@ TEST_F(DaplowAudioTest, MixesAudioAndRecordingsInTheOrderGiven)
     // Audio files in a row go through one encoder, as one piece of speech.
     const RunResult result = run({"N0CALL_B", wav, wav});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const std::vector<Datagram> stream = receiveStream(10);
-    ASSERT_EQ(stream.size(), 2u + 10u + 1u);
+    const std::vector<Datagram> stream = receiveStream(10 + LAG);
+    ASSERT_EQ(stream.size(), 2u + 10u + LAG + 1u);
     std::vector<int16_t> twice = shortTone;
     twice.insert(twice.end(), shortTone.begin(), shortTone.end());
     const std::vector<std::string> voice = encodedVoiceOf(asRead(twice));
-    for (size_t i = 0; i < 10; ++i)
+    for (size_t i = 0; i < 10 + LAG; ++i)
         EXPECT_EQ(hexText(voiceOf(stream[2 + i])), voice[i]) << "frame " << i;
     expectSyncAndFiller(std::vector<Datagram>(stream.begin() + 2, stream.end() - 1), "audio twice");
 }
@@ -297,7 +305,7 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
 {
     const std::string wav =
         audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
-    const std::string recording = folder.write("id.dvtool", recordingOf(0x00, 3).bytes());
+    const std::string recording = folder.write("id.dvtool", testRecording(0x00, 3).bytes());
     struct Row {
         const char* name;
         std::vector<std::string> options;
@@ -305,13 +313,16 @@ TEST_F(DaplowAudioTest, WritesTheStreamAsARecordingThatPlaysAsItWouldHaveBeenSen
         size_t frames;
     };
     const Row rows[] = {
-        {"audio", {}, {wav}, FRAMES},
-        {"audio and a recording, with a text message", {"-text", "HELLO"}, {wav, recording}, FRAMES + 3},
+        {"audio", {}, {wav}, FRAMES + LAG},
+        {"audio and a recording, with a text message",
+         {"-text", "HELLO"},
+         {wav, recording},
+         FRAMES + LAG + 3},
         // Long enough to carry the position whole: three superframes.
         {"a recording and audio, with a position",
          {"-position", "51.5074,-0.1278"},
          {recording, wav, wav, wav},
-         3 + 3 * FRAMES},
+         3 + 3 * FRAMES + LAG},
     };
     for (const Row& row : rows) {
         const std::string made = folder.path + "/made.dvtool";
@@ -372,7 +383,7 @@ TEST_F(DaplowAudioTest, ReplacesAnOlderRecordingWhole)
     const std::string made = folder.write("made.dvtool", textBytes("an older recording"));
     const RunResult result = run({"-o", made, "N0CALL_B", wav});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(readFile(made).size(), 10 + 2 + HEADER_PACKET_LENGTH + 5 * (2 + VOICE_PACKET_LENGTH));
+    EXPECT_EQ(readFile(made).size(), 10 + 2 + HEADER_PACKET_LENGTH + (5 + LAG) * (2 + VOICE_PACKET_LENGTH));
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"made.dvtool", "speech.wav"}));
 }
 
@@ -380,34 +391,55 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
 {
     const std::vector<int16_t> tone = toneOf(440, 0.5, 1.0, 8000);
     const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, tone);
-    const std::string goodRecording = folder.write("good.dvtool", recordingOf(0, 2).bytes());
+    const std::string goodRecording = folder.write("good.dvtool", testRecording(0, 2).bytes());
     const std::string goodFlac = audioFile("good.flac", {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000));
     const std::string wavBytes = readFile(good);
     const std::string flacBytes = readFile(goodFlac);
+    const size_t data = wavBytes.find("data");
+    std::string noAudio = wavBytes.substr(0, data + 8);
+    noAudio.replace(data + 4, 4, std::string(4, '\0'));
+    std::string atOneHertz = wavBytes;
+    atOneHertz.replace(24, 4, std::string("\x01\0\0\0", 4));
+    const std::string mp3 = folder.path + "/made.mp3";
+    EXPECT_TRUE(writeAudioFile(mp3, {"MP3", MP3, 44100, 2}, toneOf(440, 0.5, 1.0, 44100)));
+    const std::string mp3Bytes = readFile(mp3);
+    std::remove(mp3.c_str());
     struct Row {
         const char* name;
         std::string fileName; // in the folder
         std::string content;
-        std::string why; // after "daplow: unable to play the file "NAME": "
+        std::string why; // after "daplow: "NAME": "
     };
     const Row rows[] = {
         {"neither a recording nor audio", "notes.txt", "NOT A RECORDING NOR AUDIO",
-         "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)"},
+         "it is neither a DVTOOL recording nor audio that libsndfile reads"},
         {"empty", "empty.wav", "", "it is empty"},
         {"a WAV cut in its audio", "cut.wav", wavBytes.substr(0, wavBytes.size() / 2),
          "it is cut short: it ends before the audio that its header announces"},
         {"a WAV cut in its header", "head.wav", wavBytes.substr(0, 30),
-         "it is neither a DVTOOL recording nor audio that libsndfile reads (Error in WAV file. No 'data' chunk "
-         "marker)"},
+         "it is a WAV file cut short in its head, before its audio"},
+        {"a WAV of no audio", "none.wav", noAudio, "it holds no audio"},
+        {"a WAV at 1 Hz", "slow.wav", atOneHertz,
+         "its sample rate, 1 Hz, is outside the 1000 to 768000 Hz that daplow plays"},
+        {"an MP3 cut in its audio", "cut.mp3", mp3Bytes.substr(0, mp3Bytes.size() / 3),
+         isWindowsProgram(DAPLOW) ? unreadContainer("MP3")
+                                  : "it is cut short: it ends before the audio that its header announces"},
+        {"an M4A of a phone", "news.m4a",
+         std::string("\x00\x00\x00\x20"
+                     "ftypM4A ",
+                     12) +
+             std::string(500, '\0'),
+         "it is MP4 (M4A) audio, which daplow does not read (convert it to WAV with ffmpeg: ffmpeg -i NAME.m4a "
+         "NAME.wav)"},
         {"a FLAC cut in its audio", "cut.flac", flacBytes.substr(0, flacBytes.size() / 2),
          "it is cut short: it ends before the audio that its header announces"},
         {"a recording's magic cut short", "magic", "DVTOO",
-         "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)"},
+         "it is neither a DVTOOL recording nor audio that libsndfile reads"},
     };
     for (const Row& row : rows) {
         const std::string bad = folder.write(row.fileName, row.content);
         const std::string message =
-            "daplow: unable to play the file \"" + bad + "\": " + row.why + ", exiting\n";
+            "daplow: \"" + bad + "\": " + row.why + "\ndaplow: unable to open one of the files, exiting\n";
         const std::vector<std::vector<std::string>> commands = {
             {"N0CALL_B", bad}, {"N0CALL_B", good, bad}, {"N0CALL_B", goodRecording, good, bad}};
         for (const std::vector<std::string>& command : commands) {
@@ -455,14 +487,244 @@ TEST_F(DaplowAudioTest, SaysThatTheOutputCannotBeWrittenBeforeReadingAnything)
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"bad.wav", "good.wav"}));
 }
 
+// What stands at a name, the name itself rather than what a link leads to: "file",
+// "folder", "link to TARGET", "pipe", "device N,M", "nothing" or "other".
+std::string entryOf(const std::string& path)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return "nothing";
+    if (S_ISREG(status.st_mode))
+        return "file";
+    if (S_ISDIR(status.st_mode))
+        return "folder";
+    if (S_ISFIFO(status.st_mode))
+        return "pipe";
+    if (S_ISCHR(status.st_mode))
+        return "device " + std::to_string(major(status.st_rdev)) + "," +
+            std::to_string(minor(status.st_rdev));
+    if (S_ISLNK(status.st_mode)) {
+        char target[4096];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        return "link to " + std::string(target, size_t(std::max<ssize_t>(length, 0)));
+    }
+    return "other";
+}
+
+TEST_F(DaplowAudioTest, NeverReplacesALinkOrAPipeAndSaysSoBeforeReadingAnything)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string bad = folder.write("bad.wav", "NOT AUDIO");
+    const std::string older = folder.write("older.dvtool", "older");
+    ASSERT_EQ(::mkdir((folder.path + "/inner").c_str(), 0755), 0);
+    struct Row {
+        const char* name;
+        std::string entry; // in the folder
+        std::string make;  // "pipe", or the target of a link
+        std::string what;  // in the refusal
+    };
+    const Row rows[] = {
+        {"a named pipe", "pipe.dvtool", "pipe", "a named pipe"},
+        {"a link to a recording", "link.dvtool", older, "a symbolic link"},
+        {"a link to a name of nothing", "dangling.dvtool", folder.path + "/none.dvtool", "a symbolic link"},
+        {"a link to a folder", "folder.dvtool", folder.path + "/inner", "a symbolic link"},
+        {"a link to a device", "stdout.dvtool", "/dev/stdout", "a symbolic link"},
+    };
+    for (const Row& row : rows) {
+        const std::string path = folder.path + "/" + row.entry;
+        if (row.make == "pipe")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << row.name;
+        else
+            ASSERT_EQ(::symlink(row.make.c_str(), path.c_str()), 0) << row.name;
+        const std::string before = entryOf(path);
+        const std::string message = "daplow: unable to write the file \"" + path + "\": it is " + row.what +
+            ", and -o replaces only a regular file, exiting\n";
+        expectRefused(run({"-o", path, "N0CALL_B", good}), message, row.name);
+        // Said before any input is looked at.
+        expectRefused(run({"-o", path, "N0CALL_B", bad}), message, std::string(row.name) + ", bad input");
+        EXPECT_EQ(entryOf(path), before) << row.name;
+    }
+    EXPECT_EQ(readFile(older), "older");
+    EXPECT_EQ(filesIn(folder.path),
+              (std::vector<std::string>{"bad.wav", "dangling.dvtool", "folder.dvtool", "good.wav", "inner",
+                                        "link.dvtool", "older.dvtool", "pipe.dvtool", "stdout.dvtool"}));
+    EXPECT_EQ(filesIn(folder.path + "/inner"), std::vector<std::string>{});
+}
+
+TEST_F(DaplowAudioTest, NeverReplacesALinkMadeWhileTheRecordingIsWritten)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string wav = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string older = folder.write("older.dvtool", "older");
+    const std::string made = folder.path + "/made.dvtool";
+    PipeFile pipe(folder.path + "/later");
+    ProgramRun program(DAPLOW, optionsOf({"-o", made, "N0CALL_B", wav, pipe.path()}));
+    ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened the pipe";
+    ASSERT_EQ(::symlink(older.c_str(), made.c_str()), 0);
+    ASSERT_TRUE(pipe.write(testRecording(0x00, 2).bytes()));
+    pipe.close();
+    EXPECT_EQ(program.wait(), 1) << program.standardError();
+    expectNoFaultReport(program);
+    EXPECT_EQ(program.standardError(),
+              "daplow: unable to write the file \"" + made +
+                  "\": it is a symbolic link, and -o replaces only a regular file\n");
+    EXPECT_EQ(entryOf(made), "link to " + older);
+    EXPECT_EQ(readFile(older), "older");
+    EXPECT_EQ(filesIn(folder.path),
+              (std::vector<std::string>{"good.wav", "later", "made.dvtool", "older.dvtool"}));
+}
+
+TEST_F(DaplowAudioTest, NeverReplacesADeviceAndSaysSoBeforeReadingAnything)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << "a Windows program has no device nodes";
+    // A node of its own for the null device, so that a fault replaces no device
+    // of the machine's.
+    const std::string device = folder.path + "/null.dvtool";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no right to make a device node: " << std::strerror(errno);
+    const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string bad = folder.write("bad.wav", "NOT AUDIO");
+    const std::string message = "daplow: unable to write the file \"" + device +
+        "\": it is a device, and -o replaces only a regular file, exiting\n";
+    expectRefused(run({"-o", device, "N0CALL_B", good}), message, "a device");
+    expectRefused(run({"-o", device, "N0CALL_B", bad}), message, "a device, bad input");
+    EXPECT_EQ(entryOf(device), "device 1,3");
+    EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"bad.wav", "good.wav", "null.dvtool"}));
+}
+
+// A folder on a file system of its own (not the one of the system's temporary
+// folder) as the working folder: -o NAME writes beside NAME.
+TEST_F(DaplowAudioTest, WritesBesideANameWithoutAFolderAndTakesTheLongestNames)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const std::string wav = audioFile("speech.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string longest = std::string(255 - 7, 'a') + ".dvtool";
+    struct Row {
+        const char* name;
+        std::string output;
+        std::string made; // in the disk's folder
+    };
+    const Row rows[] = {
+        {"a name without a folder", "made.dvtool", "made.dvtool"},
+        {"a name of 255 bytes", longest, longest},
+        {"a name of 255 bytes in its folder", disk.path() + "/" + longest, longest},
+    };
+    for (const Row& row : rows) {
+        ProgramOptions options = optionsOf({"-o", row.output, "N0CALL_B", wav});
+        options.workingFolder = disk.path();
+        const RunResult result = runProgram(DAPLOW, options);
+        expectNoFaultReport(result);
+        EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
+        EXPECT_EQ(result.standardError, "") << row.name;
+        EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{row.made}) << row.name;
+        EXPECT_EQ(readFile(disk.path() + "/" + row.made).size(),
+                  10 + 2 + HEADER_PACKET_LENGTH + (5 + LAG) * (2 + VOICE_PACKET_LENGTH))
+            << row.name;
+        std::remove((disk.path() + "/" + row.made).c_str());
+    }
+}
+
+TEST_F(DaplowAudioTest, SaysThatAReadOnlyFolderCannotBeWrittenBeforeReadingAnything)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    // Read-only for root too, as a file system mounted so is.
+    ASSERT_EQ(::mount("tmpfs", disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                      nullptr),
+              0)
+        << std::strerror(errno);
+    const std::string good = audioFile("good.wav", {"WAV", WAV_INT16, 8000, 1}, toneOf(440, 0.5, 0.1, 8000));
+    const std::string bad = folder.write("bad.wav", "NOT AUDIO");
+    struct Row {
+        const char* name;
+        std::string output;
+    };
+    const Row rows[] = {
+        {"a name without a folder", "made.dvtool"},
+        {"a name in its folder", disk.path() + "/made.dvtool"},
+    };
+    for (const Row& row : rows) {
+        const std::string message =
+            "daplow: unable to write the file \"" + row.output + "\": Read-only file system, exiting\n";
+        for (const std::string& input : {good, bad}) {
+            ProgramOptions options = optionsOf({"-o", row.output, "N0CALL_B", input});
+            options.workingFolder = disk.path();
+            expectRefused(runProgram(DAPLOW, options), message,
+                          std::string(row.name) + (input == bad ? ", bad input" : ""));
+        }
+    }
+    EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{});
+}
+
+TEST_F(DaplowAudioTest, GivesTheTrueReasonWhenTheDiskFills)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_SEES_NO_SMALL_DISK;
+    const SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    // 3,000 frames: 87 kB of recording, more than the disk holds.
+    const std::string recording = folder.write("long.dvtool", testRecording(0x00, 3000).bytes());
+    const std::string made = disk.path() + "/made.dvtool";
+    const std::string older = disk.path() + "/older.dvtool";
+    {
+        std::FILE* file = std::fopen(older.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("older", file);
+        std::fclose(file);
+    }
+    for (const std::string& output : {made, older}) {
+        const RunResult result = run({"-o", output, "N0CALL_B", recording});
+        EXPECT_EQ(result.exitStatus, 1) << output;
+        EXPECT_EQ(result.standardError,
+                  "daplow: unable to write the file \"" + output + "\": No space left on device\n");
+        EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"older.dvtool"}) << output;
+        EXPECT_EQ(readFile(older), "older") << output;
+    }
+}
+
+TEST_F(DaplowAudioTest, GivesTheTrueReasonAtTheFileSizeLimit)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << "Wine does not pass a file size limit on to a Windows program";
+    const std::string recording = folder.write("long.dvtool", testRecording(0x00, 3000).bytes());
+    const std::string made = folder.path + "/made.dvtool";
+    // The limit is the program's alone: its messages go through a pipe to cat,
+    // which writes them to the runner's file.
+    ProgramOptions options;
+    options.hostTool = true;
+    options.arguments = {"-c",
+                         "{ (ulimit -f 32; exec " + shellCommandOf(DAPLOW) + " -o " + quotedForShell(made) +
+                             " N0CALL_B " + quotedForShell(recording) +
+                             ") 2>&1; echo \"exit status $?\"; } | cat"};
+    ProgramRun daplow("/bin/sh", options);
+    daplow.wait();
+    expectNoFaultReport(daplow);
+    std::string said = daplow.standardOutput();
+    EXPECT_EQ(shellExitStatus(said), 1) << said;
+    EXPECT_EQ(said, "daplow: unable to write the file \"" + made + "\": File too large\n");
+    EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"long.dvtool"});
+}
+
 TEST_F(DaplowAudioTest, LaysATextMessageOverAudio)
 {
     const std::string wav =
         audioFile("speech.wav", {"WAV", WAV_FLOAT, 48000, 2}, toneOf(440, 0.5, 1.0, 48000));
     const RunResult result = run({"-text", "HELLO", "N0CALL_B", wav});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const std::vector<Datagram> stream = receiveStream(50);
-    ASSERT_EQ(stream.size(), 2u + 50u + 1u);
+    const std::vector<Datagram> stream = receiveStream(50 + LAG);
+    ASSERT_EQ(stream.size(), 2u + 50u + LAG + 1u);
     SlowDataDecoder decoder;
     for (size_t i = 2; i < 2 + 50; ++i) {
         const unsigned number = stream[i].bytes[SEQUENCE_OFFSET] & FRAME_NUMBER_MASK;
@@ -491,7 +753,7 @@ TEST_F(DaplowAudioTest, SendsAPositionOverAudioFromTheRepeatersOwnCall)
     const RunResult result = run(arguments);
     const int64_t after = testClockSeconds();
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const size_t frames = 147;
+    const size_t frames = 147 + LAG;
     const std::vector<Datagram> stream = receiveStream(frames);
     ASSERT_EQ(stream.size(), 2 + frames + 1);
     // The first superframe carries blank text: audio has no text of its own.
@@ -527,7 +789,7 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
         GTEST_SKIP() << why;
     const std::string wav =
         audioFile("speech.wav", {"WAV", WAV_INT16, 44100, 2}, toneOf(440, 0.5, SECONDS, 44100));
-    const std::string recording = folder.write("id.dvtool", recordingOf(0x00, 3).bytes());
+    const std::string recording = folder.write("id.dvtool", testRecording(0x00, 3).bytes());
     const std::string made = folder.path + "/made.dvtool";
     struct Row {
         const char* name;
@@ -535,7 +797,7 @@ TEST_F(DaplowAudioTest, RunsUnderMemcheckWithoutAnErrorLiveAndIntoARecording)
         size_t frames; // sent
     };
     const Row rows[] = {
-        {"live", {"-text", "HELLO", "N0CALL_B", wav, recording}, FRAMES + 3},
+        {"live", {"-text", "HELLO", "N0CALL_B", wav, recording}, FRAMES + LAG + 3},
         {"into a recording", {"-o", made, "N0CALL_B", recording, wav}, 0},
         {"a file that will not play", {"-o", made, "N0CALL_B", wav, folder.write("bad.wav", "NOT AUDIO")}, 0},
     };
@@ -663,7 +925,7 @@ TEST_F(DaplowAudioTest, AStopSignalEndsAReadOfAPipeWhileAudioAfterItIsEncoded)
 {
     if (isWindowsProgram(DAPLOW))
         GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
-    const std::string recording = folder.write("first.dvtool", recordingOf(0x00, 6).bytes());
+    const std::string recording = folder.write("first.dvtool", testRecording(0x00, 6).bytes());
     const std::string wav =
         audioFile("after.wav", {"WAV", WAV_INT16, 48000, 2}, toneOf(440, 0.5, 20.0, 48000));
     PipeFile pipe(folder.path + "/later");

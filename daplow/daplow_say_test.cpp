@@ -25,6 +25,7 @@
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/tested_program.h"
+#include "voice/voice_encoder.h"
 
 namespace dstar {
 
@@ -41,8 +42,9 @@ const std::string LINUX_DAPLOW = DAPLOW_PATH;
 const char READS_DEBIANS_DATA[] = "a Linux daplow reads Debian's espeak-ng-data, not a folder beside it";
 
 const std::string SENTENCE = "net tonight at 19:59 on 439.975, this is N0CALL";
-// Some 1.5 s of speech, for the tests of what comes after it in the stream.
-const std::string SHORT_SENTENCE = "net tonight at eight";
+// Some one to two seconds of speech, for the tests that send it live: its
+// frames cross two superframes, which carry a whole text message.
+const std::string SHORT_SENTENCE = "net tonight";
 
 // The header of a stream that N0CALL B sends in its own name, from its flags to
 // its suffix.
@@ -128,7 +130,7 @@ protected:
 TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
 {
     const std::string made = folder.path + "/say.dvtool";
-    const RunResult result = run({"-say", SENTENCE, "-o", made, "N0CALL_B"});
+    const RunResult result = run({"-say", SHORT_SENTENCE, "-o", made, "N0CALL_B"});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
     EXPECT_EQ(receiver->takeQueued().size(), 0u) << "something was sent";
@@ -136,17 +138,17 @@ TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["header_accepted"], true);
     EXPECT_EQ(report["stop"]["reason"], "end of file");
-    // Some three to six seconds of speech: a frame every 20 ms.
+    // Some one to two seconds of speech: a frame every 20 ms.
     const size_t frames = report["frames"].get<size_t>();
-    EXPECT_GT(frames, 150u);
-    EXPECT_LT(frames, 500u);
+    EXPECT_GT(frames, 42u);
+    EXPECT_LT(frames, 150u);
     EXPECT_EQ(report["records_found"], frames + 1);
 
     // Played, it is the stream that daplow -say sends live, from the repeater's own
     // header, but for the stream identifier.
     ASSERT_EQ(run({"N0CALL_B", made}).exitStatus, 0);
     const std::vector<Datagram> replayed = receiveStream(frames);
-    ASSERT_EQ(run({"-say", SENTENCE, "N0CALL_B"}).exitStatus, 0);
+    ASSERT_EQ(run({"-say", SHORT_SENTENCE, "N0CALL_B"}).exitStatus, 0);
     const std::vector<Datagram> sent = receiveStream(frames);
     ASSERT_EQ(sent.size(), 2 + frames + 1);
     ASSERT_EQ(replayed.size(), sent.size());
@@ -162,7 +164,8 @@ TEST_F(DaplowSayTest, WritesTheSpokenTextAsARecordingThatTheProjectReads)
 TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
 {
     const size_t spoken = framesOf(SHORT_SENTENCE);
-    ASSERT_GT(spoken, 0u);
+    // The text message is whole in the first superframe's slow data.
+    ASSERT_GT(spoken, SUPERFRAME_LENGTH);
     const std::string recording =
         folder.write("id.dvtool", RecordingBuilder(5).header().frames(0x00, 4).bytes());
     const std::string wav = folder.path + "/tone.wav";
@@ -173,7 +176,12 @@ TEST_F(DaplowSayTest, SpeaksBeforeTheFilesGivenWithTheTextMessageAndPosition)
         size_t frames;
     };
     const Row rows[] = {
-        {"then a recording and audio", {"-say", SHORT_SENTENCE, "N0CALL_B", recording, wav}, spoken + 4 + 50},
+        // The speech alone ends its stream with the frames that bring out the
+        // encoder's lag: before a recording as well, and after the audio that ends
+        // the stream; before audio there are none.
+        {"then a recording and audio",
+         {"-say", SHORT_SENTENCE, "N0CALL_B", recording, wav},
+         spoken + 4 + 50 + VoiceEncoder::LAG_FRAMES},
         {"with a text message", {"-text", "NET TONIGHT", "-say", SHORT_SENTENCE, "N0CALL_B"}, spoken},
         {"with a position",
          {"-say", SHORT_SENTENCE, "-position", "51.5074,-0.1278", "N0CALL_B", wav},
@@ -264,9 +272,9 @@ TEST_F(DaplowSayTest, RefusesBadTextBeforeSendingOrWritingAnything)
     // A bad file after a good text: nothing is sent either.
     const std::string bad = folder.write("bad.wav", "NOT AUDIO");
     expectRefused(run({"-say", SENTENCE, "N0CALL_B", bad}),
-                  "daplow: unable to play the file \"" + bad +
-                      "\": it is neither a DVTOOL recording nor audio that libsndfile reads (Format not "
-                      "recognised), exiting\n",
+                  "daplow: \"" + bad +
+                      "\": it is neither a DVTOOL recording nor audio that libsndfile reads\n"
+                      "daplow: unable to open one of the files, exiting\n",
                   "a bad file after the text");
 }
 

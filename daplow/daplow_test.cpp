@@ -24,11 +24,13 @@
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
 #include "testing/pipe_file.h"
+#include "testing/position_refusals.h"
 #include "testing/program_run.h"
 #include "testing/recording_builder.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
 #include "testing/stream_checks.h"
+#include "testing/test_recording.h"
 #include "testing/tested_program.h"
 
 namespace dstar {
@@ -39,44 +41,19 @@ const std::string DAPLOW = programUnderTest(DAPLOW_PATH);
 
 const std::string USAGE_LINE =
     "daplow: invalid command line usage: daplow <repeater> <file1> <file2> ..., exiting\n";
-// The refusal of a file that cannot be opened, and of one that will not play,
-// which name it and say why.
-std::string unopenedLine(const std::string& file, const std::string& reason)
+// The refusal of a file that cannot be opened, or will not play: a line that
+// names it and says why, then the fixed line that scripts look for.
+std::string refusedFileLines(const std::string& file, const std::string& why)
 {
-    return "daplow: unable to open the file \"" + file + "\": " + reason + ", exiting\n";
-}
-std::string unplayableLine(const std::string& file, const std::string& why)
-{
-    return "daplow: unable to play the file \"" + file + "\": " + why + ", exiting\n";
+    return "daplow: \"" + file + "\": " + why + "\ndaplow: unable to open one of the files, exiting\n";
 }
 
 const std::string MISSING = "No such file or directory";
 const std::string AN_OPTION_AFTER_THE_REPEATER = " (options stand before the repeater)";
 const std::string NO_HEADER = "it is a DVTOOL recording that does not begin with a header record";
 const std::string CUT_HEAD = "it is a DVTOOL recording cut short in its head";
-const std::string NEITHER =
-    "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)";
+const std::string NEITHER = "it is neither a DVTOOL recording nor audio that libsndfile reads";
 const std::string END_PATTERN_HEX = "55 55 55 55 C8 7A 00 00 00 00 00 00";
-
-// The radio header of the recordings of these tests: from DL1ABC (flags 40 00 00,
-// suffix ID51), recorded through another repeater.
-RadioHeader recordedRadio()
-{
-    RadioHeader radio;
-    radio.flags[0] = 0x40;
-    radio.rpt2 = "DB0XYZ B";
-    radio.rpt1 = "DB0XYZ G";
-    radio.my = "DL1ABC  ";
-    radio.suffix = "ID51";
-    return radio;
-}
-
-// A recording with that header and frames numbered from first.
-RecordingBuilder recordingOf(uint8_t first, size_t frames)
-{
-    const RadioHeader radio = recordedRadio();
-    return RecordingBuilder(uint32_t(frames + 1)).header(radio).frames(first, frames);
-}
 
 std::string sequenceBytesOf(const std::vector<Datagram>& stream)
 {
@@ -111,7 +88,7 @@ protected:
 
 TEST_F(DaplowTest, ReplaysARecordingByteForByte)
 {
-    const RecordingBuilder recording = recordingOf(0x00, 21);
+    const RecordingBuilder recording = testRecording(0x00, 21);
     const RunResult result = run({"N0CALL_B", folder.write("one.dvtool", recording.bytes())});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
@@ -147,7 +124,7 @@ TEST_F(DaplowTest, ReplaysARecordingByteForByte)
 
 TEST_F(DaplowTest, KeepsEveryFrameAndTheEndFrameOnTheGrid)
 {
-    const RunResult result = run({"N0CALL_B", folder.write("one.dvtool", recordingOf(0x00, 21).bytes())});
+    const RunResult result = run({"N0CALL_B", folder.write("one.dvtool", testRecording(0x00, 21).bytes())});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     const std::vector<Datagram> stream = receiveStream(21);
     ASSERT_EQ(stream.size(), 2u + 21u + 1u);
@@ -166,28 +143,28 @@ TEST_F(DaplowTest, PlaysSeveralRecordingsAsOneStream)
     };
     const Row rows[] = {
         {"twice the same superframe",
-         {recordingOf(0x00, 21).bytes(), recordingOf(0x00, 21).bytes()},
+         {testRecording(0x00, 21).bytes(), testRecording(0x00, 21).bytes()},
          numbered(0, 21) + numbered(0, 21) + "40",
          42},
         {"numbering passed on, not renumbered",
-         {recordingOf(0x00, 3).bytes(), recordingOf(0x05, 2).bytes()},
+         {testRecording(0x00, 3).bytes(), testRecording(0x05, 2).bytes()},
          "00 01 02 05 06 47",
          5},
         {"a recorded end frame goes out as a frame",
-         {recordingOf(0x00, 20).data(0x54).bytes()},
+         {testRecording(0x00, 20).data(0x54).bytes()},
          numbered(0, 20) + "14 40",
          21},
         {"a later file that gives no frame is passed over",
-         {recordingOf(0x00, 2).bytes(), RecordingBuilder().header().bytes(), RecordingBuilder().bytes(),
-          recordingOf(0x10, 1).bytes()},
+         {testRecording(0x00, 2).bytes(), RecordingBuilder().header().bytes(), RecordingBuilder().bytes(),
+          testRecording(0x10, 1).bytes()},
          "00 01 10 51",
          3},
         {"a file cut short plays to its cut",
-         {recordingOf(0x00, 3).cut(1).bytes(), recordingOf(0x10, 1).bytes()},
+         {testRecording(0x00, 3).cut(1).bytes(), testRecording(0x10, 1).bytes()},
          "00 01 10 51",
          3},
         {"a later header refused: its frames still play",
-         {recordingOf(0x00, 1).bytes(),
+         {testRecording(0x00, 1).bytes(),
           RecordingBuilder().header(RadioHeader(), CheckValue::ZERO).data(0x10).bytes()},
          "00 10 51",
          2},
@@ -239,7 +216,7 @@ TEST_F(DaplowTest, NumbersItsEndFrameAfterTheLastFrameSent)
         {"0xFF", {0xFF}, "BF 40"},
     };
     for (const Row& row : rows) {
-        RecordingBuilder recording = recordingOf(0, 0);
+        RecordingBuilder recording = testRecording(0, 0);
         for (uint8_t sequence : row.recorded)
             recording.data(sequence);
         const RunResult result = run({"N0CALL_B", folder.write("file", recording.bytes())});
@@ -268,7 +245,7 @@ TEST_F(DaplowTest, AddressesTheRepeaterNamedOnTheCommandLine)
         {"short", "n0c", "N0C     ", "N0C    G"},
         {"underscores before the cut", "n0call__xyz", "N0CALL  ", "N0CALL G"},
     };
-    const std::string path = folder.write("file", recordingOf(0, 1).bytes());
+    const std::string path = folder.write("file", testRecording(0, 1).bytes());
     for (const Row& row : rows) {
         const RunResult result = run({row.repeater, path});
         EXPECT_EQ(result.exitStatus, 0) << row.name << ": " << result.standardError;
@@ -287,14 +264,8 @@ TEST_F(DaplowTest, AddressesTheRepeaterNamedOnTheCommandLine)
 
 TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
 {
-    const std::string good = folder.write("good.dvtool", recordingOf(0, 1).bytes());
-    struct Row {
-        const char* name;
-        std::vector<std::string> arguments;
-        Environment environment;
-        std::string standardError;
-    };
-    const Row rows[] = {
+    const std::string good = folder.write("good.dvtool", testRecording(0, 1).bytes());
+    const std::vector<Refusal> rows = {
         {"no arguments", {}, UTF8_LOCALE, USAGE_LINE},
         {"repeater alone", {"N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
         {"a mistyped option in the repeater's place", {"--hlep", good}, UTF8_LOCALE, USAGE_LINE},
@@ -313,7 +284,7 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"-text after the repeater names a file",
          {"N0CALL_B", "-text", good},
          UTF8_LOCALE,
-         unopenedLine("-text", MISSING + AN_OPTION_AFTER_THE_REPEATER)},
+         refusedFileLines("-text", MISSING + AN_OPTION_AFTER_THE_REPEATER)},
         {"Latin-1 text in a UTF-8 locale",
          {"-text", "h\xE9llo", "N0CALL_B", good},
          UTF8_LOCALE,
@@ -321,29 +292,29 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
         {"first file missing",
          {"N0CALL_B", folder.path + "/missing", good},
          UTF8_LOCALE,
-         unopenedLine(folder.path + "/missing", MISSING)},
+         refusedFileLines(folder.path + "/missing", MISSING)},
         {"first file without the magic",
          {"N0CALL_B", folder.write("plain", RecordingBuilder::raw(textBytes("DVTOOX0000")).header().bytes()),
           good},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/plain", NEITHER)},
+         refusedFileLines(folder.path + "/plain", NEITHER)},
         {"first file beginning with a voice record",
          {"N0CALL_B", folder.write("voice", RecordingBuilder().data(0).header().bytes())},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/voice", NO_HEADER)},
+         refusedFileLines(folder.path + "/voice", NO_HEADER)},
         {"first file without records",
          {"N0CALL_B", folder.write("head", RecordingBuilder().bytes())},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/head", NO_HEADER)},
+         refusedFileLines(folder.path + "/head", NO_HEADER)},
         {"first file empty",
          {"N0CALL_B", folder.write("empty", Bytes())},
          UTF8_LOCALE,
-         unplayableLine(folder.path + "/empty", "it is empty")},
+         refusedFileLines(folder.path + "/empty", "it is empty")},
         {"first file a folder",
          {"N0CALL_B", folder.path},
          UTF8_LOCALE,
-         unplayableLine(folder.path, "it is a folder")},
-        {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, unopenedLine("", MISSING)},
+         refusedFileLines(folder.path, "it is a folder")},
+        {"empty file name", {"N0CALL_B", ""}, UTF8_LOCALE, refusedFileLines("", MISSING)},
         {"Latin-1 file name in a UTF-8 locale",
          {"N0CALL_B", good, folder.path + "/\xE9t\xE9"},
          UTF8_LOCALE,
@@ -353,16 +324,7 @@ TEST_F(DaplowTest, RefusesBadInputWithoutSendingAnything)
          C_LOCALE,
          "daplow: argument 1 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
-    std::string leftOut;
-    for (const Row& row : rows) {
-        if (!reachesTheProgramAsGiven(DAPLOW, row.arguments, row.environment)) {
-            leftOut += std::string(" \"") + row.name + "\"";
-            continue;
-        }
-        expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
-    }
-    if (!leftOut.empty())
-        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
+    expectEachRefused(DAPLOW, rows);
 }
 
 TEST_F(DaplowTest, LaysATextMessageOverTheReplayByEachFramesOwnNumber)
@@ -593,29 +555,36 @@ protected:
     }
 };
 
-TEST_F(DaplowPositionTest, LaysThePositionBetweenTheRecordedTextSuperframesByteForByte)
-{
-    const std::vector<PositionCase>& cases = positionCases();
-    for (size_t row = 0; row < cases.size(); ++row) {
-        const PositionCase& position = cases[row];
-        // The source is the recorded my call as sent, with its eighth character as the SSID.
-        RadioHeader radio = recordedRadio();
-        radio.my = row % 2 == 1 ? "DL1ABC B" : "DL1ABC  ";
-        const std::string source = row % 2 == 1 ? "DL1ABC-B" : "DL1ABC";
-        const std::string name = std::string(position.name) + ", from " + radio.my;
-        std::vector<std::string> options = {"-position", position.position};
-        const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
-        options.insert(options.end(), symbolAndComment.begin(), symbolAndComment.end());
-        const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
-        std::vector<Frames> frames = {{0, 21, Carried::RECORDED}};
-        for (size_t s = 0; s < gpsSuperframes; ++s)
-            frames.push_back({0, 21, Carried(size_t(Carried::SENTENCE0) + s)});
-        frames.push_back({0, 21, Carried::RECORDED});
-        expectReplay(name, options, radio, Recorded::TEXT, frames, source, position);
-    }
-}
+// One row of positionCases() a test, so that the rows run side by side.
+class DaplowPositionRowTest : public DaplowPositionTest, public ::testing::WithParamInterface<size_t> { };
 
-TEST_F(DaplowPositionTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFramesOwnNumber)
+TEST_P(DaplowPositionRowTest, LaysThePositionBetweenTheRecordedTextSuperframesByteForByte)
+{
+    const size_t row = GetParam();
+    const PositionCase& position = positionCases()[row];
+    // The source is the recorded my call as sent, with its eighth character as the SSID.
+    RadioHeader radio = recordedRadio();
+    radio.my = row % 2 == 1 ? "DL1ABC B" : "DL1ABC  ";
+    const std::string source = row % 2 == 1 ? "DL1ABC-B" : "DL1ABC";
+    const std::string name = std::string(position.name) + ", from " + radio.my;
+    std::vector<std::string> options = {"-position", position.position};
+    const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
+    options.insert(options.end(), symbolAndComment.begin(), symbolAndComment.end());
+    const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
+    std::vector<Frames> frames = {{0, 21, Carried::RECORDED}};
+    for (size_t s = 0; s < gpsSuperframes; ++s)
+        frames.push_back({0, 21, Carried(size_t(Carried::SENTENCE0) + s)});
+    frames.push_back({0, 21, Carried::RECORDED});
+    expectReplay(name, options, radio, Recorded::TEXT, frames, source, position);
+}
+INSTANTIATE_TEST_SUITE_P(EveryPosition, DaplowPositionRowTest,
+                         ::testing::Range(size_t(0), positionCases().size()));
+
+// One row of its table a test, so that the rows run side by side.
+constexpr size_t TURN_ROWS = 6;
+class DaplowTurnsTest : public DaplowPositionTest, public ::testing::WithParamInterface<size_t> { };
+
+TEST_P(DaplowTurnsTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFramesOwnNumber)
 {
     // London from DL1ABC: a sentence of two superframes.
     const PositionCase& london = positionCases()[0];
@@ -683,9 +652,11 @@ TEST_F(DaplowPositionTest, TakesTurnsOfTextAndSentenceThroughTheReplayByEachFram
           {0, 21, Carried::SENTENCE1},
           {0, 21, Carried::RECORDED}}},
     };
-    for (const Row& row : rows)
-        expectReplay(row.name, row.options, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
+    static_assert(sizeof rows / sizeof rows[0] == TURN_ROWS, "a test for each row");
+    const Row& row = rows[GetParam()];
+    expectReplay(row.name, row.options, recordedRadio(), row.recordedText, row.frames, "DL1ABC", london);
 }
+INSTANTIATE_TEST_SUITE_P(EveryTurn, DaplowTurnsTest, ::testing::Range(size_t(0), TURN_ROWS));
 
 TEST_F(DaplowPositionTest, LetsNoRecordedGpsDataThroughBesideTheSentence)
 {
@@ -782,81 +753,28 @@ TEST_F(DaplowPositionTest, TakesAnOptionsValueAfterAnEqualsSignOrJoinedToItsName
 
 TEST_F(DaplowTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
 {
-    const std::string good = folder.write("good.dvtool", recordingOf(0, 1).bytes());
-    const std::string comment44(44, 'c');
-    struct Row {
-        const char* name;
-        std::vector<std::string> options; // before the repeater
-        std::string standardError;
-    };
-    const Row rows[] = {
-        {"latitude above 90",
-         {"-position", "90.0001,0"},
-         "daplow: latitude \"90.0001\" is outside -90 to 90, exiting\n"},
-        {"latitude below -90",
-         {"-position", "-91,0"},
-         "daplow: latitude \"-91\" is outside -90 to 90, exiting\n"},
-        {"longitude above 180",
-         {"-position", "0,180.5"},
-         "daplow: longitude \"180.5\" is outside -180 to 180, exiting\n"},
-        {"longitude below -180",
-         {"-position", "0,-181"},
-         "daplow: longitude \"-181\" is outside -180 to 180, exiting\n"},
-        {"latitude not a number",
-         {"-position", "north,0"},
-         "daplow: latitude \"north\" is not a decimal number of degrees, exiting\n"},
-        {"longitude with an exponent",
-         {"-position", "0,1e2"},
-         "daplow: longitude \"1e2\" is not a decimal number of degrees, exiting\n"},
-        {"no comma", {"-position", "51.5"}, "daplow: position \"51.5\" is not LAT,LON, exiting\n"},
-        {"three parts", {"-position", "51,0,0"}, "daplow: position \"51,0,0\" is not LAT,LON, exiting\n"},
-        {"a comment of 20000 characters, cut in the refusal",
-         {"-position", "0,0", "-comment", std::string(20000, 'c')},
-         "daplow: comment \"" + std::string(64, 'c') +
-             "\"... (20000 characters) is longer than 43 characters, exiting\n"},
-        {"symbol of one character",
-         {"-position", "0,0", "-symbol", "D"},
-         "daplow: symbol \"D\" is not two printable characters, exiting\n"},
-        {"symbol with a space",
-         {"-position", "0,0", "-symbol", " &"},
-         "daplow: symbol \" &\" is not two printable characters, exiting\n"},
-        {"comment of 44 characters",
-         {"-comment", comment44, "-position", "0,0"},
-         "daplow: comment \"" + comment44 + "\" is longer than 43 characters, exiting\n"},
-        {"comment outside ASCII",
-         {"-position", "0,0", "-comment", "caf\xC3\xA9"},
-         "daplow: comment \"caf\\xE9\" is not printable ASCII, exiting\n"},
-        {"a bad position with -text",
-         {"-text", "HI", "-position", "0,200"},
-         "daplow: longitude \"200\" is outside -180 to 180, exiting\n"},
-        {"a bad position after an equals sign",
-         {"-position=0,200"},
-         "daplow: longitude \"200\" is outside -180 to 180, exiting\n"},
-        {"a bad symbol joined to its name",
-         {"-position", "0,0", "-symbolD"},
-         "daplow: symbol \"D\" is not two printable characters, exiting\n"},
-        {"an empty position after an equals sign",
-         {"-position="},
-         "daplow: position \"\" is not LAT,LON, exiting\n"},
-        {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
-        {"-comment without -position", {"-text", "HI", "-comment", "hello"}, USAGE_LINE},
-        {"-position given twice", {"-position", "0,0", "-position", "1,1"}, USAGE_LINE},
-        {"-position given twice, once after an equals sign",
-         {"-position=0,0", "-position", "1,1"},
-         USAGE_LINE},
-        {"-symbol given twice", {"-position", "0,0", "-symbol", "D&", "-symbol", "/-"}, USAGE_LINE},
-        {"-comment given twice", {"-position", "0,0", "-comment", "a", "-comment", "b"}, USAGE_LINE},
-        {"-text given twice around -position", {"-text", "A", "-position", "0,0", "-text", "B"}, USAGE_LINE},
-    };
-    for (const Row& row : rows) {
-        std::vector<std::string> arguments = row.options;
+    const std::string good = folder.write("good.dvtool", testRecording(0, 1).bytes());
+    // What skerrin refuses alike, then daplow's own.
+    std::vector<PositionRefusal> rows = positionRefusals();
+    rows.insert(
+        rows.end(),
+        {
+            {"a bad position with -text",
+             {"-text", "HI", "-position", "0,200"},
+             "longitude \"200\" is outside -180 to 180"},
+            {"-comment with -text, without -position", {"-text", "HI", "-comment", "hello"}, ""},
+            {"-position given twice, once after an equals sign", {"-position=0,0", "-position", "1,1"}, ""},
+            {"-text given twice around -position", {"-text", "A", "-position", "0,0", "-text", "B"}, ""},
+        });
+    for (const PositionRefusal& row : rows) {
+        std::vector<std::string> arguments = row.options; // before the repeater
         arguments.insert(arguments.end(), {"N0CALL_B", good});
-        expectRefused(run(arguments), row.standardError, row.name);
+        expectRefused(run(arguments), refusalLine("daplow", row, USAGE_LINE), row.name);
     }
     // Without its value, -position is taken for the repeater; after the repeater it names a file.
     expectRefused(run({"-position", "N0CALL_B", good}), USAGE_LINE, "-position without its value");
     expectRefused(run({"N0CALL_B", "-position", "0,0", good}),
-                  unopenedLine("-position", MISSING + AN_OPTION_AFTER_THE_REPEATER),
+                  refusedFileLines("-position", MISSING + AN_OPTION_AFTER_THE_REPEATER),
                   "-position after the repeater");
 }
 
@@ -934,14 +852,15 @@ TEST_F(DaplowTest, RefusesALaterFileThatCannotBePlayedBeforeSendingAnything)
     const std::string text = folder.write("text.txt", textBytes("NOT A RECORDING"));
     const std::string shortFile = folder.write("short", RecordingBuilder().cut(1).bytes());
     const Row rows[] = {
-        {"missing", folder.path + "/missing.dvtool", unopenedLine(folder.path + "/missing.dvtool", MISSING)},
-        {"without the magic", text, unplayableLine(text, NEITHER)},
-        {"empty name", "", unopenedLine("", MISSING)},
-        {"a folder", folder.path, unplayableLine(folder.path, "it is a folder")},
-        {"shorter than the file head", shortFile, unplayableLine(shortFile, CUT_HEAD)},
+        {"missing", folder.path + "/missing.dvtool",
+         refusedFileLines(folder.path + "/missing.dvtool", MISSING)},
+        {"without the magic", text, refusedFileLines(text, NEITHER)},
+        {"empty name", "", refusedFileLines("", MISSING)},
+        {"a folder", folder.path, refusedFileLines(folder.path, "it is a folder")},
+        {"shorter than the file head", shortFile, refusedFileLines(shortFile, CUT_HEAD)},
     };
-    const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
-    const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());
+    const std::string first = folder.write("first", testRecording(0x00, 2).bytes());
+    const std::string third = folder.write("third", testRecording(0x10, 2).bytes());
     for (const Row& row : rows) {
         expectRefused(run({"N0CALL_B", first, row.file, third}), row.standardError, row.name);
         expectRefused(run({"-text", "HI", "N0CALL_B", first, third, row.file}), row.standardError,
@@ -968,8 +887,8 @@ TEST_F(DaplowTest, EndsTheStreamAtALaterFileThatCannotBeOpenedAndSaysSo)
          "it is not a DVTOOL recording"},
         {"a pipe that gives nothing, after -text", {"-text", "HI"}, Bytes(), "it is not a DVTOOL recording"},
     };
-    const std::string first = folder.write("first", recordingOf(0x00, 2).bytes());
-    const std::string third = folder.write("third", recordingOf(0x10, 2).bytes());
+    const std::string first = folder.write("first", testRecording(0x00, 2).bytes());
+    const std::string third = folder.write("third", testRecording(0x10, 2).bytes());
     for (const Row& row : rows) {
         PipeFile pipe(folder.path + "/later" + std::to_string(&row - rows));
         std::vector<std::string> arguments = row.options;
@@ -1000,7 +919,7 @@ TEST_F(DaplowTest, ReadsEachRecordingAsItsFramesFallDue)
     PipeFile pipe(folder.path + "/recording");
     ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", pipe.path()}));
     ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << "the program never opened its recording";
-    ASSERT_TRUE(pipe.write(recordingOf(0x00, 5).bytes()));
+    ASSERT_TRUE(pipe.write(testRecording(0x00, 5).bytes()));
 
     std::vector<Datagram> stream = receiver->receive(2 + 5, WAIT_MS);
     EXPECT_EQ(stream.size(), 2u + 5u) << "the frames written so far were not sent";
@@ -1024,7 +943,7 @@ TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenAPipeStallsAndSaysSo)
     // pipe holds), then nothing until daplow has ended, however long that takes:
     // far longer than the limit. What is sent must be one whole stream, and
     // nothing of what the writer gives after it.
-    const Bytes written = recordingOf(0x00, 5).bytes();
+    const Bytes written = testRecording(0x00, 5).bytes();
     const Bytes rest = RecordingBuilder::raw({}).frames(0x05, 16).bytes();
     struct Row {
         const char* name;
@@ -1064,6 +983,43 @@ TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenAPipeStallsAndSaysSo)
     ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
+// A later file that is a pipe is opened, and its head read, within the same time
+// as its frames: a writer that never opens it, or opens it and is slow to begin,
+// ends the stream there with its end frame, rather than leaving it to the gateway's
+// timeout (after which its frames would make a second stream without a header).
+TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenALaterPipeIsSlowToGiveItsHead)
+{
+    if (isWindowsProgram(DAPLOW))
+        GTEST_SKIP() << WINE_READS_NO_NAMED_PIPE;
+    const std::string first = folder.write("first.dvtool", testRecording(0x00, 5).bytes());
+    struct Row {
+        const char* name;
+        bool writerOpens; // and writes nothing until daplow has ended
+    };
+    const Row rows[] = {{"a writer that never opens the pipe", false}, {"a writer slow to begin", true}};
+    for (const Row& row : rows) {
+        PipeFile pipe(folder.path + "/later-" + std::to_string(&row - rows));
+        ProgramRun program(DAPLOW, optionsOf({"N0CALL_B", first, pipe.path()}));
+        if (row.writerOpens) {
+            ASSERT_TRUE(pipe.waitForReader(WAIT_MS)) << row.name << ": the program never opened the pipe";
+        }
+        EXPECT_EQ(program.wait(), 1) << row.name;
+        expectNoFaultReport(program, row.name);
+        EXPECT_EQ(program.standardError(),
+                  "daplow: the file \"" + pipe.path() +
+                      "\" gave no frame for 750 ms; the stream was ended there, with its end frame\n")
+            << row.name;
+        const std::vector<Datagram> stream = receiveStream(5);
+        ASSERT_EQ(stream.size(), 2u + 5u + 1u) << row.name << ": " << sequenceBytesOf(stream);
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
+                  numbered(0, 5) + "45")
+            << row.name << ": the first file's frames, then the end frame";
+        EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << row.name;
+        // The pipe's writer, if any, may then write: nothing of it is sent.
+        EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name;
+    }
+}
+
 TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
 {
     struct Row {
@@ -1084,7 +1040,7 @@ TEST_F(DaplowTest, OpensFileNamesAsTheUserGaveThem)
     if (latin1Built)
         rows.push_back({"Latin-1 name in a Latin-1 locale", "\xE9t\xE9.dvtool", latin1});
     for (const Row& row : rows) {
-        folder.write(row.fileName, recordingOf(0x00, 1).bytes());
+        folder.write(row.fileName, testRecording(0x00, 1).bytes());
         ProgramOptions options = optionsOf({"N0CALL_B", row.fileName, row.fileName}, row.environment);
         options.workingFolder = folder.path;
         const RunResult result = runProgram(DAPLOW, options);

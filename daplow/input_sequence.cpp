@@ -28,6 +28,35 @@ std::array<uint8_t, SLOW_DATA_LENGTH> fillerSlowData()
     return bytes;
 }
 
+// The bytes of a file opened by its name as given, for libsndfile to read through.
+AudioBytes bytesOf(std::unique_ptr<wxFFile> opened)
+{
+    const std::shared_ptr<wxFFile> file(std::move(opened));
+    AudioBytes bytes;
+    bytes.length = [file]() -> int64_t {
+        wxLogNull quiet;
+        return file->Length();
+    };
+    bytes.seek = [file](int64_t offset, int whence) -> int64_t {
+        wxLogNull quiet;
+        const wxSeekMode mode = whence == SEEK_SET ? wxFromStart
+            : whence == SEEK_CUR                   ? wxFromCurrent
+                                                   : wxFromEnd;
+        if (!file->Seek(offset, mode))
+            return -1;
+        return file->Tell();
+    };
+    bytes.read = [file](void* buffer, size_t count) {
+        wxLogNull quiet;
+        return file->Read(buffer, count);
+    };
+    bytes.position = [file]() -> int64_t {
+        wxLogNull quiet;
+        return file->Tell();
+    };
+    return bytes;
+}
+
 } // namespace
 
 InputKind inputKindOf(const uint8_t* start, size_t length)
@@ -55,9 +84,11 @@ bool InputSequence::open(InputFailure& failure)
 {
     if (fileNames.IsEmpty() && !spoken)
         return false;
-    std::vector<std::unique_ptr<AudioFile>> audioFiles;
-    if (spoken)
+    std::vector<AudioInput> sources; // of the audio segments, in their order
+    if (spoken) {
         segments.push_back({0, nullptr, true});
+        sources.push_back({SampleSource(std::move(spoken)), false});
+    }
     wxArrayString run; // the recordings of the segment being gathered
     size_t runStart = 0;
     const auto endRun = [&] {
@@ -77,8 +108,10 @@ bool InputSequence::open(InputFailure& failure)
             continue;
         }
         endRun();
+        if (!sources.empty() && !segments.back().recordings)
+            sources.back().audioFollows = true;
         segments.push_back({index, nullptr});
-        audioFiles.push_back(std::move(audio));
+        sources.push_back({SampleSource(std::move(audio)), false});
     }
     endRun();
 
@@ -95,11 +128,9 @@ bool InputSequence::open(InputFailure& failure)
     } else {
         header = ownHeader(callsign);
     }
-    if (spoken) {
-        encoding = std::make_unique<AudioEncoding>(std::move(spoken), std::move(audioFiles), SPOKEN_AHEAD);
-        encoding->start();
-    } else if (!audioFiles.empty()) {
-        encoding = std::make_unique<AudioEncoding>(std::move(audioFiles));
+    if (!sources.empty()) {
+        encoding = std::make_unique<AudioEncoding>(std::move(sources),
+                                                   segments.front().spoken ? SPOKEN_AHEAD : AUDIO_AHEAD);
         encoding->start();
     }
     return true;
@@ -158,7 +189,7 @@ bool InputSequence::examine(size_t index, InputKind& kind, std::unique_ptr<Audio
     }
     kind = InputKind::OTHER;
     audio.reset(new AudioFile);
-    return audio->open(std::move(file), failure.why);
+    return audio->open(bytesOf(std::move(file)), failure.why);
 }
 
 std::unique_ptr<StreamHeader> InputSequence::takeHeader()

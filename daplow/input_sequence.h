@@ -10,10 +10,12 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "audio/audio_file.h"
 #include "daplow/audio_encoding.h"
 #include "daplow/recording_sequence.h"
 #include "link/stream_header.h"
 #include "link/voice_frame.h"
+#include "speech/speech_synthesis.h"
 
 namespace dstar {
 

@@ -33,7 +33,9 @@ TEST(InputKindOf, TellsARecordingByItsMagicAlone)
 }
 
 // Audio frames are numbered on from the frame before them, wherever it stood in
-// its superframe: after 20, and after a recorded number above 20, at 0.
+// its superframe: after 20, and after a recorded number above 20, at 0. The three
+// frames of audio end the stream: five follow them, that bring out the encoder's
+// lag.
 TEST(InputSequence, NumbersAudioFramesOnFromTheFrameBeforeThem)
 {
     ScratchFolder folder;
@@ -45,11 +47,12 @@ TEST(InputSequence, NumbersAudioFramesOnFromTheFrameBeforeThem)
         std::string frames;
     };
     const Row rows[] = {
-        {"after frame 7", RecordingBuilder().header().frames(5, 3), "05 06 07 08 09 0A"},
-        {"after frame 19", RecordingBuilder().header().frames(19, 1), "13 14 00 01"},
-        {"after frame 20", RecordingBuilder().header().frames(20, 1), "14 00 01 02"},
-        {"after a number above 20", RecordingBuilder().header().data(0x1C), "1C 00 01 02"},
-        {"after a number with its high bits set", RecordingBuilder().header().data(0x83), "83 04 05 06"},
+        {"after frame 7", RecordingBuilder().header().frames(5, 3), "05 06 07 08 09 0A 0B 0C 0D 0E 0F"},
+        {"after frame 19", RecordingBuilder().header().frames(19, 1), "13 14 00 01 02 03 04 05 06"},
+        {"after frame 20", RecordingBuilder().header().frames(20, 1), "14 00 01 02 03 04 05 06 07"},
+        {"after a number above 20", RecordingBuilder().header().data(0x1C), "1C 00 01 02 03 04 05 06 07"},
+        {"after a number with its high bits set", RecordingBuilder().header().data(0x83),
+         "83 04 05 06 07 08 09 0A 0B"},
     };
     for (const Row& row : rows) {
         wxArrayString names;

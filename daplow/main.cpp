@@ -16,8 +16,10 @@
 #include <wx/arrstr.h>
 
 #include "daplow/input_sequence.h"
+#include "daplow/play_report.h"
 #include "daplow/position_overlay.h"
 #include "daplow/recording_output.h"
+#include "daplow/usage.h"
 #include "daplow/voice_sender.h"
 #include "link/argument_decoder.h"
 #include "link/callsign.h"
@@ -31,48 +33,6 @@
 
 using namespace dstar;
 
-namespace {
-
-const char USAGE[] = "invalid command line usage: daplow <repeater> <file1> <file2> ...";
-
-const char HELP[] = "Usage: daplow [-say <text> [-language <code>]] [-o <file>] [-text <text>]\n"
-                    "              [-position <lat,lon> [-symbol <ts>] [-comment <text>]]\n"
-                    "              <repeater> <file1> [<file2> ...]\n"
-                    "       daplow -say <text> [options] <repeater> [<file1> ...]\n"
-                    "\n"
-                    "Plays DVTOOL voice recordings and audio files (WAV, FLAC, Ogg: any that\n"
-                    "libsndfile reads, encoded into D-STAR voice) to a repeater of the D-STAR\n"
-                    "gateway on this host, over UDP to 127.0.0.1 port 40000: in the order given,\n"
-                    "as one stream of one frame every 20 ms.\n"
-                    "\n"
-                    "  -say <text>       speak this text first, before any file (the files may\n"
-                    "                    then be none): callsigns letter by letter, 19:59 as a\n"
-                    "                    time, 439.975 digit by digit; at most 14400 characters\n"
-                    "  -language <code>  the language of -say: en (the default, flite), de, fr,\n"
-                    "                    nl, it, es or ja (espeak-ng)\n"
-                    "  -o <file>         write the stream to this file as a DVTOOL recording, as\n"
-                    "                    fast as it is made, in place of sending it\n"
-                    "  -text <text>      lay this text message over the recorded slow data, filled\n"
-                    "                    with spaces or cut to 20 characters, as skerrin sends it\n"
-                    "  -position <lat,lon>\n"
-                    "                    the station's position in decimal degrees, north and east\n"
-                    "                    positive (51.5074,-0.1278), sent as a D-PRS report that\n"
-                    "                    radios and APRS maps show, in turns with the text\n"
-                    "  -symbol <ts>      its APRS symbol, table then code (default D&)\n"
-                    "  -comment <text>   its comment, printable ASCII, at most 43 characters\n"
-                    "  <repeater>        the repeater's callsign, with _ for a space (N0CALL_B)\n"
-                    "  <file1> ...       DVTOOL recordings or audio files, told apart by what they\n"
-                    "                    hold; every argument after the repeater names a file,\n"
-                    "                    also one that begins with -\n"
-                    "  -h, --help        show this help and exit\n"
-                    "  --version         show the program's version and exit\n"
-                    "\n"
-                    "Each option at most once, before the repeater. The exit status is 0 when every\n"
-                    "text and file was played and every datagram sent (with -o: the recording written).\n"
-                    "More in daplow(1).\n";
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     ProgramFront front("daplow"); // first: it checks standard output at exit, the help's too
@@ -80,7 +40,7 @@ int main(int argc, char** argv)
     // An option can stand only before the repeater: every later argument names a file.
     const char* first = argc > 1 ? argv[1] : "";
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
-        std::fputs(HELP, stdout);
+        std::fputs(DAPLOW_HELP, stdout);
         return 0;
     }
     if (std::strcmp(first, "--version") == 0) {
@@ -124,7 +84,7 @@ int main(int argc, char** argv)
     if (givenTwice || argc < repeaterArgument + leastArguments || argv[repeaterArgument][0] == '-' ||
         ((valueArgument[SYMBOL] != 0 || valueArgument[COMMENT] != 0) && valueArgument[POSITION] == 0) ||
         (valueArgument[LANGUAGE] != 0 && valueArgument[SAY] == 0))
-        return front.refuse(USAGE);
+        return front.refuse(DAPLOW_USAGE);
 
     std::vector<wxString> texts;
     std::string reason;
@@ -134,7 +94,7 @@ int main(int argc, char** argv)
     for (const wxString& text : texts)
         arguments.Add(text);
     if (namesNoRepeater(arguments[repeaterArgument - 1]))
-        return front.refuse(USAGE);
+        return front.refuse(DAPLOW_USAGE);
     const auto valueOf = [&](int option) {
         return arguments[valueArgument[option] - 1].Mid(valueOffset[option]);
     };
@@ -186,11 +146,9 @@ int main(int argc, char** argv)
         output.reset();
         endByCaughtStopSignal();
         // Every argument after the repeater names a file, also one that looks like an option.
-        return front.refuse((failure.unopened ? "unable to open the file " : "unable to play the file ") +
-                            quotedValue(fileNames[failure.index]) + ": " + failure.why +
-                            (argv[repeaterArgument + 1 + failure.index][0] == '-'
-                                 ? " (options stand before the repeater)"
-                                 : ""));
+        return front.refuseWithDetail(
+            refusalOf(failure, fileNames, argv[repeaterArgument + 1 + failure.index][0] == '-'),
+            "unable to open one of the files");
     }
     // The position goes out under the recording's my call as it is sent.
     const StreamHeader* firstHeader = sequence.firstHeader();
@@ -220,35 +178,13 @@ int main(int argc, char** argv)
         if (sequence.endedEarly(failure)) {
             // The stream has ended before this file, or in it: the files asked for
             // were not all played.
-            if (failure.spoken)
-                std::fprintf(stderr,
-                             "daplow: unable to say the text to its end: %s; the stream ended there\n",
-                             failure.why.c_str());
-            else if (failure.unopened)
-                std::fprintf(stderr, "daplow: unable to open the file %s: %s; the stream ended before it\n",
-                             quotedValue(fileNames[failure.index]).c_str(), failure.why.c_str());
-            else if (failure.stalled)
-                // Ended, rather than left to the gateway's timeout: the rest would reach
-                // it as a stream without a header.
-                std::fprintf(stderr,
-                             "daplow: the file %s gave no frame for %d ms; the stream was ended there, "
-                             "with its end frame\n",
-                             quotedValue(fileNames[failure.index]).c_str(),
-                             int(RecordingSequence::STALL_LIMIT_MS));
-            else
-                std::fprintf(stderr,
-                             "daplow: unable to play the file %s to its end: %s; the stream ended there\n",
-                             quotedValue(fileNames[failure.index]).c_str(), failure.why.c_str());
+            std::fprintf(stderr, "daplow: %s\n", earlyEndOf(failure, fileNames).c_str());
             played = false;
         }
         if (positionDropped) {
             // Never in silence: a cron job must learn that the position did not go out.
-            const std::string line = "daplow: the position was not sent whole: a stream needs " +
-                std::to_string(position->framesNeeded()) + " frames for it (" +
-                std::to_string(position->framesNeeded() / SUPERFRAME_LENGTH) +
-                " whole superframes numbered 0 to 20), and this one held " +
-                std::to_string(position->framesLaidOver()) + "\n";
-            std::fputs(line.c_str(), stderr);
+            std::fprintf(stderr, "daplow: %s\n",
+                         positionShortfallOf(position->framesNeeded(), position->framesLaidOver()).c_str());
             played = false;
         }
         if (played && output)

@@ -63,10 +63,10 @@ size_t RecordingFileReader::readUpTo(uint8_t* buffer, size_t length)
     return arrived;
 }
 
-bool RecordingFileReader::open(const wxString& fileName)
+bool RecordingFileReader::open(const wxString& fileName, int64_t deadlineNs)
 {
     unopenedBecause.clear();
-    deadline = 0;
+    deadline = deadlineNs;
     late = false;
     {
         wxLogNull quiet; // the caller says in its own words that the file cannot be played
@@ -76,7 +76,11 @@ bool RecordingFileReader::open(const wxString& fileName)
             return false;
         }
         errno = 0;
-        if (fileName.IsEmpty() || !file.Open(fileName, "rb")) {
+        std::FILE* opened = nullptr;
+        if (deadline != 0 && !fileName.IsEmpty() &&
+            (opened = openWithoutWaitingForAWriter(fileName)) != nullptr)
+            file.Attach(opened, fileName);
+        if (fileName.IsEmpty() || (deadline != 0 ? opened == nullptr : !file.Open(fileName, "rb"))) {
             unopenedBecause = std::strerror(fileName.IsEmpty() || errno == 0 ? ENOENT : errno);
             return false;
         }
@@ -84,7 +88,7 @@ bool RecordingFileReader::open(const wxString& fileName)
     uint32_t recordCount = 0; // not relied on
     if (!records.readHead(recordCount)) {
         close();
-        unopenedBecause = "it is not a DVTOOL recording";
+        unopenedBecause = late ? "it gave no head in time" : "it is not a DVTOOL recording";
         return false;
     }
     replay.reset(new Replay);

@@ -32,7 +32,10 @@ public:
     // True when the file is open and positioned at its first record; false (and no
     // file open) when it cannot be read or does not begin with the magic and the
     // record count, with openFailure saying why. Called only while no file is open.
-    bool open(const wxString& fileName);
+    // With a deadline (as waitNoLaterThan's), a pipe is opened without waiting for
+    // its writer, and its head is read no later than then: stalled is true where
+    // it came too late.
+    bool open(const wxString& fileName, int64_t deadlineNs = 0);
     // Why the last open failed, as words that follow the file's name: the system's
     // ("No such file or directory"), "it is a folder", or "it is not a DVTOOL
     // recording".

@@ -18,6 +18,46 @@ namespace dstar {
 namespace {
 // Records are written in pieces of about this size: a few seconds of frames.
 constexpr size_t WRITE_CHUNK_BYTES = 8192;
+
+// The start of the name of the file being written, which the system ends with
+// characters of its own: short, so that it fits beside the longest name a folder
+// holds, and hidden, so that a job that picks up recordings there passes it by.
+const char TEMPORARY_PREFIX[] = ".daplow-";
+
+// Writes all of the bytes, also where the system takes them in parts, as it does
+// up to a full disk or the file size limit: false with the system's reason for the
+// write that failed.
+bool writeWhole(wxFile& file, const uint8_t* bytes, size_t length, int& cause)
+{
+    while (length > 0) {
+        file.ClearLastError();
+        const size_t written = file.Write(bytes, length);
+        if (written == 0) {
+            cause = file.GetLastError() != 0 ? file.GetLastError() : EIO;
+            return false;
+        }
+        bytes += written;
+        length -= written;
+    }
+    return true;
+}
+
+// What an entry is, in a refusal to replace it.
+const char* nameOf(NameEntry entry)
+{
+    switch (entry) {
+    case NameEntry::LINK:
+        return "a symbolic link";
+    case NameEntry::DEVICE:
+        return "a device";
+    case NameEntry::PIPE:
+        return "a named pipe";
+    case NameEntry::SOCKET:
+        return "a socket";
+    default:
+        return "not a regular file";
+    }
+}
 } // namespace
 
 RecordingOutput::RecordingOutput(const wxString& fileName, const std::string& shownName,
@@ -44,26 +84,52 @@ void RecordingOutput::useName(const wxString& name) const
 
 std::string RecordingOutput::failure(int cause) const
 {
-    return "unable to write the file \"" + shownName + "\": " + std::strerror(cause);
+    return failure(std::strerror(cause));
+}
+
+std::string RecordingOutput::failure(const std::string& reason) const
+{
+    return "unable to write the file \"" + shownName + "\": " + reason;
+}
+
+bool RecordingOutput::replaceable(std::string& error) const
+{
+    NameEntry entry = NameEntry::NOTHING;
+    errno = 0;
+    if (!entryAt(fileName, entry)) {
+        error = failure(errno != 0 ? errno : EACCES);
+        return false;
+    }
+    if (entry == NameEntry::NOTHING || entry == NameEntry::REGULAR_FILE)
+        return true;
+    if (entry == NameEntry::FOLDER)
+        error = failure(EISDIR);
+    else
+        error = failure(std::string("it is ") + nameOf(entry) + ", and -o replaces only a regular file");
+    return false;
 }
 
 bool RecordingOutput::open(std::string& error)
 {
     useName(fileName);
-    if (fileName.empty() || wxDirExists(fileName)) {
-        error = failure(fileName.empty() ? ENOENT : EISDIR);
-        return false;
-    }
-    const wxString folder = wxFileName(fileName).GetPath();
-    if (!folder.empty() && !wxDirExists(folder)) {
+    if (fileName.empty()) {
         error = failure(ENOENT);
         return false;
     }
     wxLogNull quiet;
+    if (!replaceable(error))
+        return false;
+    const wxString folder = wxFileName(fileName).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    if (!folder.empty() && !wxDirExists(folder)) {
+        error = failure(ENOENT);
+        return false;
+    }
     errno = 0;
-    // The new file's name: the name given, less its extension, and six characters
-    // of its own, in the same folder, so that it can be renamed in one step.
-    const wxString made = wxFileName::CreateTempFileName(fileName, &file);
+    // In the folder of the name given (the working folder where it names none), so
+    // that it is renamed in one step, and a folder that cannot be written is
+    // found out before anything is read.
+    const wxString made = wxFileName::CreateTempFileName(
+        (folder.empty() ? wxString(".") + wxFILE_SEP_PATH : folder) + TEMPORARY_PREFIX, &file);
     if (made.empty()) {
         error = failure(errno != 0 ? errno : EACCES);
         return false;
@@ -82,9 +148,9 @@ bool RecordingOutput::append(const uint8_t* bytes, size_t length, std::string& e
     if (waiting.size() < WRITE_CHUNK_BYTES)
         return true;
     wxLogNull quiet;
-    errno = 0;
-    if (file.Write(waiting.data(), waiting.size()) != waiting.size()) {
-        error = failure(errno != 0 ? errno : EIO);
+    int cause = 0;
+    if (!writeWhole(file, waiting.data(), waiting.size(), cause)) {
+        error = failure(cause);
         return false;
     }
     waiting.clear();
@@ -126,12 +192,22 @@ bool RecordingOutput::run(const StreamSender::HeaderSource& headerSource,
 bool RecordingOutput::finish(std::string& error)
 {
     wxLogNull quiet;
-    errno = 0;
     std::vector<uint8_t> head;
     appendRecordingHead(head, records);
-    const bool written = (waiting.empty() || file.Write(waiting.data(), waiting.size()) == waiting.size()) &&
-        file.Seek(0) == 0 && file.Write(head.data(), head.size()) == head.size() && file.Flush();
-    int cause = errno;
+    int cause = 0;
+    bool written = writeWhole(file, waiting.data(), waiting.size(), cause);
+    file.ClearLastError();
+    if (written && file.Seek(0) != 0) {
+        written = false;
+        cause = file.GetLastError();
+    }
+    written = written && writeWhole(file, head.data(), head.size(), cause);
+    if (written) {
+        errno = 0;
+        written = file.Flush();
+        cause = errno;
+    }
+    errno = 0;
     const bool closed = file.Close();
     if (written && !closed)
         cause = errno;
@@ -141,6 +217,10 @@ bool RecordingOutput::finish(std::string& error)
     }
     waiting.clear();
     useName(fileName);
+    // Looked at again: something else may have taken the name while it was written.
+    if (!replaceable(error))
+        return false;
+    errno = 0;
     if (!replaceFileWith(temporaryName, fileName)) {
         error = failure(errno != 0 ? errno : EIO);
         return false;

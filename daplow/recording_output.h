@@ -16,9 +16,10 @@ class ArgumentDecoder;
 
 // Writes one stream as a DVTOOL recording in place of sending it, as fast as its
 // sources give it: the header routed as it would be sent, every frame, no end
-// frame (a player adds its own). It is written beside the file under a name of
-// its own and renamed to it at the end, so that a failure leaves no file and an
-// older one whole. Failures name the file and give the system's reason.
+// frame (a player adds its own). It is written beside the file under a short name
+// of its own and renamed to it at the end, so that a failure leaves no file and an
+// older one whole; the name may be a new one or a regular file's, never a link's,
+// a device's or a pipe's. Failures name the file and give the system's reason.
 class RecordingOutput {
 public:
     // shownName: the name as messages show it; repeater: the normalised repeater
@@ -31,20 +32,25 @@ public:
     RecordingOutput& operator=(const RecordingOutput&) = delete;
 
     // Makes the file to be written, beside the one named: false with error when
-    // it cannot be ("unable to write the file "NAME": REASON").
+    // it cannot be ("unable to write the file "NAME": REASON"), or when the name
+    // is taken by anything but a regular file.
     bool open(std::string& error);
     // Writes the stream. False when the header was refused (its source has logged
     // why; error is empty), a stop signal came (error empty), or a write failed
     // (error says why).
     bool run(const StreamSender::HeaderSource& headerSource, const StreamSender::FrameSource& frameSource,
              std::string& error);
-    // Puts the file written in place; false with error when it cannot be. Without
-    // it the file is removed.
+    // Puts the file written in place; false with error when it cannot be (also
+    // when the name has meanwhile been taken by anything but a regular file).
+    // Without it the file is removed.
     bool finish(std::string& error);
 
 private:
     bool append(const uint8_t* bytes, size_t length, std::string& error);
     std::string failure(int cause) const;
+    std::string failure(const std::string& reason) const;
+    // Whether the name is free or a regular file's; false with error if not.
+    bool replaceable(std::string& error) const;
     void useName(const wxString& name) const;
 
     wxString fileName;

@@ -59,11 +59,15 @@ std::unique_ptr<VoiceFrame> RecordingSequence::next()
         }
         if (index >= fileNames.GetCount())
             return nullptr;
-        if (!openFile(index)) {
-            unopened = true;
+        // The open and the head of a pipe are read within the time too: its writer
+        // may not have opened it yet.
+        if (!openFile(index, deadlineNs)) {
+            if (reader.stalled())
+                stalled = true;
+            else
+                unopened = true;
             return nullptr;
         }
-        reader.waitNoLaterThan(deadlineNs);
         if (std::unique_ptr<VoiceFrame> frame = nextFromNewFile())
             return frame;
     }
@@ -90,11 +94,11 @@ bool RecordingSequence::endedAtStalledFile(size_t& position) const
     return true;
 }
 
-bool RecordingSequence::openFile(size_t position)
+bool RecordingSequence::openFile(size_t position, int64_t deadlineNs)
 {
     if (fileNameDecoder != nullptr)
         fileNameDecoder->useForFileName(fileNames[position]);
-    if (reader.open(fileNames[position]))
+    if (reader.open(fileNames[position], deadlineNs))
         return true;
     unopenedBecause = reader.openFailure();
     return false;

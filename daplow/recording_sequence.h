@@ -59,11 +59,13 @@ public:
     // index (a position in the list) could not be opened.
     bool endedAtUnopenedFile(size_t& index) const;
     // After next has returned null: true when the stream ended because the file
-    // at index gave no frame within STALL_LIMIT_MS.
+    // at index gave no frame within STALL_LIMIT_MS (its head too, where it was a
+    // later file: a pipe whose writer had not opened it, or was slow to begin).
     bool endedAtStalledFile(size_t& index) const;
 
 private:
-    bool openFile(size_t position);
+    // deadlineNs: as RecordingFileReader::open's.
+    bool openFile(size_t position, int64_t deadlineNs = 0);
     std::unique_ptr<VoiceFrame> nextFromNewFile();
 
     wxArrayString fileNames;

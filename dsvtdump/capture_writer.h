@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "dsvtdump/numbered_files.h"
+
 namespace dstar {
 
 // A captured stream as a DVTOOL recording that daplow can replay: the head with
 // the record count, then one record per packet, its body the packet itself.
 std::vector<uint8_t> recordingOf(const std::vector<std::vector<uint8_t>>& packets);
-
-// Where the n-th captured stream (from 1) is written: the name given for the
-// first, then "-n" before its extension ("capture.dvtool", "capture-2.dvtool").
-std::string captureFileName(const std::string& fileName, unsigned long n);
 
 // Unwritten records beyond this are written out while the stream goes on: about
 // 5 s of frames, so that a stream of any length holds little memory.
@@ -39,7 +37,7 @@ public:
     uint32_t records() const { return recordCount; }
     bool full() const { return waiting.size() > CAPTURE_CHUNK_BYTES; }
     // The file it goes to, once the writer has named it (empty before).
-    const std::string& fileName() const { return file; }
+    const std::string& fileName() const { return file.name; }
 
 private:
     friend class CaptureWriter;
@@ -48,12 +46,11 @@ private:
     std::vector<uint8_t> waiting; // records not yet written
     uint32_t recordCount = 0;
     size_t frameCount = 0;
-    std::string file;
-    bool made = false; // the file exists, with its head
+    NumberedFile file; // once made, with its head
 };
 
 // Writes captured streams as DVTOOL recordings as they go, to files named after
-// the name given to -w (captureFileName), numbered in the order the streams got
+// the name given to -w (numberedFileName), numbered in the order the streams got
 // their header and a first frame (name); or to memory, for the fuzzer and tests.
 // A stream that never got a frame gets no file. Failures name the file and the
 // system's reason.
@@ -85,18 +82,12 @@ public:
     // Removes the file of a finished capture. False with error saying why.
     bool discard(const std::string& fileName, std::string& error);
 
-    unsigned long filesMade() const { return named; } // named so far
+    unsigned long filesMade() const { return numbered.named(); } // named so far
     // In memory: every recording written, by file name.
-    const std::map<std::string, std::vector<uint8_t>>& files() const { return memory; }
+    const std::map<std::string, std::vector<uint8_t>>& files() const { return numbered.files(); }
 
 private:
-    bool append(const std::string& name, const std::vector<uint8_t>& bytes, bool create, std::string& error);
-    bool writeCount(const std::string& name, uint32_t count, std::string& error);
-
-    std::string baseName;
-    bool toMemory;
-    unsigned long named;
-    std::map<std::string, std::vector<uint8_t>> memory;
+    NumberedFiles numbered;
 };
 
 } // namespace dstar

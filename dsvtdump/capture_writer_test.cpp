@@ -26,25 +26,6 @@ TEST(CaptureWriter, WritesTheHeadAndOneRecordPerPacket)
     EXPECT_EQ(hexText(recordingOf({})), "44 56 54 4F 4F 4C 00 00 00 00");
 }
 
-TEST(CaptureWriter, NamesLaterStreamsAfterTheFirst)
-{
-    struct Case {
-        std::string name;
-        std::string fileName;
-        unsigned long n;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
-        {"the first stream", "capture.dvtool", 1, "capture.dvtool"},
-        {"the second", "capture.dvtool", 2, "capture-2.dvtool"},
-        {"in a folder with a dot", "/srv/v1.0/capture.dvtool", 12, "/srv/v1.0/capture-12.dvtool"},
-        {"no extension", "/srv/v1.0/capture", 3, "/srv/v1.0/capture-3"},
-        {"a hidden file", "/tmp/.capture", 2, "/tmp/.capture-2"},
-    };
-    for (const Case& row : cases)
-        EXPECT_EQ(captureFileName(row.fileName, row.n), row.expected) << row.name;
-}
-
 // A stream whose first header copy came at index header (none for past the end)
 // among frames numbered 0 to 20 over and over.
 struct Arrivals {
@@ -132,7 +113,7 @@ TEST(CaptureWriter, GivesAFileOnlyToAStreamWithItsHeaderAndAFrame)
             continue;
         }
         // Numbered among the files made, not among the streams.
-        EXPECT_EQ(stream.fileName(), captureFileName("/srv/capture.dvtool", ++made)) << row.name;
+        EXPECT_EQ(stream.fileName(), numberedFileName("/srv/capture.dvtool", ++made)) << row.name;
         const Bytes& file = writer.files().at(stream.fileName());
         EXPECT_EQ(file.size(), 10 + 58 + (row.recordsWritten - 1) * 29) << row.name;
         EXPECT_EQ(hexText(Bytes(file.begin() + 6, file.begin() + 13)),

@@ -21,7 +21,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "audio/wav_contents.h"
 #include "link/packet_layout.h"
 #include "link/voice_frame.h"
 #include "recording/record_parser.h"
@@ -38,6 +37,7 @@
 #include "testing/small_disk.h"
 #include "testing/test_streams.h"
 #include "testing/tested_program.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 
@@ -1341,6 +1341,55 @@ TEST(Dsvtdump, WritesARecordingsVoiceAsAWavFileWithALostFramesSlotAsSilence)
     EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"in.dvtool", "text.dvtool"}));
 }
 
+TEST(Dsvtdump, ARecordingsEndPatternIsNoVoiceButAnEndFrameOfVoiceIs)
+{
+    // A superframe of silence and an end record: with the end pattern it
+    // adds no decoded frame, no corrected bit, no sound and no parameter line;
+    // with voice (here silence with one bit flipped) it is decoded.
+    const ScratchFolder folder;
+    Bytes endPattern(END_PATTERN.begin(), END_PATTERN.end());
+    Bytes voice = payloadOf(21);
+    voice[0] ^= 0x01;
+    struct Case {
+        std::string name;
+        Bytes endPayload;
+        size_t decoded;
+        size_t corrected;
+    };
+    const std::vector<Case> cases = {
+        {"the end pattern", endPattern, 21, 0},
+        {"voice in the end frame", voice, 22, 1},
+    };
+    const std::string wav = folder.path + "/voice.wav";
+    for (const Case& row : cases) {
+        const std::string recording = folder.write("in.dvtool",
+                                                   RecordingBuilder(23)
+                                                       .header()
+                                                       .frames(0, 21)
+                                                       .data(END_OF_STREAM_FLAG | 21, row.endPayload)
+                                                       .bytes());
+        std::filesystem::remove(wav);
+        const RunResult text = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-A", wav}));
+        expectNoFaultReport(text, row.name);
+        EXPECT_EQ(text.exitStatus, 0) << row.name << ": " << text.standardError;
+        const std::string line = "  voice: " + std::to_string(row.decoded) + " frames decoded, " +
+            std::to_string(row.corrected) + (row.corrected == 1 ? " bit error" : " bit errors") +
+            " corrected, 0 frames not correctable\n";
+        EXPECT_TRUE(contains(text.standardOutput, line)) << row.name << ":\n" << text.standardOutput;
+        EXPECT_TRUE(contains(text.standardOutput, "  frames: 22,")) << row.name << ":\n"
+                                                                    << text.standardOutput;
+        EXPECT_EQ(wavSamplesOf(wav).size(), row.decoded * 160) << row.name;
+
+        const RunResult parameters = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-P"}));
+        expectNoFaultReport(parameters, row.name);
+        EXPECT_EQ(parameters.exitStatus, 0) << row.name << ": " << parameters.standardError;
+        EXPECT_EQ(
+            size_t(std::count(parameters.standardOutput.begin(), parameters.standardOutput.end(), '\n')),
+            row.decoded)
+            << row.name;
+    }
+}
+
 TEST(Dsvtdump, PrintsEachVoiceFramesParametersAsAJsonLineAndNothingElse)
 {
     const ScratchFolder folder;
@@ -1428,6 +1477,58 @@ TEST(Dsvtdump, WritesEachStreamsVoiceNumberedAsTheStreamsBeganAndNamesItInTheRep
     EXPECT_EQ(
         filesIn(folder.path),
         (std::vector<std::string>{"voice-2.wav", "voice-3.wav", "voice.wav", "x-2.dvtool", "x.dvtool"}));
+}
+
+TEST(Dsvtdump, FindsAtItsStartThatAVoiceFileCannotBeWrittenAndLeavesNothingBehind)
+{
+    if (isWindowsProgram(DSVTDUMP))
+        GTEST_SKIP() << "the names, devices and pipes of this test are Linux's";
+    const ScratchFolder folder;
+    const std::string recording =
+        folder.write("in.dvtool", RecordingBuilder(3).header().frames(0, 2).bytes());
+    const std::string pipe = folder.path + "/pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A pipe where the second stream's voice would go.
+    ASSERT_EQ(::mkfifo((folder.path + "/second-2.wav").c_str(), 0600), 0);
+    const std::string longest = std::string(255 - 4, 'x') + ".wav"; // the longest name a folder holds
+    const std::string notRegular =
+        "\": it is not a regular file, whose header can count its samples as they come";
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::string reason; // of the file named
+    };
+    const std::vector<Case> cases = {
+        {"a full device", {"-A", "/dev/full"}, "\"/dev/full" + notRegular},
+        {"the null device", {"-A", "/dev/null"}, "\"/dev/null" + notRegular},
+        {"a recording's voice to the null device",
+         {"-r", recording, "-A", "/dev/null"},
+         "\"/dev/null" + notRegular},
+        {"a named pipe", {"-A", pipe}, "\"" + pipe + notRegular},
+        {"a recording's voice to a named pipe", {"-r", recording, "-A", pipe}, "\"" + pipe + notRegular},
+        {"a named pipe for the second stream",
+         {"-A", folder.path + "/second.wav"},
+         "\"" + folder.path + "/second-2.wav" + notRegular},
+        {"a name whose second file's is too long",
+         {"-A", folder.path + "/" + longest},
+         "\"" + folder.path + "/" + std::string(255 - 4, 'x') + "-2.wav\": File name too long"},
+    };
+    const std::vector<std::string> before = filesIn(folder.path);
+    for (const Case& row : cases) {
+        ProgramRun dump(DSVTDUMP, optionsOf(row.arguments));
+        EXPECT_EQ(dump.wait(), 1) << row.name;
+        expectNoFaultReport(dump, row.name);
+        EXPECT_EQ(dump.standardError(), "dsvtdump: unable to write the file " + row.reason + ", exiting\n")
+            << row.name;
+        EXPECT_EQ(dump.standardOutput(), "") << row.name;
+        EXPECT_EQ(filesIn(folder.path), before) << row.name << ": junk left behind";
+    }
+    // A recording's voice has one file: only its own name is checked.
+    const std::string only = folder.path + "/" + longest;
+    const RunResult read = runProgram(DSVTDUMP, optionsOf({"-r", recording, "-A", only}));
+    expectNoFaultReport(read);
+    EXPECT_EQ(read.exitStatus, 0) << read.standardError;
+    EXPECT_EQ(wavSamplesOf(only).size(), 2u * 160);
 }
 
 TEST(Dsvtdump, FailsWhenTheDiskFillsAndLeavesTheVoiceFilesBeforeWhole)

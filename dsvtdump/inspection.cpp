@@ -30,7 +30,7 @@ int inspectRecordingFile(const std::string& fileName, const InspectOptions& opti
     VoiceCapture voice;
     std::string voiceError; // the failure of writing the voice, once it failed
     if (voicing) {
-        if (!voiceWriter.usable(voiceError)) {
+        if (!voiceWriter.usable(1, voiceError)) {
             ::close(handle);
             return front.refuse(voiceError);
         }

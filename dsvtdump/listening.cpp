@@ -35,7 +35,7 @@ int listenForStreams(const ListenOptions& options, ProgramFront& front)
     std::unique_ptr<VoiceWriter> voiceWriter;
     if (options.voicing) {
         voiceWriter.reset(new VoiceWriter(options.voiceFile));
-        if (!voiceWriter->usable(error))
+        if (!voiceWriter->usable(2, error))
             return front.refuse(error);
     }
     StreamListener listener(writer.get(), voiceWriter.get());

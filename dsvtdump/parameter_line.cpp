@@ -1,5 +1,6 @@
 #include "dsvtdump/parameter_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dstar {
@@ -18,18 +19,18 @@ void append(std::string& text, const char* format, double value)
 std::string parameterLine(size_t frame, const DecodedVoiceFrame& decoded)
 {
     const VoiceParameters& parameters = decoded.parameters;
-    const size_t harmonics = size_t(parameters.harmonics > 0 ? parameters.harmonics : 0);
+    const int harmonics = std::clamp(parameters.harmonics, 0, AMBE_MAX_HARMONICS);
     std::string text = "{\"frame\":" + std::to_string(frame) + ",\"f0\":";
     append(text, "%.3f", parameters.f0Hz);
     text += ",\"harmonics\":" + std::to_string(parameters.harmonics) + ",\"voiced\":[";
-    for (size_t l = 0; l < harmonics; ++l) {
-        text += l > 0 ? "," : "";
-        text += l < parameters.voiced.size() && parameters.voiced[l] ? "1" : "0";
+    for (int l = 1; l <= harmonics; ++l) {
+        text += l > 1 ? "," : "";
+        text += parameters.voiced[size_t(l)] ? "1" : "0";
     }
     text += "],\"amplitudes\":[";
-    for (size_t l = 0; l < harmonics; ++l) {
-        text += l > 0 ? "," : "";
-        append(text, "%.6g", l < parameters.amplitudes.size() ? parameters.amplitudes[l] : 0.0);
+    for (int l = 1; l <= harmonics; ++l) {
+        text += l > 1 ? "," : "";
+        append(text, "%.6g", parameters.amplitudes[size_t(l)]);
     }
     text += "],\"gain\":";
     append(text, "%.6g", parameters.gain);

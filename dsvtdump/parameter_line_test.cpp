@@ -14,8 +14,10 @@ DecodedVoiceFrame frameOf(VoiceFrameKind kind, double f0, std::vector<bool> voic
     frame.correctedBits = errors;
     frame.parameters.f0Hz = f0;
     frame.parameters.harmonics = int(amplitudes.size());
-    frame.parameters.voiced = voiced;
-    frame.parameters.amplitudes = amplitudes;
+    for (size_t l = 0; l < amplitudes.size(); ++l) {
+        frame.parameters.voiced[l + 1] = voiced[l];
+        frame.parameters.amplitudes[l + 1] = amplitudes[l];
+    }
     frame.parameters.gain = gain;
     return frame;
 }

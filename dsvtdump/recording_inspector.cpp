@@ -72,8 +72,9 @@ std::unique_ptr<RecordingInspection> inspectRecording(const RecordStream::Source
         if (played.type == RECORD_HEADER)
             inspection->report->addHeader(std::move(played.header), played.checksum, 0);
         else {
-            inspection->report->addFrame(*played.frame, 0);
-            if (taken)
+            // The end pattern is played as a frame, but is no voice.
+            inspection->report->addFrame(*played.frame, 0, !played.endPattern);
+            if (taken && !played.endPattern)
                 taken(*inspection->report);
         }
     }

@@ -51,7 +51,8 @@ size_t missingFramesBefore(uint8_t previous, uint8_t next)
     return (next + SUPERFRAME_LENGTH - previous - 1) % SUPERFRAME_LENGTH;
 }
 
-StreamReport::StreamReport(uint16_t streamId, bool timed) : timing(timed), gridStartNs(-1), missingBefore(0)
+StreamReport::StreamReport(uint16_t streamId, bool timed)
+    : timing(timed), gridStartNs(-1), missingBefore(0), lastWasVoice(true)
 {
     known.streamId = streamId;
     known.arrivalTimes = timed;
@@ -92,7 +93,7 @@ void StreamReport::addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdi
         gridStartNs = receivedNs;
 }
 
-void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
+void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs, bool voice)
 {
     noteArrival(receivedNs);
     const uint8_t number = frame.sequence & FRAME_NUMBER_MASK;
@@ -101,16 +102,21 @@ void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
         known.endSequence = frame.sequence;
         return;
     }
-    missingBefore = 0;
+    // Slots lost before a frame that is no voice (an end pattern) stay owed to
+    // the next frame of voice, so that its samples keep their place in time.
+    if (lastWasVoice)
+        missingBefore = 0;
     if (known.frames == 0) {
         known.firstSequence = frame.sequence;
     } else {
         const uint8_t previous = known.lastSequence & FRAME_NUMBER_MASK;
         if (number != (previous + 1) % SUPERFRAME_LENGTH)
             ++known.sequenceErrors;
-        missingBefore = missingFramesBefore(previous, number);
-        known.missingFrames += missingBefore;
+        const size_t missing = missingFramesBefore(previous, number);
+        missingBefore += missing;
+        known.missingFrames += missing;
     }
+    lastWasVoice = voice;
     known.lastSequence = frame.sequence;
 
     if (gridStartNs >= 0) {
@@ -124,7 +130,8 @@ void StreamReport::addFrame(const VoiceFrame& frame, int64_t receivedNs)
     uint8_t slow[SLOW_DATA_LENGTH];
     std::copy(frame.payload.begin() + VOICE_LENGTH, frame.payload.end(), slow);
     decoder.addFrame(number, slow);
-    decodeVoice(frame);
+    if (voice)
+        decodeVoice(frame);
 }
 
 void StreamReport::decodeVoice(const VoiceFrame& frame)

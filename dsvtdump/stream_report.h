@@ -89,16 +89,20 @@ public:
     // this stream.
     bool add(const uint8_t* bytes, size_t length, int64_t receivedNs);
     // A header or a frame of this stream, as a packet of it carries them: an end
-    // frame is one whose sequence byte has the end-of-stream flag.
+    // frame is one whose sequence byte has the end-of-stream flag. A frame
+    // added with `voice` false (a recording's end, played, whose voice bytes
+    // are the end pattern) counts as a frame but is not decoded: no decoded
+    // frame, no bit corrected, and lastVoice() stays as it was.
     void addHeader(std::unique_ptr<StreamHeader> header, ChecksumVerdict checksum, int64_t receivedNs);
-    void addFrame(const VoiceFrame& frame, int64_t receivedNs);
+    void addFrame(const VoiceFrame& frame, int64_t receivedNs, bool voice = true);
 
     const StreamFacts& facts() const { return known; }
     const SlowDataDecoder& slowData() const { return decoder; }
     // The sentence to show of the runs of GPS data so far.
     SentenceFound sentence() const;
     // The last frame's voice, decoded; null before a frame came. Its samples
-    // follow missingBeforeLast() slots of lost frames.
+    // follow missingBeforeLast() slots of lost frames (those before a frame
+    // that was no voice among them; those after the last voice are in no file).
     const DecodedVoiceFrame* lastVoice() const { return decoded.get(); }
     size_t missingBeforeLast() const { return missingBefore; }
 
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<VoiceDecoder> voiceDecoder;
     std::unique_ptr<DecodedVoiceFrame> decoded;
     size_t missingBefore;
+    bool lastWasVoice;
 };
 
 } // namespace dstar

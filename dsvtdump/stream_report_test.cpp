@@ -359,6 +359,29 @@ TEST(StreamReport, DecodesEveryFrameAndSaysHowManySlotsWereLostBeforeIt)
     EXPECT_TRUE(report.facts().ended);
 }
 
+// A recording's end pattern inside it (played, since daplow clears its flag) is
+// no voice: the slots lost before it are owed to the next frame of voice.
+TEST(StreamReport, OwesTheSlotsLostBeforeAFrameThatIsNoVoiceToTheNextVoice)
+{
+    StreamReport report(STREAM);
+    struct Step {
+        uint8_t sequence;
+        bool voice;
+        size_t missingBefore; // of the last voice, after this frame
+    };
+    const std::vector<Step> steps = {{0, true, 0}, {3, false, 2}, {6, false, 4}, {7, true, 4}, {8, true, 0}};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Bytes packet = framePacket(steps[i].sequence);
+        const std::unique_ptr<VoiceFrame> frame = readVoicePacket(packet.data(), packet.size());
+        ASSERT_NE(frame, nullptr) << i;
+        report.addFrame(*frame, 0, steps[i].voice);
+        EXPECT_EQ(report.missingBeforeLast(), steps[i].missingBefore) << i;
+    }
+    EXPECT_EQ(report.facts().frames, 5u);
+    EXPECT_EQ(report.facts().voiceFrames, 3u);
+    EXPECT_EQ(report.facts().missingFrames, 4u);
+}
+
 } // namespace
 
 } // namespace dstar

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/wav_contents.h"
 #include "link/frame_clock.h"
 #include "testing/scratch_folder.h"
 #include "testing/stream_checks.h"
 #include "testing/test_streams.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 

@@ -1,11 +1,8 @@
 #include "dsvtdump/voice_writer.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "audio/wav_writer.h"
-#include "dsvtdump/capture_writer.h"
 #include "dsvtdump/writable_file.h"
 #include "link/file_platform.h"
 
@@ -19,60 +16,57 @@ void VoiceCapture::add(const DecodedVoiceFrame& frame, size_t missing)
     waiting.insert(waiting.end(), frame.samples.begin(), frame.samples.end());
 }
 
-VoiceWriter::VoiceWriter(const std::string& fileName, bool inMemory)
-    : baseName(fileName), toMemory(inMemory), named(0)
+VoiceWriter::VoiceWriter(const std::string& fileName, bool inMemory, uint64_t plainSamples)
+    : numbered(fileName, inMemory), plainSamples(plainSamples)
 {
 }
 
-bool VoiceWriter::usable(std::string& error) const
+bool VoiceWriter::usable(unsigned long names, std::string& error) const
 {
-    return toMemory || checkWritableFile(baseName, error);
+    if (numbered.inMemory())
+        return true;
+    for (unsigned long n = 1; n <= names; ++n) {
+        const std::string name = numberedFileName(numbered.baseName(), n);
+        bool regular = false;
+        if (fileExists(name, regular) && !regular && !isFolder(name)) {
+            error = writeFailure(name,
+                                 "it is not a regular file, whose header can count its samples as they come");
+            return false;
+        }
+        if (!checkWritableFile(name, error))
+            return false;
+    }
+    return true;
 }
 
 void VoiceWriter::name(VoiceCapture& capture)
 {
-    if (capture.file.empty())
-        capture.file = captureFileName(baseName, ++named);
+    numbered.name(capture.file);
 }
 
 bool VoiceWriter::write(VoiceCapture& capture, std::string& error)
 {
-    name(capture);
-    const bool make = !capture.made;
-    std::string reason;
-    bool written = true;
-    if (toMemory) {
-        written =
-            appendWav(memory[capture.file], make, capture.waiting.data(), capture.waiting.size(), reason);
-    } else {
-        // Opened for each piece, so that an open stream holds no descriptor.
-        std::FILE* file = openUtf8File(capture.file, make ? "w+b" : "r+b");
-        if (file == nullptr) {
-            error = writeFailure(capture.file, std::strerror(errno));
-            return false;
-        }
-        written = appendWav(file, make, capture.waiting.data(), capture.waiting.size(), reason);
-        const int cause = errno;
-        if (std::fclose(file) != 0 && written) {
-            written = false;
-            reason = std::strerror(errno);
-        } else if (!written && reason.empty()) {
-            reason = std::strerror(cause);
-        }
-    }
-    if (!written) {
-        error = writeFailure(capture.file, reason);
+    const bool make = !capture.file.made;
+    const int16_t* samples = capture.waiting.data();
+    const size_t count = capture.waiting.size();
+    FileChange change;
+    change.mode = make ? "w+b" : "r+b";
+    change.onDisk = [&](std::FILE* file, std::string& reason) {
+        return appendWav(file, make, samples, count, reason, plainSamples);
+    };
+    change.inMemory = [&](std::vector<uint8_t>& bytes, std::string& reason) {
+        return appendWav(bytes, make, samples, count, reason, plainSamples);
+    };
+    if (!numbered.change(capture.file, change, error))
         return false;
-    }
-    capture.made = true;
-    capture.written += capture.waiting.size();
+    capture.written += count;
     capture.waiting.clear();
     return true;
 }
 
 bool VoiceWriter::finish(VoiceCapture& capture, std::string& error)
 {
-    if (capture.made && capture.waiting.empty())
+    if (capture.file.made && capture.waiting.empty())
         return true;
     return write(capture, error);
 }
@@ -80,21 +74,12 @@ bool VoiceWriter::finish(VoiceCapture& capture, std::string& error)
 bool VoiceWriter::discard(VoiceCapture& capture, std::string& error)
 {
     capture.waiting.clear();
-    const bool made = capture.made;
-    capture.made = false;
-    return !made || discard(capture.file, error);
+    return numbered.discard(capture.file, error);
 }
 
 bool VoiceWriter::discard(const std::string& fileName, std::string& error)
 {
-    if (toMemory) {
-        memory.erase(fileName);
-        return true;
-    }
-    if (removeUtf8File(fileName) || errno == ENOENT)
-        return true;
-    error = "unable to remove the file \"" + fileName + "\": " + std::strerror(errno);
-    return false;
+    return numbered.discard(fileName, error);
 }
 
 } // namespace dstar

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/wav_header.h"
+#include "dsvtdump/numbered_files.h"
 #include "voice/voice_decoder.h"
 
 namespace dstar {
@@ -30,32 +32,36 @@ public:
     size_t samples() const { return written + waiting.size(); } // so far, written or not
     bool full() const { return waiting.size() > VOICE_CHUNK_SAMPLES; }
     // The file it goes to, once the writer has named it (empty before).
-    const std::string& fileName() const { return file; }
+    const std::string& fileName() const { return file.name; }
 
 private:
     friend class VoiceWriter;
 
     std::vector<int16_t> waiting; // samples not yet written
     size_t written = 0;
-    std::string file;
-    bool made = false; // the file exists, with its header
+    NumberedFile file; // once made, with its header
 };
 
-// Writes the voice of streams as WAV files (8 kHz, 16-bit mono) as they go, to
-// files named as -w names its captures (captureFileName), numbered in the order
+// Writes the voice of streams as WAV files (8 kHz, 16-bit mono; RF64 past 4 GiB)
+// as they go, to
+// files named as -w names its captures (numberedFileName), numbered in the order
 // they were named; or to memory, for the fuzzers and tests. Every stream named
 // gets a file, one without frames an empty one. Failures name the file and the
 // system's or the audio library's reason.
 class VoiceWriter {
 public:
-    // inMemory: the files go to files() instead of the disk.
-    explicit VoiceWriter(const std::string& fileName, bool inMemory = false);
+    // inMemory: the files go to files() instead of the disk. plainSamples: the
+    // most samples of a file kept a plain WAV (wavHeader), lower only in tests.
+    explicit VoiceWriter(const std::string& fileName, bool inMemory = false,
+                         uint64_t plainSamples = WAV_PLAIN_SAMPLES);
     VoiceWriter(const VoiceWriter&) = delete;
     VoiceWriter& operator=(const VoiceWriter&) = delete;
 
-    // False with error (as a failed write says it) when the first file cannot
-    // be written (checkWritableFile); no file is left.
-    bool usable(std::string& error) const;
+    // False with error (as a failed write says it) when one of the first names
+    // files (1, or 2 for streams numbered) cannot be written (checkWritableFile)
+    // or is there but not a regular file (a device, a pipe), whose header could
+    // not be rewritten; no file is left.
+    bool usable(unsigned long names, std::string& error) const;
 
     // Gives capture the next file name, once.
     void name(VoiceCapture& capture);
@@ -72,13 +78,11 @@ public:
     bool discard(const std::string& fileName, std::string& error);
 
     // In memory: every file written, by name.
-    const std::map<std::string, std::vector<uint8_t>>& files() const { return memory; }
+    const std::map<std::string, std::vector<uint8_t>>& files() const { return numbered.files(); }
 
 private:
-    std::string baseName;
-    bool toMemory;
-    unsigned long named;
-    std::map<std::string, std::vector<uint8_t>> memory;
+    NumberedFiles numbered;
+    uint64_t plainSamples;
 };
 
 } // namespace dstar

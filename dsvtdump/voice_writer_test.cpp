@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "audio/wav_contents.h"
 #include "testing/scratch_folder.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 
@@ -89,6 +89,47 @@ TEST(VoiceWriter, WritesEveryFrameInOrderAndEachLostOneAsSilence)
     }
 }
 
+TEST(VoiceWriter, AStreamLongerThanAPlainWavGoesOnAsRF64)
+{
+    // Past a lowered limit of a plain WAV, in memory and on disk alike: the
+    // second piece of 26 frames ends at it.
+    const ScratchFolder folder;
+    for (const bool inMemory : {true, false}) {
+        const std::string name = inMemory ? "v.wav" : folder.path + "/v.wav";
+        VoiceWriter writer(name, inMemory, 2 * 26 * VOICE_FRAME_SAMPLES);
+        VoiceCapture capture;
+        writer.name(capture);
+        std::vector<Added> frames;
+        std::vector<int> forms; // libsndfile's major format after each piece
+        const auto read = [&]() {
+            const std::string content = readFile(name);
+            const std::vector<uint8_t> bytes =
+                inMemory ? writer.files().at(name) : std::vector<uint8_t>(content.begin(), content.end());
+            WavContents contents;
+            std::string reason;
+            EXPECT_TRUE(readWav(bytes, contents, reason)) << inMemory << ": " << reason;
+            EXPECT_EQ(contents.samples, samplesOf(frames)) << inMemory;
+            return contents.format & SF_FORMAT_TYPEMASK;
+        };
+        for (int n = 0; n < 120; ++n) {
+            frames.push_back({0, int16_t(n * 200)});
+            capture.add(frameOf(frames.back().value), 0);
+            std::string error;
+            if (capture.full()) {
+                ASSERT_TRUE(writer.write(capture, error)) << error;
+                forms.push_back(read());
+            }
+        }
+        std::string error;
+        ASSERT_TRUE(writer.finish(capture, error)) << error;
+        forms.push_back(read());
+        EXPECT_EQ(
+            forms,
+            (std::vector<int>{SF_FORMAT_WAV, SF_FORMAT_WAV, SF_FORMAT_RF64, SF_FORMAT_RF64, SF_FORMAT_RF64}))
+            << inMemory;
+    }
+}
+
 TEST(VoiceWriter, NamesTheFilesAsTheCapturesAreNamedAndDiscardsWhatIsNotReported)
 {
     VoiceWriter writer("voice.wav", true);
@@ -120,7 +161,7 @@ TEST(VoiceWriter, SaysWhyAFileCannotBeWrittenAndLeavesTheOthersWhole)
     // The second's name is a folder's once the check at start is past.
     VoiceWriter writer(folder.path + "/v.wav");
     std::string error;
-    ASSERT_TRUE(writer.usable(error)) << error;
+    ASSERT_TRUE(writer.usable(2, error)) << error;
     EXPECT_TRUE(filesIn(folder.path).empty()) << "the check leaves no file";
     ASSERT_TRUE(std::filesystem::create_directory(folder.path + "/v-2.wav"));
     VoiceCapture first;

@@ -15,13 +15,10 @@ std::string writeFailure(const std::string& fileName, const std::string& reason)
 
 bool checkWritableFile(const std::string& fileName, std::string& error)
 {
-    bool existed = false;
-    if (!fileName.empty() && !isFolder(fileName)) {
-        std::FILE* file = openUtf8File(fileName, "rb");
-        existed = file != nullptr;
-        if (file != nullptr)
-            std::fclose(file);
-    }
+    // Told by its status, not by opening it: a file that may be written but not
+    // read is there too, and a named pipe would hold an open for reading.
+    bool regular = false;
+    const bool existed = fileExists(fileName, regular);
     // Opened as a write would open it, for the system's own words; neither an
     // empty name nor a folder is ever made a file.
     std::FILE* file = openUtf8File(fileName, "ab");

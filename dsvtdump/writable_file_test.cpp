@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "link/file_platform.h"
@@ -21,6 +22,9 @@ TEST(WritableFile, SaysAtStartWhatCannotBeWrittenAndLeavesNoFileBehind)
     ASSERT_EQ(openUtf8File(folder.path, "ab"), nullptr);
     const std::string folderError = std::strerror(errno);
     const std::string kept = folder.write("kept.wav", "what it held");
+    // One its user may write but not read (root reads it all the same).
+    const std::string writeOnly = folder.write("write-only.wav", "what it held");
+    std::filesystem::permissions(writeOnly, std::filesystem::perms::owner_write);
     struct Case {
         std::string name;
         std::string fileName;
@@ -29,6 +33,7 @@ TEST(WritableFile, SaysAtStartWhatCannotBeWrittenAndLeavesNoFileBehind)
     const std::vector<Case> cases = {
         {"a new file", folder.path + "/new.wav", ""},
         {"a file that is there", kept, ""},
+        {"a file that may be written but not read", writeOnly, ""},
         {"an empty name", "", "unable to write the file \"\": No such file or directory"},
         {"a folder", folder.path, "unable to write the file \"" + folder.path + "\": " + folderError},
         {"a folder that is not there", folder.path + "/missing/x.wav",
@@ -39,8 +44,8 @@ TEST(WritableFile, SaysAtStartWhatCannotBeWrittenAndLeavesNoFileBehind)
         EXPECT_EQ(checkWritableFile(row.fileName, error), row.error.empty()) << row.name;
         EXPECT_EQ(error, row.error) << row.name;
     }
-    EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"kept.wav"})
-        << "a file made to find out is removed";
+    EXPECT_EQ(filesIn(folder.path), (std::vector<std::string>{"kept.wav", "write-only.wav"}))
+        << "a file made to find out is removed, one that was there is kept";
     EXPECT_EQ(readFile(kept), "what it held");
 }
 

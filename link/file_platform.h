@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <wx/string.h>
+
 namespace dstar {
 
 // Files opened by a name in UTF-8 (as dsvtdump takes its arguments), so that on
@@ -40,6 +42,12 @@ long readDescriptor(int descriptor, void* buffer, size_t length);
 // A descriptor for reading the file in binary, not inherited by programs this
 // one starts; -1 when it cannot be opened. The caller closes it (::close).
 int openForReading(const std::string& name);
+// std::fopen(name, "rb") of a name as wxWidgets gives it to the system, without
+// waiting for a writer where it names a pipe (POSIX's open of a named pipe waits
+// until one opens it, for ever if none does): a read of the pipe then waits for
+// the writer's bytes in waitToRead, within a time. Null when it cannot be opened
+// (errno says why).
+std::FILE* openWithoutWaitingForAWriter(const wxString& name);
 // Whether the descriptor reads a regular file or a pipe (not a folder or a device).
 bool isFileOrPipe(int descriptor);
 

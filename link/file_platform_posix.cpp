@@ -57,6 +57,26 @@ int openForReading(const std::string& name)
     return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+std::FILE* openWithoutWaitingForAWriter(const wxString& name)
+{
+    // Opened without blocking, then made to block again: a read that finds no
+    // writer yet waits in poll, which tells a pipe that no writer has opened
+    // from one whose writer has closed it.
+    const int descriptor = ::open(name.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    std::FILE* file = nullptr;
+    if (flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+    }
+    return file;
+}
+
 bool isFileOrPipe(int descriptor)
 {
     struct stat status;

@@ -1,7 +1,11 @@
 #include "link/file_platform.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dstar {
@@ -40,6 +44,41 @@ TEST(FilePlatform, WaitsToReadAPipeUntilItHasBytesOrItsEnd)
         if (!row.closed)
             ::close(ends[1]);
     }
+}
+
+// A named pipe that no writer has opened yet opens at once, and a wait to read
+// it waits for the writer's bytes, as for any pipe; a writer that opens and
+// closes it without a byte gives its end.
+TEST(FilePlatform, OpensANamedPipeWithoutWaitingForItsWriter)
+{
+    char folder[] = "/tmp/file_platform_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/pipe";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::FILE* file = openWithoutWaitingForAWriter(wxString::FromUTF8(path.c_str()));
+    ASSERT_NE(file, nullptr) << std::strerror(errno);
+    const int descriptor = descriptorOf(file);
+    EXPECT_EQ(waitToRead(descriptor, 10), ReadWait::LATE) << "no writer yet";
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    EXPECT_EQ(waitToRead(descriptor, 10), ReadWait::LATE) << "a writer, no byte yet";
+    ASSERT_EQ(::write(writer, "DV", 2), 2);
+    EXPECT_EQ(waitToRead(descriptor, 10), ReadWait::READY) << "bytes";
+    char buffer[4];
+    EXPECT_EQ(readDescriptor(descriptor, buffer, sizeof buffer), 2) << "a read that waits, as after fopen";
+    ::close(writer);
+    EXPECT_EQ(waitToRead(descriptor, 10), ReadWait::READY) << "the end";
+    EXPECT_EQ(readDescriptor(descriptor, buffer, sizeof buffer), 0) << "the end";
+    std::fclose(file);
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+}
+
+TEST(FilePlatform, OpensAMissingFileWithTheSystemsReason)
+{
+    errno = 0;
+    EXPECT_EQ(openWithoutWaitingForAWriter("/nonexistent/file"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 } // namespace

@@ -70,6 +70,12 @@ int openForReading(const std::string& name)
     return ::_wopen(wideFromUtf8(name).c_str(), _O_RDONLY | _O_BINARY);
 }
 
+std::FILE* openWithoutWaitingForAWriter(const wxString& name)
+{
+    // Windows opens a pipe without waiting for its writer.
+    return ::_wfopen(name.wc_str(), L"rb");
+}
+
 bool isFileOrPipe(int descriptor)
 {
     struct _stat64 status;

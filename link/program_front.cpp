@@ -89,6 +89,12 @@ int ProgramFront::refuse(const std::string& reason)
     return 1;
 }
 
+int ProgramFront::refuseWithDetail(const std::string& detail, const std::string& reason)
+{
+    std::fprintf(stderr, "%s: %s\n", program, detail.c_str());
+    return refuse(reason);
+}
+
 bool ProgramFront::decodeArguments(ArgumentDecoder& decoder, int argc, char** argv, int first,
                                    std::vector<wxString>& arguments, std::string& reason) const
 {

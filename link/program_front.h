@@ -10,7 +10,7 @@
 
 namespace dstar {
 
-// What the three programs' mains share: the one line of a refusal ("PROGRAM:
+// What the three programs' mains share: the last line of a refusal ("PROGRAM:
 // REASON, exiting" on standard error, exit status 1), the start and end of
 // wxWidgets, the arguments decoded into text, and standard output checked. One
 // per program, made at the top of main; the program name must outlive it.
@@ -35,6 +35,9 @@ public:
     // Writes the refusal, ends wxWidgets if it was started, and gives 1, the
     // exit status of a refusal.
     int refuse(const std::string& reason);
+    // The same after a line of detail ("PROGRAM: DETAIL"), for a refusal whose
+    // last line is a fixed text that scripts look for.
+    int refuseWithDetail(const std::string& detail, const std::string& reason);
 
     // Writes text to standard output; with flush, flushes it too. False with
     // reason ("unable to write to standard output: REASON") when either failed:

@@ -34,6 +34,15 @@ size_t utf8SequenceLength(const uint8_t* bytes, size_t available)
     return length;
 }
 
+uint32_t utf8CodePoint(const uint8_t* bytes, size_t length)
+{
+    static const uint8_t LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t character = bytes[0] & LEAD_BITS[length];
+    for (size_t i = 1; i < length; ++i)
+        character = (character << 6) | (bytes[i] & 0x3F);
+    return character;
+}
+
 bool isUtf8(const std::string& text)
 {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());

@@ -1,6 +1,9 @@
 #ifndef LINK_UTF8_H
 #define LINK_UTF8_H
 
+// Plain functions of bytes, with no wxWidgets: the library `utf8`, which the
+// libraries without wxWidgets link too.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +15,10 @@ namespace dstar {
 // continuation byte, a lead byte that UTF-8 never has (C0, C1, F5 to FF), an
 // overlong form, a surrogate, a code point above U+10FFFF, a sequence cut short.
 size_t utf8SequenceLength(const uint8_t* bytes, size_t available);
+
+// The code point of the well-formed sequence of length bytes (utf8SequenceLength's)
+// that begins at bytes.
+uint32_t utf8CodePoint(const uint8_t* bytes, size_t length);
 
 // Whether text is well-formed UTF-8 from its first byte to its last.
 bool isUtf8(const std::string& text);

@@ -104,6 +104,32 @@ TEST(Utf8, TellsWhetherAWholeTextIsWellFormed)
         EXPECT_EQ(isUtf8(row.text), row.utf8) << row.name;
 }
 
+TEST(Utf8, GivesTheCodePointOfEachLengthAtItsEdges)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        uint32_t character;
+    };
+    const Row rows[] = {
+        {"a nul", std::string(1, '\0'), 0},
+        {"the last of one byte", "\x7F", 0x7F},
+        {"the first of two bytes", "\xC2\x80", 0x80},
+        {"an e with an acute accent", "\xC3\xA9", 0xE9},
+        {"the last of two bytes", "\xDF\xBF", 0x7FF},
+        {"the first of three bytes", "\xE0\xA0\x80", 0x800},
+        {"a kana", "\xE3\x81\x93", 0x3053},
+        {"the last of three bytes", "\xEF\xBF\xBF", 0xFFFF},
+        {"the first of four bytes", "\xF0\x90\x80\x80", 0x10000},
+        {"the last code point", "\xF4\x8F\xBF\xBF", 0x10FFFF},
+    };
+    for (const Row& row : rows) {
+        const std::vector<uint8_t> held(row.bytes.begin(), row.bytes.end());
+        ASSERT_EQ(utf8SequenceLength(held.data(), held.size()), held.size()) << row.name;
+        EXPECT_EQ(utf8CodePoint(held.data(), held.size()), row.character) << row.name;
+    }
+}
+
 } // namespace
 
 } // namespace dstar

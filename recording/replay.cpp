@@ -52,6 +52,8 @@ PlayedRecord Replay::play(const RecordRead& record)
     result.frame.reset(new VoiceFrame);
     takeBody(record, result.frame->payload);
     result.frame->sequence = record.sequence & uint8_t(~END_OF_STREAM_FLAG);
+    result.endPattern = (record.sequence & END_OF_STREAM_FLAG) != 0 &&
+        std::equal(END_PATTERN.begin(), END_PATTERN.begin() + VOICE_LENGTH, result.frame->payload.begin());
     return result;
 }
 

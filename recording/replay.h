@@ -37,6 +37,10 @@ struct PlayedRecord {
     // the end-of-stream flag cleared, since daplow sends an end frame of its own;
     // every other field as constructed.
     std::unique_ptr<VoiceFrame> frame;
+    // RECORD_DATA: the record is a stream's end (its end-of-stream flag set)
+    // and its voice bytes are the end pattern's, which are no voice: played,
+    // but not decoded.
+    bool endPattern = false;
 };
 
 // The play of one file: fed its records in order, as read, until it gives

@@ -173,8 +173,11 @@ int main(int argc, char** argv)
     if (fileFound) {
         decoder.useForFileName(fileName);
         wxString fileReason;
-        if (!readMessageFile(fileName, text, fileReason))
-            return front.refuse(std::string(fileReason.mb_str()));
+        bool unopened = false;
+        if (!readMessageFile(fileName, text, fileReason, unopened))
+            return unopened
+                ? front.refuseWithDetail(std::string(fileReason.mb_str()), "unable to open the file")
+                : front.refuse(std::string(fileReason.mb_str()));
     }
 
     TextSender sender(callsign, text, std::move(station));

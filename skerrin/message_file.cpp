@@ -36,22 +36,23 @@ wxString quotedName(const wxString& fileName)
 
 } // namespace
 
-bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason)
+bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason, bool& unopened)
 {
-    const wxString unopened = "unable to open the file " + quotedName(fileName) + ": ";
+    const wxString named = quotedName(fileName) + ": ";
+    unopened = true;
     if (fileName.IsEmpty()) { // the library would stop on an assertion
-        reason = unopened + std::strerror(ENOENT);
+        reason = named + std::strerror(ENOENT);
         return false;
     }
     if (wxDirExists(fileName)) {
-        reason = unopened + "it is a folder";
+        reason = named + "it is a folder";
         return false;
     }
     wxLogNull quiet;
     wxFile file;
     errno = 0;
     if (!file.Open(fileName, wxFile::read)) {
-        reason = unopened + std::strerror(errno);
+        reason = named + std::strerror(errno);
         return false;
     }
     FirstLine firstLine;
@@ -60,13 +61,14 @@ bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason)
         errno = 0;
         const ssize_t length = file.Read(chunk, sizeof chunk);
         if (length == wxInvalidOffset) {
-            reason = "unable to read the file " + quotedName(fileName) + ": " + std::strerror(errno);
+            reason = named + "unable to read it: " + std::strerror(errno);
             return false;
         }
         if (length == 0 || !firstLine.add(chunk, size_t(length)))
             break;
     }
     file.Close();
+    unopened = false;
     size_t offset = 0;
     std::string encoding;
     if (firstLine.findBadUnit(offset, encoding)) {

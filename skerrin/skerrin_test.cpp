@@ -22,6 +22,7 @@
 #include "testing/gateway_receiver.h"
 #include "testing/log_capture.h"
 #include "testing/pipe_file.h"
+#include "testing/position_refusals.h"
 #include "testing/program_run.h"
 #include "testing/scratch_folder.h"
 #include "testing/sender_streams.h"
@@ -38,6 +39,8 @@ constexpr size_t STREAM_DATAGRAMS = 2 + 21 + 1;
 
 const std::string USAGE_LINE =
     "skerrin: invalid command line usage: skerrin <repeater> -text <text>|-file <filename>, exiting\n";
+// The last line of every refusal of a -file that cannot be opened or read, word for word.
+const std::string UNOPENED_LINE = "skerrin: unable to open the file, exiting\n";
 
 // ASCII text as UTF-16LE code units.
 std::string utf16le(const std::string& ascii)
@@ -133,164 +136,96 @@ TEST_F(SkerrinTest, SendsTheWholeStreamByteForByte)
         << "end of stream";
 }
 
-TEST_F(SkerrinTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
+// One row of positionCases() a test, so that the rows run side by side.
+class SkerrinPositionTest : public SkerrinTest, public ::testing::WithParamInterface<size_t> { };
+
+TEST_P(SkerrinPositionTest, SendsAPositionBetweenTwoTextSuperframesByteForByte)
 {
     ScratchFolder folder;
-    const std::vector<PositionCase>& cases = positionCases();
-    for (size_t row = 0; row < cases.size(); ++row) {
-        const PositionCase& position = cases[row];
-        // The source is the header's my call as sent, with its eighth character as the SSID.
-        const bool shortRepeater = row % 2 == 1;
-        const std::string repeater = shortRepeater ? "n0c" : "N0CALL_B";
-        const std::string myCall = shortRepeater ? "N0C     " : "N0CALL B";
-        const std::string source = shortRepeater ? "N0C" : "N0CALL-B";
-        // The message from -file in one row: the same stream as from -text.
-        const bool fromFile = row == 2;
-        const std::string name =
-            std::string(position.name) + ", from " + myCall + (fromFile ? ", -file" : "");
-        std::vector<std::string> arguments = {repeater, "-text", "HELLO", "-position", position.position};
-        if (fromFile)
-            arguments = {repeater, "-position", position.position, "-file",
-                         folder.write("hello.txt", "HELLO\n")};
-        const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
-        arguments.insert(arguments.end(), symbolAndComment.begin(), symbolAndComment.end());
-        const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
-        const size_t frames = (gpsSuperframes + 2) * 21;
+    const size_t row = GetParam();
+    const PositionCase& position = positionCases()[row];
+    // The source is the header's my call as sent, with its eighth character as the SSID.
+    const bool shortRepeater = row % 2 == 1;
+    const std::string repeater = shortRepeater ? "n0c" : "N0CALL_B";
+    const std::string myCall = shortRepeater ? "N0C     " : "N0CALL B";
+    const std::string source = shortRepeater ? "N0C" : "N0CALL-B";
+    // The message from -file in one row: the same stream as from -text.
+    const bool fromFile = row == 2;
+    const std::string name = std::string(position.name) + ", from " + myCall + (fromFile ? ", -file" : "");
+    std::vector<std::string> arguments = {repeater, "-text", "HELLO", "-position", position.position};
+    if (fromFile)
+        arguments = {repeater, "-position", position.position, "-file", folder.write("hello.txt", "HELLO\n")};
+    const std::vector<std::string> symbolAndComment = symbolAndCommentOptionsOf(position);
+    arguments.insert(arguments.end(), symbolAndComment.begin(), symbolAndComment.end());
+    const size_t gpsSuperframes = gpsSuperframeCountOf(position, source);
+    const size_t frames = (gpsSuperframes + 2) * 21;
 
-        const int64_t before = testClockSeconds();
-        const RunResult result = run(arguments);
-        const int64_t after = testClockSeconds();
-        EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
-        EXPECT_EQ(result.standardError, "") << name;
-        std::vector<Datagram> stream = receiver->receive(2 + frames + 1, WAIT_MS);
-        for (Datagram& extra : receiver->takeQueued())
-            stream.push_back(extra);
-        ASSERT_EQ(stream.size(), 2 + frames + 1) << name;
+    const int64_t before = testClockSeconds();
+    const RunResult result = run(arguments);
+    const int64_t after = testClockSeconds();
+    EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.standardError;
+    EXPECT_EQ(result.standardError, "") << name;
+    std::vector<Datagram> stream = receiver->receive(2 + frames + 1, WAIT_MS);
+    for (Datagram& extra : receiver->takeQueued())
+        stream.push_back(extra);
+    ASSERT_EQ(stream.size(), 2 + frames + 1) << name;
 
-        // The time is read when the stream starts, so it lies within the run.
-        std::vector<Bytes> gpsSlowData;
-        for (size_t frame = 21; frame < 21 * (gpsSuperframes + 1); ++frame)
-            if (frame % 21 != 0)
-                gpsSlowData.push_back(
-                    Bytes(stream[2 + frame].bytes.begin() + 24, stream[2 + frame].bytes.end()));
-        const std::string received = gpsDataOf(gpsSlowData);
-        const std::string sentTime = received.substr(10 + source.size() + 14, 6);
-        const std::vector<std::string> times = utcTimesBetween(before, after);
-        EXPECT_NE(std::find(times.begin(), times.end(), sentTime), times.end())
-            << name << ": the time " << sentTime << " is not within the run";
-        const std::string sentence = expectedSentence(source, sentTime, position.latitude, position.longitude,
-                                                      position.sentSymbol, position.comment);
-        EXPECT_EQ(received, sentence) << name;
-        const std::vector<std::array<std::string, 20>> gps = gpsSuperframesOf(sentence);
-        ASSERT_EQ(gps.size(), gpsSuperframes) << name;
+    // The time is read when the stream starts, so it lies within the run.
+    std::vector<Bytes> gpsSlowData;
+    for (size_t frame = 21; frame < 21 * (gpsSuperframes + 1); ++frame)
+        if (frame % 21 != 0)
+            gpsSlowData.push_back(Bytes(stream[2 + frame].bytes.begin() + 24, stream[2 + frame].bytes.end()));
+    const std::string received = gpsDataOf(gpsSlowData);
+    const std::string sentTime = received.substr(10 + source.size() + 14, 6);
+    const std::vector<std::string> times = utcTimesBetween(before, after);
+    EXPECT_NE(std::find(times.begin(), times.end(), sentTime), times.end())
+        << name << ": the time " << sentTime << " is not within the run";
+    const std::string sentence = expectedSentence(source, sentTime, position.latitude, position.longitude,
+                                                  position.sentSymbol, position.comment);
+    EXPECT_EQ(received, sentence) << name;
+    const std::vector<std::array<std::string, 20>> gps = gpsSuperframesOf(sentence);
+    ASSERT_EQ(gps.size(), gpsSuperframes) << name;
 
-        const uint16_t id = streamIdOf(stream[0].bytes);
-        const std::string idHex = hexId(id);
-        EXPECT_EQ(hexText(stream[0].bytes), hexText(stream[1].bytes)) << name << ": the header copies";
-        EXPECT_EQ(hexText(Bytes(stream[0].bytes.begin() + 42, stream[0].bytes.begin() + 50)),
-                  hexText(textBytes(myCall)))
-            << name << ": my call";
-        for (size_t frame = 0; frame < frames; ++frame) {
-            const size_t superframe = frame / 21;
-            const size_t n = frame % 21;
-            const std::string slowData = n == 0                       ? "55 2D 16"
-                : superframe == 0 || superframe == gpsSuperframes + 1 ? HELLO_SLOW_DATA[n]
-                                                                      : gps[superframe - 1][n - 1];
-            const std::string expected = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
-                hexText({uint8_t(n)}) + " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData;
-            EXPECT_EQ(hexText(stream[2 + frame].bytes), expected)
-                << name << ": frame " << n << " of superframe " << superframe;
-        }
-        EXPECT_EQ(hexText(stream.back().bytes),
-                  "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 55 55 55 55 C8 7A 00 00 00 00 00 00")
-            << name << ": end of stream";
-        expectNoSlotEarly(stream, frames, name);
+    const uint16_t id = streamIdOf(stream[0].bytes);
+    const std::string idHex = hexId(id);
+    EXPECT_EQ(hexText(stream[0].bytes), hexText(stream[1].bytes)) << name << ": the header copies";
+    EXPECT_EQ(hexText(Bytes(stream[0].bytes.begin() + 42, stream[0].bytes.begin() + 50)),
+              hexText(textBytes(myCall)))
+        << name << ": my call";
+    for (size_t frame = 0; frame < frames; ++frame) {
+        const size_t superframe = frame / 21;
+        const size_t n = frame % 21;
+        const std::string slowData = n == 0                       ? "55 2D 16"
+            : superframe == 0 || superframe == gpsSuperframes + 1 ? HELLO_SLOW_DATA[n]
+                                                                  : gps[superframe - 1][n - 1];
+        const std::string expected = "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " " +
+            hexText({uint8_t(n)}) + " 9E 8D 32 88 26 1A 3F 61 E8 " + slowData;
+        EXPECT_EQ(hexText(stream[2 + frame].bytes), expected)
+            << name << ": frame " << n << " of superframe " << superframe;
     }
+    EXPECT_EQ(hexText(stream.back().bytes),
+              "44 53 56 54 20 00 15 09 20 00 02 01 " + idHex + " 40 55 55 55 55 C8 7A 00 00 00 00 00 00")
+        << name << ": end of stream";
+    expectNoSlotEarly(stream, frames, name);
 }
+INSTANTIATE_TEST_SUITE_P(EveryPosition, SkerrinPositionTest,
+                         ::testing::Range(size_t(0), positionCases().size()));
 
 TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
 {
-    struct Row {
-        const char* name;
-        std::vector<std::string> options; // after the repeater and -text HI (-file "" for -file m.txt)
-        std::string standardError;
-    };
-    const std::string comment44(44, 'c');
-    const Row rows[] = {
-        {"latitude above 90",
-         {"-position", "90.0001,0"},
-         "skerrin: latitude \"90.0001\" is outside -90 to 90, exiting\n"},
-        {"latitude below -90",
-         {"-position", "-91,0"},
-         "skerrin: latitude \"-91\" is outside -90 to 90, exiting\n"},
-        {"longitude above 180",
-         {"-position", "0,180.5"},
-         "skerrin: longitude \"180.5\" is outside -180 to 180, exiting\n"},
-        {"longitude below -180",
-         {"-position", "0,-181"},
-         "skerrin: longitude \"-181\" is outside -180 to 180, exiting\n"},
-        {"latitude not a number",
-         {"-position", "north,0"},
-         "skerrin: latitude \"north\" is not a decimal number of degrees, exiting\n"},
-        {"longitude with an exponent",
-         {"-position", "0,1e2"},
-         "skerrin: longitude \"1e2\" is not a decimal number of degrees, exiting\n"},
-        {"latitude with a plus",
-         {"-position", "+51.5,0"},
-         "skerrin: latitude \"+51.5\" is not a decimal number of degrees, exiting\n"},
-        {"empty longitude",
-         {"-position", "51.5,"},
-         "skerrin: longitude \"\" is not a decimal number of degrees, exiting\n"},
-        {"no comma", {"-position", "51.5"}, "skerrin: position \"51.5\" is not LAT,LON, exiting\n"},
-        {"three parts", {"-position", "51,0,0"}, "skerrin: position \"51,0,0\" is not LAT,LON, exiting\n"},
-        {"a comment of 20000 characters, cut in the refusal",
-         {"-position", "0,0", "-comment", std::string(20000, 'c')},
-         "skerrin: comment \"" + std::string(64, 'c') +
-             "\"... (20000 characters) is longer than 43 characters, exiting\n"},
-        {"empty position", {"-position", ""}, "skerrin: position \"\" is not LAT,LON, exiting\n"},
-        {"symbol of one character",
-         {"-position", "0,0", "-symbol", "D"},
-         "skerrin: symbol \"D\" is not two printable characters, exiting\n"},
-        {"symbol of three characters",
-         {"-position", "0,0", "-symbol", "D&x"},
-         "skerrin: symbol \"D&x\" is not two printable characters, exiting\n"},
-        {"symbol with a space",
-         {"-position", "0,0", "-symbol", "D "},
-         "skerrin: symbol \"D \" is not two printable characters, exiting\n"},
-        {"symbol outside ASCII",
-         {"-position", "0,0", "-symbol", "D\xC3\xA9"},
-         "skerrin: symbol \"D\\xE9\" is not two printable characters, exiting\n"},
-        {"comment of 44 characters",
-         {"-position", "0,0", "-comment", comment44},
-         "skerrin: comment \"" + comment44 + "\" is longer than 43 characters, exiting\n"},
-        {"comment with a tab",
-         {"-position", "0,0", "-comment", "a\tb"},
-         "skerrin: comment \"a\\x09b\" is not printable ASCII, exiting\n"},
-        {"comment outside ASCII",
-         {"-position", "0,0", "-comment", "caf\xC3\xA9"},
-         "skerrin: comment \"caf\\xE9\" is not printable ASCII, exiting\n"},
-        {"a bad position after an equals sign",
-         {"-position=0,200"},
-         "skerrin: longitude \"200\" is outside -180 to 180, exiting\n"},
-        {"a bad symbol joined to its name",
-         {"-position", "0,0", "-symbolD"},
-         "skerrin: symbol \"D\" is not two printable characters, exiting\n"},
-        {"an empty position after an equals sign",
-         {"-position="},
-         "skerrin: position \"\" is not LAT,LON, exiting\n"},
-        {"-symbol without -position", {"-symbol", "D&"}, USAGE_LINE},
-        {"-comment without -position", {"-comment", "hello"}, USAGE_LINE},
-        {"-file given twice", {"-file", "", "-file", "m.txt"}, USAGE_LINE},
-        {"-position given twice", {"-position", "0,0", "-position", "1,1"}, USAGE_LINE},
-        {"-symbol given twice", {"-position", "0,0", "-symbol", "D&", "-symbol", "/-"}, USAGE_LINE},
-        {"-comment given twice", {"-position", "0,0", "-comment", "a", "-comment", "b"}, USAGE_LINE},
-        {"a bad position with -file",
-         {"-file", "", "-position", "0,200"},
-         "skerrin: longitude \"200\" is outside -180 to 180, exiting\n"},
-    };
+    // What daplow refuses alike, then skerrin's own.
+    std::vector<PositionRefusal> rows = positionRefusals();
+    rows.insert(rows.end(),
+                {
+                    {"-file given twice", {"-file", "", "-file", "m.txt"}, ""},
+                    {"a bad position with -file",
+                     {"-file", "", "-position", "0,200"},
+                     "longitude \"200\" is outside -180 to 180"},
+                });
     ScratchFolder folder;
     const std::string messageFile = folder.write("m.txt", "HI\n");
-    for (const Row& row : rows) {
+    for (const PositionRefusal& row : rows) {
+        // After the repeater and -text HI (-file "" for -file m.txt).
         std::vector<std::string> arguments = {"N0CALL_B"};
         if (row.options[0] == "-file")
             arguments.insert(arguments.end(), {"-file", messageFile});
@@ -298,7 +233,7 @@ TEST_F(SkerrinTest, RefusesABadPositionSymbolOrCommentWithoutSendingAnything)
             arguments.insert(arguments.end(), {"-text", "HI"});
         arguments.insert(arguments.end(), row.options.begin() + (row.options[0] == "-file" ? 2 : 0),
                          row.options.end());
-        expectRefused(run(arguments), row.standardError, row.name);
+        expectRefused(run(arguments), refusalLine("skerrin", row, USAGE_LINE), row.name);
     }
 }
 
@@ -363,13 +298,7 @@ TEST_F(SkerrinTest, NoFrameLeavesBeforeItsSlot)
 TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
 {
     ScratchFolder folder;
-    struct Row {
-        const char* name;
-        std::vector<std::string> arguments;
-        Environment environment;
-        std::string standardError;
-    };
-    const Row rows[] = {
+    const std::vector<Refusal> rows = {
         {"no arguments", {}, UTF8_LOCALE, USAGE_LINE},
         {"repeater alone", {"N0CALL_B"}, UTF8_LOCALE, USAGE_LINE},
         {"both options",
@@ -395,19 +324,23 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          {"N0CALL_B", "-file", folder.write("ff.txt", "\xEF\xBB\xBFHELLO\xFF\n")},
          UTF8_LOCALE,
          "skerrin: the file " + folder.path + "/ff.txt is not valid UTF-8 at byte 8, exiting\n"},
+        // The file and the reason, then the fixed line that scripts look for.
         {"missing file",
          {"N0CALL_B", "-file", folder.path + "/missing.txt"},
          UTF8_LOCALE,
-         "skerrin: unable to open the file \"" + folder.path +
-             "/missing.txt\": No such file or directory, exiting\n"},
+         "skerrin: \"" + folder.path + "/missing.txt\": No such file or directory\n" + UNOPENED_LINE},
         {"empty file name",
          {"N0CALL_B", "-file", ""},
          UTF8_LOCALE,
-         "skerrin: unable to open the file \"\": No such file or directory, exiting\n"},
+         "skerrin: \"\": No such file or directory\n" + UNOPENED_LINE},
         {"file that is a folder",
          {"N0CALL_B", "-file", folder.path},
          UTF8_LOCALE,
-         "skerrin: unable to open the file \"" + folder.path + "\": it is a folder, exiting\n"},
+         "skerrin: \"" + folder.path + "\": it is a folder\n" + UNOPENED_LINE},
+        {"a file whose read fails",
+         {"N0CALL_B", "-file", "/proc/self/mem"}, // its first page is never mapped
+         UTF8_LOCALE,
+         "skerrin: \"/proc/self/mem\": unable to read it: Input/output error\n" + UNOPENED_LINE},
         {"a file of NUL bytes",
          {"N0CALL_B", "-file", folder.write("zeros.txt", std::string(30, '\0'))},
          UTF8_LOCALE,
@@ -445,16 +378,7 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          UTF8_LOCALE,
          "skerrin: argument 3 is not valid text in this locale's character set or in UTF-8, exiting\n"},
     };
-    std::string leftOut;
-    for (const Row& row : rows) {
-        if (!reachesTheProgramAsGiven(SKERRIN, row.arguments, row.environment)) {
-            leftOut += std::string(" \"") + row.name + "\"";
-            continue;
-        }
-        expectRefused(run(row.arguments, row.environment), row.standardError, row.name);
-    }
-    if (!leftOut.empty())
-        GTEST_SKIP() << "partly skipped: Wine cannot hand a Windows program the command lines of" << leftOut;
+    expectEachRefused(SKERRIN, rows);
 }
 
 TEST_F(SkerrinTest, LeavesACommandLineThatTheParserRejectsToTheParser)

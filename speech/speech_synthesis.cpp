@@ -32,14 +32,20 @@ int SpeechSynthesis::sampleRate() const
 
 size_t SpeechSynthesis::read(float* samples, size_t count)
 {
+    const size_t limit = LONGEST_SPOKEN_SECONDS * size_t(sampleRate());
     size_t given = 0;
     while (given < count) {
-        if (heldStart == held.size() && !speakNextPiece())
+        if (held.count() == 0 && !speakNextPiece())
             break;
-        const size_t taken = std::min(count - given, held.size() - heldStart);
-        std::copy(held.begin() + long(heldStart), held.begin() + long(heldStart + taken), samples + given);
-        heldStart += taken;
+        if (givenInAll == limit) {
+            // There is more to say than a stream may carry: the speech ends here.
+            failure = "it speaks for longer than " + std::to_string(LONGEST_SPOKEN_SECONDS / 60) +
+                " minutes, the longest stream that daplow sends";
+            break;
+        }
+        const size_t taken = held.take(samples + given, std::min(count - given, limit - givenInAll));
         given += taken;
+        givenInAll += taken;
     }
     return given;
 }
@@ -54,23 +60,20 @@ bool SpeechSynthesis::failed(std::string& reason) const
 
 bool SpeechSynthesis::speakNextPiece()
 {
-    held.clear();
-    heldStart = 0;
-    while (failure.empty() && held.empty() && nextPiece < spoken.size()) {
+    std::vector<float>& piece = held.untaken(); // empty: all was taken
+    while (failure.empty() && piece.empty() && nextPiece < spoken.size()) {
         while (nextPiece < spoken.size() && spoken[nextPiece] == ' ')
             ++nextPiece;
         if (nextPiece == spoken.size())
             break;
         const size_t end = pieceEnd(spoken, nextPiece);
         std::string reason;
-        if (!engine->speak(spoken.substr(nextPiece, end - nextPiece), held, reason))
+        if (!engine->speak(spoken.substr(nextPiece, end - nextPiece), piece, reason))
             failure = reason;
         nextPiece = end;
     }
-    for (float& sample : held)
-        sample = std::max(-1.0f, std::min(1.0f, sample));
-    mostHeld = std::max(mostHeld, held.size());
-    return !held.empty() && failure.empty();
+    mostHeld = std::max(mostHeld, piece.size());
+    return !piece.empty() && failure.empty();
 }
 
 } // namespace dstar

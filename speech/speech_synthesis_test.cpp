@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/frame_reader.h"
+#include "speech/text_normalisation.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,6 +46,52 @@ bool speak(const std::string& text, const std::string& code, Spoken& spoken, std
     spoken.rms = spoken.samples > 0 ? std::sqrt(energy / double(spoken.samples)) : 0;
     spoken.largestHeld = synthesis->largestHeld();
     return true;
+}
+
+// What a text speaks for is known only as it is spoken: its speech ends at 30
+// minutes, told as a failure, where there is more to say; a text that speaks for
+// 30 minutes exactly is whole. An engine of one second a sentence, at 100 Hz.
+TEST(SpeechSynthesis, EndsTheSpeechAtItsLongestWhereThereIsMoreToSay)
+{
+    constexpr int RATE = 100;
+    struct Row {
+        const char* name;
+        size_t sentences;
+        size_t samples;
+        bool failed;
+    };
+    const Row rows[] = {
+        {"30 minutes", LONGEST_SPOKEN_SECONDS, LONGEST_SPOKEN_SECONDS * RATE, false},
+        {"a second more", LONGEST_SPOKEN_SECONDS + 1, LONGEST_SPOKEN_SECONDS * RATE, true},
+        {"an hour", 2 * LONGEST_SPOKEN_SECONDS, LONGEST_SPOKEN_SECONDS * RATE, true},
+    };
+    for (const Row& row : rows) {
+        std::string text;
+        for (size_t i = 0; i < row.sentences; ++i)
+            text += "w. ";
+        size_t spokenPieces = 0;
+        SpeechSynthesis synthesis(
+            std::make_unique<SpeechEngine>(
+                RATE,
+                [&spokenPieces](const std::string&, std::vector<float>& samples, std::string&) {
+                    ++spokenPieces;
+                    samples.resize(samples.size() + RATE, 0.5f);
+                    return true;
+                }),
+            text);
+        std::vector<float> chunk(1237);
+        size_t samples = 0;
+        while (size_t count = synthesis.read(chunk.data(), chunk.size()))
+            samples += count;
+        EXPECT_EQ(samples, row.samples) << row.name;
+        std::string reason;
+        EXPECT_EQ(synthesis.failed(reason), row.failed) << row.name;
+        EXPECT_EQ(reason,
+                  row.failed ? "it speaks for longer than 30 minutes, the longest stream that daplow sends"
+                             : "")
+            << row.name;
+        EXPECT_LE(spokenPieces, LONGEST_SPOKEN_SECONDS + 1) << row.name << ": spoken past the limit";
+    }
 }
 
 #ifdef SPEECH_UNAVAILABLE
@@ -118,6 +167,28 @@ TEST(SpeechSynthesis, HoldsOnePieceOfALongTextAtATime)
     // One piece of at most PIECE_BYTES characters: well under half a minute.
     EXPECT_LT(double(spoken.largestHeld) / spoken.rate, 30.0);
     EXPECT_LT(spoken.largestHeld * 5, spoken.samples);
+}
+
+// As a sample source, through the reader of the encoder's frames, as a file is read.
+TEST(SpeechSynthesis, IsTakenTo8kHzFramesAsAFileIs)
+{
+    std::string reason;
+    Spoken native;
+    ASSERT_TRUE(speak("net tonight at eight", "en", native, reason)) << reason;
+    const double seconds = double(native.samples) / native.rate;
+
+    FrameReader reader(SampleSource(SpeechSynthesis::open("net tonight at eight", "en", reason)), 8000, 160);
+    std::vector<float> samples;
+    float frame[160];
+    while (reader.nextFrame(frame))
+        samples.insert(samples.end(), frame, frame + 160);
+    EXPECT_FALSE(reader.failed(reason)) << reason;
+    // The same speech, at 8 kHz: as long, to the last frame filled out, and heard.
+    EXPECT_NEAR(double(samples.size()) / 8000, seconds, 0.021);
+    double energy = 0;
+    for (float sample : samples)
+        energy += double(sample) * sample;
+    EXPECT_GT(std::sqrt(energy / double(samples.size())), 0.01);
 }
 
 TEST(SpeechSynthesis, RefusesBadTextAndUnknownLanguagesBeforeSpeaking)

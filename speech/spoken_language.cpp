@@ -2,18 +2,20 @@
 
 #include <iterator>
 
+#include "speech/text_normalisation.h"
+
 namespace dstar {
 
 namespace {
 
 const SpokenLanguage LANGUAGES[] = {
-    {"en", SpeechEngineKind::FLITE, "cmu_us_rms", "point"},
-    {"de", SpeechEngineKind::ESPEAK_NG, "de", "Komma"},
-    {"fr", SpeechEngineKind::ESPEAK_NG, "fr", "virgule"},
-    {"nl", SpeechEngineKind::ESPEAK_NG, "nl", "komma"},
-    {"it", SpeechEngineKind::ESPEAK_NG, "it", "virgola"},
-    {"es", SpeechEngineKind::ESPEAK_NG, "es", "coma"},
-    {"ja", SpeechEngineKind::ESPEAK_NG, "ja", "てん"},
+    {"en", SpeechEngineKind::FLITE, "cmu_us_rms", "point", &ENGLISH_RULES},
+    {"de", SpeechEngineKind::ESPEAK_NG, "de", "Komma", &RULES_OF_THE_ENGINE},
+    {"fr", SpeechEngineKind::ESPEAK_NG, "fr", "virgule", &RULES_OF_THE_ENGINE},
+    {"nl", SpeechEngineKind::ESPEAK_NG, "nl", "komma", &RULES_OF_THE_ENGINE},
+    {"it", SpeechEngineKind::ESPEAK_NG, "it", "virgola", &RULES_OF_THE_ENGINE},
+    {"es", SpeechEngineKind::ESPEAK_NG, "es", "coma", &RULES_OF_THE_ENGINE},
+    {"ja", SpeechEngineKind::ESPEAK_NG, "ja", "てん", &RULES_OF_THE_ENGINE},
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "speech/text_normalisation.h"
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
+
+#include "link/utf8.h"
 
 namespace dstar {
 
@@ -13,12 +16,7 @@ const char* const ONES[] = {"zero",     "one",     "two",     "three",     "four
 const char* const TENS[] = {"",      "",      "twenty",  "thirty", "forty",
                             "fifty", "sixty", "seventy", "eighty", "ninety"};
 
-// Units that an engine would spell out letter by letter, and what is said.
-struct Unit {
-    const char* written;
-    const char* spoken;
-};
-const Unit ENGLISH_UNITS[] = {
+const SpokenUnit ENGLISH_UNITS[] = {
     {"Hz", "hertz"}, {"kHz", "kilohertz"}, {"MHz", "megahertz"}, {"GHz", "gigahertz"}};
 
 bool isDigit(char c)
@@ -88,25 +86,63 @@ std::string belowThousand(unsigned value)
     return words;
 }
 
-// Each digit on its own: in a given language, the digits apart for its engine.
+// Each digit on its own, as the language's rules say one.
 std::string digitByDigit(const std::string& digits, const SpokenLanguage& language)
 {
     std::string words;
     for (char c : digits)
-        append(words,
-               language.engine == SpeechEngineKind::FLITE ? std::string(ONES[c - '0']) : std::string(1, c));
+        append(words, language.rules->digit(c));
     return words;
 }
 
-// A run of digits as a number where it is one (at most 12 digits, no leading zero),
-// else digit by digit. In a language of espeak-ng the digits stay: it reads them.
 std::string numberWords(const std::string& digits, const SpokenLanguage& language)
 {
-    if (language.engine != SpeechEngineKind::FLITE)
-        return digits;
-    if (digits.size() > 12 || (digits.size() > 1 && digits[0] == '0'))
-        return digitByDigit(digits, language);
+    return language.rules->number(digits);
+}
+
+std::string englishDigit(char digit)
+{
+    return ONES[digit - '0'];
+}
+
+// A run of digits as a number where it is one (at most 12 digits, no leading zero),
+// else digit by digit.
+std::string englishNumberOf(const std::string& digits)
+{
+    if (digits.size() > 12 || (digits.size() > 1 && digits[0] == '0')) {
+        std::string words;
+        for (char c : digits)
+            append(words, englishDigit(c));
+        return words;
+    }
     return englishNumber(std::stoull(digits));
+}
+
+// 19:59 as "nineteen fifty nine", 08:30 as "oh eight thirty", 8:00 as "eight o'clock".
+std::string englishTime(const std::string& hours, int hour, int minute)
+{
+    std::string spoken;
+    if (hours.size() == 2 && hours[0] == '0')
+        spoken = hour == 0 ? "zero zero" : "oh " + belowThousand(unsigned(hour));
+    else
+        spoken = belowThousand(unsigned(hour));
+    if (minute == 0)
+        append(spoken, hours.size() == 1 ? "o'clock" : "hundred");
+    else if (minute < 10)
+        append(spoken, "oh " + belowThousand(unsigned(minute)));
+    else
+        append(spoken, belowThousand(unsigned(minute)));
+    return spoken;
+}
+
+std::string digitAsWritten(char digit)
+{
+    return std::string(1, digit);
+}
+
+std::string numberAsWritten(const std::string& digits)
+{
+    return digits;
 }
 
 // "1,000" and "1000" alike; false where the commas do not group thousands.
@@ -138,21 +174,9 @@ bool readTime(const std::string& word, std::string& spoken, const SpokenLanguage
     const std::string hours = word.substr(0, colon), minutes = word.substr(colon + 1);
     if (!allDigits(hours) || !allDigits(minutes) || std::stoi(hours) > 23 || std::stoi(minutes) > 59)
         return false;
-    if (language.engine != SpeechEngineKind::FLITE) {
-        spoken = word; // espeak-ng reads a time in its own language
-        return true;
-    }
-    const int hour = std::stoi(hours), minute = std::stoi(minutes);
-    if (hours.size() == 2 && hours[0] == '0')
-        spoken = hour == 0 ? "zero zero" : "oh " + belowThousand(unsigned(hour));
-    else
-        spoken = belowThousand(unsigned(hour));
-    if (minute == 0)
-        append(spoken, hours.size() == 1 ? "o'clock" : "hundred");
-    else if (minute < 10)
-        append(spoken, "oh " + belowThousand(unsigned(minute)));
-    else
-        append(spoken, belowThousand(unsigned(minute)));
+    spoken = language.rules->time != nullptr
+        ? language.rules->time(hours, std::stoi(hours), std::stoi(minutes))
+        : word;
     return true;
 }
 
@@ -238,8 +262,8 @@ bool readCallsign(const std::string& word, std::string& spoken, const SpokenLang
     }
     spoken = spellCharacters(word.substr(0, mark), language);
     if (mark != std::string::npos) {
-        if (word[mark] == '/' && language.engine == SpeechEngineKind::FLITE)
-            append(spoken, "stroke");
+        if (word[mark] == '/' && language.rules->stroke != nullptr)
+            append(spoken, language.rules->stroke);
         append(spoken, spellCharacters(suffix, language));
     }
     return true;
@@ -254,53 +278,25 @@ std::string readWord(const std::string& word, const SpokenLanguage& language)
         return spoken;
     if (plainDigits(word, digits))
         return numberWords(digits, language);
-    if (word.size() > 1 && (word[0] == '-' || word[0] == '+') && language.engine == SpeechEngineKind::FLITE) {
+    const NormalisationRules& rules = *language.rules;
+    if (word.size() > 1 && (word[0] == '-' || word[0] == '+') && rules.minus != nullptr) {
         const std::string rest = readWord(word.substr(1), language);
         if (rest != word.substr(1))
-            return std::string(word[0] == '-' ? "minus " : "plus ") + rest;
+            return std::string(word[0] == '-' ? rules.minus : rules.plus) + " " + rest;
     }
-    if (language.engine == SpeechEngineKind::FLITE)
-        for (const Unit& unit : ENGLISH_UNITS)
-            if (word == unit.written)
-                return unit.spoken;
+    for (size_t i = 0; i < rules.unitCount; ++i)
+        if (word == rules.units[i].written)
+            return rules.units[i].spoken;
     return word;
 }
 
-// Decodes one UTF-8 character at text[at]: false where the bytes are not one.
-bool nextCharacter(const std::string& text, size_t& at, uint32_t& character)
-{
-    const auto byte = [&](size_t i) { return uint8_t(text[i]); };
-    const uint8_t first = byte(at);
-    size_t length = 1;
-    if (first < 0x80) {
-        character = first;
-    } else if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        character = first & 0x1F;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        character = first & 0x0F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        character = first & 0x07;
-    } else {
-        return false;
-    }
-    if (at + length > text.size())
-        return false;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return false;
-        character = (character << 6) | (byte(at + i) & 0x3F);
-    }
-    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (character < least[length] || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
-        return false;
-    at += length;
-    return true;
-}
-
 } // namespace
+
+const NormalisationRules ENGLISH_RULES = {
+    englishDigit, englishNumberOf, englishTime,   "stroke",
+    "minus",      "plus",          ENGLISH_UNITS, std::size(ENGLISH_UNITS)};
+const NormalisationRules RULES_OF_THE_ENGINE = {digitAsWritten, numberAsWritten, nullptr, nullptr,
+                                                nullptr,        nullptr,         nullptr, 0};
 
 std::string englishNumber(unsigned long long value)
 {
@@ -334,14 +330,17 @@ bool checkSpokenText(const std::string& utf8, std::string& reason)
         reason = "the text to say is empty";
         return false;
     }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
     bool seen = false;
     size_t at = 0;
     for (size_t index = 1; at < utf8.size(); ++index) {
-        uint32_t character = 0;
-        if (!nextCharacter(utf8, at, character)) {
+        const size_t length = utf8SequenceLength(bytes + at, utf8.size() - at);
+        if (length == 0) {
             reason = "the text to say is not UTF-8 at character " + std::to_string(index);
             return false;
         }
+        const uint32_t character = utf8CodePoint(bytes + at, length);
+        at += length;
         if (character < 0x20 || (character >= 0x7F && character < 0xA0)) {
             static const char HEX[] = "0123456789ABCDEF";
             std::string code = "U+00";

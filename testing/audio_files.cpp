@@ -1,6 +1,8 @@
 #include "testing/audio_files.h"
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 #include <sndfile.h>
 
@@ -12,19 +14,29 @@ const int FLAC_INT16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 const int FLAC_INT24 = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
 const int OGG_VORBIS = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 const int OGG_OPUS = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+const int MP3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+const int AIFF_INT16 = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
 
-bool audioFormatBuiltIn(int format)
+bool audioBytesOf(const std::string& path, AudioBytes& bytes)
 {
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO major = {};
-        major.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major) == 0 &&
-            major.format == (format & SF_FORMAT_TYPEMASK))
-            return true;
-    }
-    return false;
+    std::FILE* opened = std::fopen(path.c_str(), "rb");
+    if (opened == nullptr)
+        return false;
+    const std::shared_ptr<std::FILE> file(opened, std::fclose);
+    bytes.length = [file] {
+        const long here = std::ftell(file.get());
+        std::fseek(file.get(), 0, SEEK_END);
+        const long end = std::ftell(file.get());
+        std::fseek(file.get(), here, SEEK_SET);
+        return int64_t(end);
+    };
+    bytes.seek = [file](int64_t offset, int whence) {
+        return std::fseek(file.get(), long(offset), whence) != 0 ? int64_t(-1)
+                                                                 : int64_t(std::ftell(file.get()));
+    };
+    bytes.read = [file](void* buffer, size_t count) { return std::fread(buffer, 1, count, file.get()); };
+    bytes.position = [file] { return int64_t(std::ftell(file.get())); };
+    return true;
 }
 
 bool writeAudioFile(const std::string& path, const AudioKind& kind, const std::vector<int16_t>& samples)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_file.h"
+
 namespace dstar {
 
 // How a test's audio file is written: its container and sample kind, its rate, its
@@ -37,9 +39,9 @@ std::vector<int16_t> noiseOf(double seconds, int rate);
 // The samples as a reader gives them: full scale at -1.0 and 1.0.
 std::vector<float> asRead(const std::vector<int16_t>& samples);
 
-// Whether this build of libsndfile has the container of a format: one built
-// without its external libraries has no FLAC and no Ogg.
-bool audioFormatBuiltIn(int format);
+// The bytes of the file at path for AudioFile::open, read with stdio (the file
+// closed with the last copy); false when it cannot be opened.
+bool audioBytesOf(const std::string& path, AudioBytes& bytes);
 
 // libsndfile's major formats and subtypes, for tests that do not include its header.
 extern const int WAV_INT16;
@@ -48,6 +50,8 @@ extern const int FLAC_INT16;
 extern const int FLAC_INT24;
 extern const int OGG_VORBIS;
 extern const int OGG_OPUS;
+extern const int MP3; // with a Xing header, as libsndfile writes it
+extern const int AIFF_INT16;
 
 } // namespace dstar
 

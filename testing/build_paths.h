@@ -13,8 +13,11 @@ extern const char* const DAPLOW_PATH;
 extern const char* const DSVTDUMP_PATH;
 // The benchmarks' sender of the deadline floor.
 extern const char* const FLOOR_SENDER_PATH;
-// The voice decoder of this build (voice/voice_decode), for the voice benchmark.
+// The voice decoder and encoder tools of this build, for the voice benchmark.
 extern const char* const VOICE_DECODE_PATH;
+extern const char* const VOICE_ENCODE_FILE_PATH;
+// The decoder's golden frames and samples (voice/golden/).
+extern const char* const VOICE_GOLDEN_FOLDER;
 // The library preloaded into dsvtdump to make its reads of a socket fail.
 extern const char* const FAILING_READS_LIBRARY;
 // memcheck's suppressions of the libraries' own leaks.

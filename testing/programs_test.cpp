@@ -591,7 +591,7 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndNothingIsSent)
         "  -p PORT ",
         "  -c COUNT ",
         "  -w FILE ",
-        "(id.dvtool, id-2.dvtool ...)", // as captureFileName names them
+        "(id.dvtool, id-2.dvtool ...)", // as numberedFileName names them
         "  -A FILE ",
         "  -j ",
         "  -v ",

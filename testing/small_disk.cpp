@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dstar {
 
@@ -40,9 +41,39 @@ bool ownMountNamespace(std::string& failure)
     return false;
 }
 
+// Whether the mount on path, the latest that /proc/self/mountinfo lists there,
+// has peers in other namespaces (its optional field "shared:N"); false with a
+// reason where the list cannot be read or does not have the path.
+bool sharedMount(const std::string& path, bool& shared, std::string& failure)
+{
+    std::FILE* list = std::fopen("/proc/self/mountinfo", "r");
+    if (list == nullptr) {
+        failure = std::string("cannot read /proc/self/mountinfo: ") + std::strerror(errno);
+        return false;
+    }
+    bool listed = false;
+    char line[4096];
+    while (std::fgets(line, sizeof line, list) != nullptr) {
+        // ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS [OPTIONAL...] - TYPE ...
+        std::vector<std::string> fields;
+        for (char* field = std::strtok(line, " \n"); field != nullptr; field = std::strtok(nullptr, " \n"))
+            fields.push_back(field);
+        if (fields.size() < 6 || fields[4] != path)
+            continue;
+        listed = true;
+        shared = false;
+        for (size_t i = 6; i < fields.size() && fields[i] != "-"; ++i)
+            shared = shared || fields[i].compare(0, 7, "shared:") == 0;
+    }
+    std::fclose(list);
+    if (!listed)
+        failure = "/proc/self/mountinfo does not list " + path;
+    return listed;
+}
+
 } // namespace
 
-SmallDisk::SmallDisk(size_t kiB) : isMounted(false)
+SmallDisk::SmallDisk(size_t kiB) : isMounted(false), isBound(false)
 {
     char pattern[] = "/tmp/dstar_disk_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
@@ -52,10 +83,34 @@ SmallDisk::SmallDisk(size_t kiB) : isMounted(false)
     folder = pattern;
     if (!ownMountNamespace(failure))
         return;
-    // Nothing mounted here from now on reaches the host's namespace.
+    // Nothing mounted here from now on may reach the host's namespace: every
+    // mount is made private. In a chroot "/" is no mount point and cannot be:
+    // the folder is then a mount point of its own, a bind of itself, which is
+    // made private once it is known to have no peer in the host's namespace (a
+    // peer's copy goes with it when it is unmounted while still a peer).
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        failure = std::string("cannot make the mounts private: ") + std::strerror(errno);
-        return;
+        if (errno != EINVAL) {
+            failure = std::string("cannot make the mounts private: ") + std::strerror(errno);
+            return;
+        }
+        if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            failure = std::string("\"/\" is no mount point, and the folder cannot be made one: ") +
+                std::strerror(errno);
+            return;
+        }
+        isBound = true;
+        bool shared = true;
+        if (!sharedMount(folder, shared, failure) || shared) {
+            if (shared && failure.empty())
+                failure = "\"/\" is no mount point, and a mount under it is shared with the host's namespace";
+            ::umount2(folder.c_str(), 0);
+            isBound = false;
+            return;
+        }
+        if (::mount("none", folder.c_str(), nullptr, MS_PRIVATE, nullptr) != 0) {
+            failure = std::string("cannot make the folder's mount private: ") + std::strerror(errno);
+            return;
+        }
     }
     const std::string options = "size=" + std::to_string(kiB) + "k,mode=0700";
     if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
@@ -68,6 +123,8 @@ SmallDisk::SmallDisk(size_t kiB) : isMounted(false)
 SmallDisk::~SmallDisk()
 {
     if (isMounted)
+        ::umount2(folder.c_str(), MNT_DETACH);
+    if (isBound)
         ::umount2(folder.c_str(), MNT_DETACH);
     if (!folder.empty())
         ::rmdir(folder.c_str());

@@ -1,8 +1,10 @@
+#ifndef VOICE_AMBE_FRAME_H
+#define VOICE_AMBE_FRAME_H
+
 // The layout of a D-STAR voice frame (AMBE 3600x2400), both ways: 72 bits in
 // the order they are sent, the four words C0 to C3 with their error correction
 // and the scrambling of C1, the 49 parameter bits and the indices b0 to b8 that
 // they hold. Pure functions: the encoder and the decoder share them.
-#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -63,3 +65,5 @@ struct AmbeFrameBits {
 AmbeFrameBits decodeAmbeFrame(const uint8_t* frame);
 
 } // namespace dstar
+
+#endif

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 namespace dstar {
 

@@ -1,18 +1,19 @@
+#ifndef VOICE_AMBE_TABLES_H
+#define VOICE_AMBE_TABLES_H
+
 // The codebooks of AMBE 3600x2400 (data from mbelib 1.3.0, ISC licence; see
 // ambe_tables.cpp), in one place for the decoder and the encoder.
-#pragma once
 
 #include <cstdint>
 
-namespace dstar {
+#include "voice/ambe_codec.h"
 
-constexpr int AMBE_MAX_HARMONICS = 56;
-constexpr int AMBE_PITCH_LEVELS = 126; // b0 of 126 and 127 marks a tone frame
+namespace dstar {
 
 // The number of harmonics L for each pitch index b0.
 extern const uint8_t AMBE_HARMONIC_COUNTS[AMBE_PITCH_LEVELS];
 // For each voicing index b1, whether each of 8 bands of the spectrum is voiced.
-extern const uint8_t AMBE_VOICING_BANDS[16][8];
+extern const uint8_t AMBE_VOICING_BANDS[16][AMBE_VOICING_BANDS_COUNT];
 // For each L, the lengths of the four blocks the L log amplitudes fall in.
 extern const uint8_t AMBE_BLOCK_LENGTHS[AMBE_MAX_HARMONICS + 1][4];
 // The change of the log gain for each gain index b2.
@@ -25,3 +26,5 @@ extern const float AMBE_PRBA58[128][4];
 extern const float AMBE_HOC[4][16][4];
 
 } // namespace dstar
+
+#endif

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "voice/ambe_tables.h"
 #include "voice/pi.h"
@@ -12,12 +11,10 @@ namespace dstar {
 namespace {
 
 constexpr int BLOCKS = 4;
-constexpr int CODED_COEFFICIENTS = 6;         // of a block's transform; the rest are 0
-constexpr size_t PRBA24_KEPT = 24;            // rows of the first PRBA book searched further
-constexpr size_t FINALISTS = 4;               // PRBA pairs rebuilt by the decoder and compared
-constexpr double UNVOICED_NOISE_POWER = 2.75; // a decoder's noise for an unvoiced amplitude of 1
-constexpr double NOISE_PEAK = 4.0;            // the peak of a frame of noise over its RMS
-constexpr double HIGH_NOISE_FROM = 2.1206;    // 2.7 kHz, in radians a sample
+constexpr int CODED_COEFFICIENTS = 6;      // of a block's transform; the rest are 0
+constexpr size_t FINALISTS = 4;            // PRBA pairs rebuilt by the decoder and compared
+constexpr double NOISE_PEAK = 4.0;         // the peak of a frame of noise over its RMS
+constexpr double HIGH_NOISE_FROM = 2.1206; // 2.7 kHz, in radians a sample
 constexpr double HIGH_NOISE_SCALE = 1.353;
 
 // Coefficient k of the transform that turns a block's coefficients into its
@@ -42,36 +39,30 @@ int hocRow(int block, int index)
 
 AmplitudeQuantiser::AmplitudeQuantiser()
 {
-    // The 8 block averages from the PRBA vector (its element 0 is 0), and from
-    // each pair of them the first two coefficients of a block.
-    auto startsOf = [](const double* vector8) {
-        double average[8];
-        for (int p = 0; p < 8; ++p) {
-            average[p] = 0;
-            for (int m = 1; m < 8; ++m)
-                average[p] += 2.0 * vector8[m] * std::cos(PI * m * (p + 0.5) / 8);
-        }
-        BlockStarts starts;
-        for (int b = 0; b < BLOCKS; ++b) {
-            starts.c[b][0] = 0.5 * (average[2 * b] + average[2 * b + 1]);
-            starts.c[b][1] = (average[2 * b] - average[2 * b + 1]) / (2.0 * std::sqrt(2.0));
-        }
-        return starts;
-    };
-    for (const auto& row : AMBE_PRBA24) {
-        const double v[8] = {0, row[0], row[1], row[2], 0, 0, 0, 0};
-        prba24_.push_back(startsOf(v));
+    static_assert(sizeof AMBE_PRBA24 / sizeof AMBE_PRBA24[0] == PRBA24_ROWS, "the first PRBA book");
+    static_assert(sizeof AMBE_PRBA58 / sizeof AMBE_PRBA58[0] == PRBA58_ROWS, "the second PRBA book");
+    for (size_t r = 0; r < PRBA24_ROWS; ++r) {
+        const double v[8] = {0, AMBE_PRBA24[r][0], AMBE_PRBA24[r][1], AMBE_PRBA24[r][2], 0, 0, 0, 0};
+        prba24_[r] = prbaBlockStarts(v);
     }
-    for (const auto& row : AMBE_PRBA58) {
-        const double v[8] = {0, 0, 0, 0, row[0], row[1], row[2], row[3]};
-        prba58_.push_back(startsOf(v));
+    for (size_t r = 0; r < PRBA58_ROWS; ++r) {
+        const double v[8] = {
+            0, 0, 0, 0, AMBE_PRBA58[r][0], AMBE_PRBA58[r][1], AMBE_PRBA58[r][2], AMBE_PRBA58[r][3]};
+        prba58_[r] = prbaBlockStarts(v);
     }
 }
 
-AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, const SpectralMemory& previous,
-                                           AmbeIndices indices, double amplitudeLimit) const
+AmplitudeChoice AmplitudeQuantiser::choose(const PerHarmonic<double>& target, const SpectralMemory& previous,
+                                           AmbeIndices indices, double amplitudeLimit)
 {
     const int count = harmonicsOf(indices.pitch);
+    if (count == 0) {
+        // A tone frame's pitch index, or none: no harmonics to choose for.
+        AmplitudeChoice none;
+        none.indices = indices;
+        none.memory = previous;
+        return none;
+    }
     int lengths[BLOCKS], firsts[BLOCKS];
     for (int b = 0, first = 0; b < BLOCKS; ++b) {
         lengths[b] = AMBE_BLOCK_LENGTHS[count][b];
@@ -80,8 +71,7 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
     }
 
     // The shape that indices give, before the decoder takes its mean away.
-    auto shape = [&](const AmbeIndices& ix, std::vector<double>* out) {
-        out->assign(size_t(count), 0.0);
+    auto shape = [&](const AmbeIndices& ix, PerHarmonic<double>* out) {
         for (int b = 0; b < BLOCKS; ++b) {
             double c[CODED_COEFFICIENTS] = {
                 prba24_[size_t(ix.prba24)].c[b][0] + prba58_[size_t(ix.prba58)].c[b][0],
@@ -93,7 +83,7 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
                 double v = 0;
                 for (int k = 0; k < coded; ++k)
                     v += c[k] * basis(k, j, lengths[b]);
-                (*out)[size_t(firsts[b] + j)] = v;
+                (*out)[size_t(firsts[b] + j + 1)] = v;
             }
         }
     };
@@ -107,19 +97,19 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
     VoiceParameters scratch;
     SpectralMemory rebuiltGuess;
     rebuildParameters(guess, previous, &scratch, &rebuiltGuess);
-    std::vector<double> guessShape;
+    PerHarmonic<double> guessShape{};
     shape(guess, &guessShape);
     double guessMean = 0;
-    for (double v : guessShape)
-        guessMean += v;
+    for (int l = 1; l <= count; ++l)
+        guessMean += guessShape[size_t(l)];
     guessMean /= count;
 
     // What the indices must give: the target less the prediction.
-    std::vector<double> wanted(static_cast<size_t>(count));
+    PerHarmonic<double> wanted{};
     double wantedMean = 0;
-    for (int l = 0; l < count; ++l) {
-        const double prediction = rebuiltGuess.log2Amplitudes[size_t(l + 1)] -
-            (guessShape[size_t(l)] - guessMean) - AMBE_GAIN_STEPS[0];
+    for (int l = 1; l <= count; ++l) {
+        const double prediction =
+            rebuiltGuess.log2Amplitudes[size_t(l)] - (guessShape[size_t(l)] - guessMean) - logGainOf(0);
         wanted[size_t(l)] = target[size_t(l)] - prediction;
         wantedMean += wanted[size_t(l)];
     }
@@ -128,7 +118,7 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
     // The gain step to the mean.
     int gain = 0;
     for (int g = 1; g < 64; ++g) {
-        if (std::fabs(AMBE_GAIN_STEPS[g] - wantedMean) < std::fabs(AMBE_GAIN_STEPS[gain] - wantedMean))
+        if (std::fabs(logGainOf(g) - wantedMean) < std::fabs(logGainOf(gain) - wantedMean))
             gain = g;
     }
     indices.gain = gain;
@@ -140,8 +130,8 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
         for (int k = 0; k < coded; ++k) {
             double sum = 0;
             for (int j = 0; j < lengths[b]; ++j)
-                sum +=
-                    (wanted[size_t(firsts[b] + j)] - wantedMean) * std::cos(PI * k * (j + 0.5) / lengths[b]);
+                sum += (wanted[size_t(firsts[b] + j + 1)] - wantedMean) *
+                    std::cos(PI * k * (j + 0.5) / lengths[b]);
             coefficients[b][k] = sum / lengths[b];
         }
     }
@@ -166,7 +156,7 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
 
     // The PRBA pair to the blocks' first two coefficients, each weighed by how
     // many log amplitudes it moves, less what the decoder's mean takes away.
-    auto prbaError = [&](const BlockStarts& a, const BlockStarts* b) {
+    auto prbaError = [&](const PrbaBlockStarts& a, const PrbaBlockStarts* b) {
         double e = 0, moved = 0;
         for (int k = 0; k < BLOCKS; ++k) {
             const double c0 = a.c[k][0] + (b ? b->c[k][0] : 0.0);
@@ -177,17 +167,16 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
         }
         return e - moved * moved / count;
     };
-    std::vector<std::pair<double, int>> firstRows;
-    for (size_t r = 0; r < prba24_.size(); ++r)
-        firstRows.emplace_back(prbaError(prba24_[r], nullptr), int(r));
-    std::partial_sort(firstRows.begin(), firstRows.begin() + PRBA24_KEPT, firstRows.end());
-    std::vector<std::pair<double, std::pair<int, int>>> pairs;
+    for (size_t r = 0; r < PRBA24_ROWS; ++r)
+        firstRows_[r] = {prbaError(prba24_[r], nullptr), int(r)};
+    std::partial_sort(firstRows_.begin(), firstRows_.begin() + PRBA24_KEPT, firstRows_.end());
     for (size_t i = 0; i < PRBA24_KEPT; ++i) {
-        const int r24 = firstRows[i].second;
-        for (size_t r58 = 0; r58 < prba58_.size(); ++r58)
-            pairs.push_back({prbaError(prba24_[size_t(r24)], &prba58_[r58]), {r24, int(r58)}});
+        const int r24 = firstRows_[i].second;
+        for (size_t r58 = 0; r58 < PRBA58_ROWS; ++r58)
+            pairs_[i * PRBA58_ROWS + r58] = {prbaError(prba24_[size_t(r24)], &prba58_[r58]), {r24, int(r58)}};
     }
-    std::partial_sort(pairs.begin(), pairs.begin() + FINALISTS, pairs.end());
+    std::partial_sort(pairs_.begin(), pairs_.begin() + FINALISTS, pairs_.end());
+    const auto& pairs = pairs_;
 
     // The finalists as the decoder rebuilds them, against the target.
     AmplitudeChoice best;
@@ -198,12 +187,12 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
         choice.indices.prba24 = pairs[i].second.first;
         choice.indices.prba58 = pairs[i].second.second;
         rebuildParameters(choice.indices, previous, &choice.rebuilt, &choice.memory);
-        for (int l = 0; l < count; ++l) {
-            const double d = choice.memory.log2Amplitudes[size_t(l + 1)] - target[size_t(l)];
+        for (int l = 1; l <= count; ++l) {
+            const double d = choice.memory.log2Amplitudes[size_t(l)] - target[size_t(l)];
             choice.error += d * d;
         }
         if (choice.error < best.error)
-            best = std::move(choice);
+            best = choice;
     }
 
     // A frame that would come out too loud for the decoder's output is turned
@@ -215,14 +204,14 @@ AmplitudeChoice AmplitudeQuantiser::choose(const std::vector<double>& target, co
     const double w0 = 2 * PI * double(fundamentalOf(indices.pitch));
     auto amplitudeSum = [&](const VoiceParameters& p) {
         double voiced = 0, noise = 0, offset = 0;
-        for (size_t l = 0; l < p.amplitudes.size(); ++l) {
-            const double a = p.amplitudes[l];
-            if (p.voiced[l]) {
+        for (int l = 1; l <= p.harmonics; ++l) {
+            const double a = p.amplitudes[size_t(l)];
+            if (p.voiced[size_t(l)]) {
                 voiced += a;
                 continue;
             }
             noise += UNVOICED_NOISE_POWER * a * a;
-            const double above = w0 * double(l + 1) - HIGH_NOISE_FROM;
+            const double above = w0 * double(l) - HIGH_NOISE_FROM;
             if (above > 0) {
                 offset += 3 * above * HIGH_NOISE_SCALE * a;
                 noise += std::pow(above * HIGH_NOISE_SCALE * a, 2);

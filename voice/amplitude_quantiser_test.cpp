@@ -10,19 +10,19 @@ namespace dstar {
 namespace {
 
 // A target of L log amplitudes: a falling slope with a bump, about `level`.
-std::vector<double> targetFor(int count, double level, double bump)
+PerHarmonic<double> targetFor(int count, double level, double bump)
 {
-    std::vector<double> t;
+    PerHarmonic<double> t{};
     for (int l = 1; l <= count; ++l)
-        t.push_back(level - 4.0 * l / count + bump * std::exp(-std::pow((l - count / 3.0) / 2.0, 2)));
+        t[l] = level - 4.0 * l / count + bump * std::exp(-std::pow((l - count / 3.0) / 2.0, 2));
     return t;
 }
 
-double errorOf(const SpectralMemory& memory, const std::vector<double>& target)
+double errorOf(const SpectralMemory& memory, const PerHarmonic<double>& target, int count)
 {
     double e = 0;
-    for (size_t l = 0; l < target.size(); ++l)
-        e += std::pow(memory.log2Amplitudes[l + 1] - target[l], 2);
+    for (int l = 1; l <= count; ++l)
+        e += std::pow(memory.log2Amplitudes[l] - target[l], 2);
     return e;
 }
 
@@ -38,7 +38,7 @@ TEST(AmplitudeQuantiser, ChoosesNoWorseThanAnyOfManyOtherIndices)
         {"a middle voice", 60, 8, 2},
         {"a high voice, few harmonics", 5, 5, 4},
     };
-    const AmplitudeQuantiser quantiser;
+    AmplitudeQuantiser quantiser;
     for (const Row& row : rows) {
         AmbeIndices indices;
         indices.pitch = row.pitch;
@@ -46,7 +46,7 @@ TEST(AmplitudeQuantiser, ChoosesNoWorseThanAnyOfManyOtherIndices)
         const auto target = targetFor(harmonicsOf(row.pitch), row.level, row.bump);
         SpectralMemory previous = restingMemory();
         const AmplitudeChoice choice = quantiser.choose(target, previous, indices, 1e9);
-        EXPECT_NEAR(choice.error, errorOf(choice.memory, target), 1e-9) << row.name;
+        EXPECT_NEAR(choice.error, errorOf(choice.memory, target, harmonicsOf(row.pitch)), 1e-9) << row.name;
         unsigned seed = 11;
         for (int trial = 0; trial < 500; ++trial) {
             AmbeIndices other = choice.indices;
@@ -61,7 +61,8 @@ TEST(AmplitudeQuantiser, ChoosesNoWorseThanAnyOfManyOtherIndices)
             VoiceParameters parameters;
             SpectralMemory memory;
             rebuildParameters(other, previous, &parameters, &memory);
-            EXPECT_LE(choice.error, errorOf(memory, target) + 1e-9) << row.name << " trial " << trial;
+            EXPECT_LE(choice.error, errorOf(memory, target, harmonicsOf(row.pitch)) + 1e-9)
+                << row.name << " trial " << trial;
         }
     }
 }
@@ -70,23 +71,24 @@ TEST(AmplitudeQuantiser, ReachesTheTargetLevelThroughTheDecodersPrediction)
 {
     // A steady target from rest: the gain steps and the prediction from the
     // previous frame must bring the rebuilt mean to the target's.
-    const AmplitudeQuantiser quantiser;
+    AmplitudeQuantiser quantiser;
     AmbeIndices indices;
     indices.pitch = 70;
     indices.voicing = 15;
     const auto target = targetFor(harmonicsOf(indices.pitch), 7, 2);
+    const int count = harmonicsOf(indices.pitch);
     double targetMean = 0;
-    for (double t : target)
-        targetMean += t;
-    targetMean /= double(target.size());
+    for (int l = 1; l <= count; ++l)
+        targetMean += target[l];
+    targetMean /= count;
     SpectralMemory memory = restingMemory();
     for (int frame = 0; frame < 20; ++frame) {
         const AmplitudeChoice choice = quantiser.choose(target, memory, indices, 1e9);
         memory = choice.memory;
         double mean = 0;
-        for (size_t l = 0; l < target.size(); ++l)
-            mean += memory.log2Amplitudes[l + 1];
-        mean /= double(target.size());
+        for (int l = 1; l <= count; ++l)
+            mean += memory.log2Amplitudes[l];
+        mean /= count;
         if (frame >= 4) {
             EXPECT_NEAR(mean, targetMean, 0.15) << "frame " << frame;
         }
@@ -95,7 +97,7 @@ TEST(AmplitudeQuantiser, ReachesTheTargetLevelThroughTheDecodersPrediction)
 
 TEST(AmplitudeQuantiser, TurnsTheGainDownToKeepThePeak)
 {
-    const AmplitudeQuantiser quantiser;
+    AmplitudeQuantiser quantiser;
     AmbeIndices indices;
     indices.pitch = 70;
     indices.voicing = 15;
@@ -110,6 +112,22 @@ TEST(AmplitudeQuantiser, TurnsTheGainDownToKeepThePeak)
         heldSum += a;
     EXPECT_LE(heldSum, sum / 4);
     EXPECT_LT(held.indices.gain, free.indices.gain);
+}
+
+TEST(AmplitudeQuantiser, ChoosesNothingForAPitchIndexWithoutHarmonics)
+{
+    AmplitudeQuantiser quantiser;
+    for (int pitch : {126, 127, -1}) {
+        AmbeIndices indices;
+        indices.pitch = pitch;
+        indices.voicing = 15;
+        SpectralMemory previous = restingMemory();
+        previous.gain = 3;
+        const AmplitudeChoice choice = quantiser.choose(targetFor(56, 7, 2), previous, indices, 1e9);
+        EXPECT_EQ(choice.indices.pitch, pitch) << pitch;
+        EXPECT_EQ(choice.indices.gain, 0) << pitch;
+        EXPECT_EQ(choice.memory.gain, 3) << pitch;
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// A complex discrete Fourier transform of one power-of-two size, in place, for
-// the speech analysis: its twiddle factors and bit reversal are computed once
-// when made, so that each transform of a frame allocates nothing.
-#pragma once
+#ifndef VOICE_FFT_H
+#define VOICE_FFT_H
+
+// The codec's one discrete Fourier transform, of complex floats, through
+// kissfft: forward for the speech analysis, inverse for the synthesis's noise.
+// Its plans and its work buffer are made once, so that a transform allocates
+// nothing. Holds the plans: not copied.
 
 #include <complex>
 #include <cstddef>
@@ -11,18 +14,28 @@ namespace dstar {
 
 class Fft {
 public:
-    // `size` must be a power of two, at least 2.
+    // `size`: 2 or more (kissfft takes any; the codec's are powers of two).
     explicit Fft(size_t size);
+    ~Fft();
+    Fft(const Fft&) = delete;
+    Fft& operator=(const Fft&) = delete;
 
     size_t size() const { return size_; }
 
-    // Replaces data[0 .. size) by its forward transform, sum x[n] e^(-2 pi i k n / size).
-    void forward(std::complex<float>* data) const;
+    // Replaces data[0 .. size) by sum x[n] e^(-2 pi i k n / size).
+    void forward(std::complex<float>* data);
+    // Replaces data[0 .. size) by sum X[k] e^(2 pi i k n / size), unscaled.
+    void inverse(std::complex<float>* data);
 
 private:
+    void transform(void* plan, std::complex<float>* data);
+
     size_t size_;
-    std::vector<std::complex<float>> twiddles_; // e^(-2 pi i k / size), k < size / 2
-    std::vector<size_t> reversed_;              // each index with its bits reversed
+    void* forward_; // kissfft's plans (kiss_fft_cfg)
+    void* inverse_;
+    std::vector<std::complex<float>> out_;
 };
 
 } // namespace dstar
+
+#endif

@@ -1,5 +1,6 @@
 #include "voice/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
@@ -44,6 +45,27 @@ TEST(Fft, AgreesWithTheDefinitionAtEverySize)
             EXPECT_NEAR(x[k].imag(), expected[k].imag(), 1e-3 * std::sqrt(double(size)))
                 << "size " << size << " bin " << k;
         }
+    }
+}
+
+TEST(Fft, TheInverseIsTheSumItStandsFor)
+{
+    for (size_t size : {2u, 8u, 256u}) {
+        std::vector<std::complex<float>> spectrum(size);
+        for (size_t k = 0; k < size; ++k)
+            spectrum[k] = {float(std::sin(1.0 + k * 0.37)), float(std::cos(2.0 + k * k * 0.11))};
+        std::vector<std::complex<float>> values = spectrum;
+        Fft(size).inverse(values.data());
+        double worst = 0;
+        for (size_t n = 0; n < size; ++n) {
+            std::complex<double> sum = 0;
+            for (size_t k = 0; k < size; ++k)
+                sum += std::complex<double>(spectrum[k]) *
+                    std::polar(1.0, 2 * PI * static_cast<double>(k * n % size) / size);
+            worst = std::max(worst, std::abs(sum - std::complex<double>(values[n])));
+        }
+        // Float's rounding, growing with the sum's terms.
+        EXPECT_LT(worst, 1e-5 * double(size)) << "size " << size;
     }
 }
 

@@ -1,9 +1,11 @@
+#ifndef VOICE_GOLAY_H
+#define VOICE_GOLAY_H
+
 // The binary Golay code that protects the first two words of a voice frame:
 // 12 data bits and 11 check bits in a 23-bit word (generator x^11 + x^10 + x^6 +
 // x^5 + x^4 + x^2 + 1), and the 24-bit form with an overall parity bit. Any
 // pattern of up to 3 flipped bits is corrected; the parity bit of the 24-bit
 // form also tells 4 flipped bits, which the 23-bit code mistakes for 3.
-#pragma once
 
 #include <cstdint>
 
@@ -38,3 +40,5 @@ GolayDecoded golayDecode(uint32_t word);
 GolayDecoded golayDecodeExtended(uint32_t word);
 
 } // namespace dstar
+
+#endif

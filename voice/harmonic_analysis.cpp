@@ -78,7 +78,7 @@ void HarmonicAnalysis::measure(double f0, int harmonics, HarmonicPowers* out) co
     const float scale = 2.0f / (float(TRANSFORM_SIZE) * windowEnergy_);
     const double spacing = f0 * TRANSFORM_SIZE;
     const int top = int(TRANSFORM_SIZE / 2);
-    out->power.assign(size_t(std::max(harmonics, 0)), 0.0f);
+    out->power.fill(0.0f);
     out->noise.fill(0);
     out->energy.fill(0);
     out->total = 0;
@@ -88,8 +88,9 @@ void HarmonicAnalysis::measure(double f0, int harmonics, HarmonicPowers* out) co
         const int high = l == harmonics ? top : std::clamp(int(std::ceil((l + 0.5) * spacing)), 1, top);
         float error = 0;
         const float energy = fit(l * spacing, low, high, &error) * scale;
-        out->power[size_t(l - 1)] = energy;
-        const size_t band = std::min(VOICING_BANDS - 1, size_t(l * f0 * 16.0));
+        if (l <= AMBE_MAX_HARMONICS)
+            out->power[size_t(l)] = energy;
+        const size_t band = size_t(harmonicBand(l, float(f0)));
         out->energy[band] += energy;
         errors[band] += error * scale;
         out->total += energy;

@@ -1,23 +1,26 @@
+#ifndef VOICE_HARMONIC_ANALYSIS_H
+#define VOICE_HARMONIC_ANALYSIS_H
+
 // The spectrum of one speech frame and what the codec's model makes of it at
 // a given pitch: the power of the band around each harmonic, and in each band
 // of 500 Hz how far the spectrum is from harmonic lines (0 voiced, 1 noise).
-#pragma once
 
 #include <array>
 #include <complex>
 #include <cstddef>
 #include <vector>
 
+#include "voice/ambe_codec.h"
 #include "voice/fft.h"
 
 namespace dstar {
 
 // The window of a frame's spectrum, centred on the frame's middle.
 constexpr size_t SPECTRUM_WINDOW = 256;
-constexpr size_t VOICING_BANDS = 8; // of 500 Hz each, up to 4 kHz
+constexpr size_t VOICING_BANDS = AMBE_VOICING_BANDS_COUNT;
 
 struct HarmonicPowers {
-    std::vector<float> power;                  // [l - 1]: mean square of the band around harmonic l
+    PerHarmonic<float> power{};                // [l]: mean square of the band around harmonic l
     std::array<float, VOICING_BANDS> noise{};  // per band: the share of its energy not on harmonic lines
     std::array<float, VOICING_BANDS> energy{}; // per band: its mean square
     float total = 0;                           // the frame's mean square, 0 to 4 kHz
@@ -30,7 +33,9 @@ public:
     // Takes the frame: `centre[-SPECTRUM_WINDOW / 2 .. SPECTRUM_WINDOW / 2)`.
     void setFrame(const float* centre);
 
-    // The model at the fundamental `f0` (cycles a sample) with `harmonics` lines.
+    // The model at the fundamental `f0` (cycles a sample) with `harmonics`
+    // lines; the power of those beyond AMBE_MAX_HARMONICS counts in their
+    // band's only.
     void measure(double f0, int harmonics, HarmonicPowers* out) const;
 
     // The sum of each harmonic's fit error: lower for a better fundamental.
@@ -51,3 +56,5 @@ private:
 };
 
 } // namespace dstar
+
+#endif

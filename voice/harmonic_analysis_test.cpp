@@ -44,14 +44,15 @@ TEST(HarmonicAnalysis, MeasuresThePowerOfEachHarmonic)
         HarmonicPowers powers;
         const int count = int(row.amplitudes.size()) + 2;
         analysis.measure(row.f0 / 8000, count, &powers);
-        ASSERT_EQ(powers.power.size(), size_t(count)) << row.name;
+        EXPECT_GT(powers.power[size_t(count)], 0.0f) << row.name;
+        EXPECT_EQ(powers.power[size_t(count) + 1], 0.0f) << row.name;
         double total = 0;
         for (size_t l = 0; l < row.amplitudes.size(); ++l) {
             const double expected = row.amplitudes[l] * row.amplitudes[l] / 2;
             total += expected;
             // Within 0.5 dB where the line stands well above its neighbours' spill.
             if (expected > 1e-4) {
-                EXPECT_NEAR(10 * std::log10(powers.power[l] / expected), 0, 0.5)
+                EXPECT_NEAR(10 * std::log10(powers.power[l + 1] / expected), 0, 0.5)
                     << row.name << " harmonic " << l + 1;
             }
         }

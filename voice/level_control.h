@@ -1,8 +1,10 @@
+#ifndef VOICE_LEVEL_CONTROL_H
+#define VOICE_LEVEL_CONTROL_H
+
 // The encoder's automatic level control: speech at any level from -40 to
 // 0 dBFS is sent at one speaking level. It follows the envelope of the speech
 // (rising within a few frames, falling over seconds, deaf to pauses and quiet
 // noise) and gives the gain that brings that envelope to SPEECH_ENVELOPE_DBFS.
-#pragma once
 
 namespace dstar {
 
@@ -27,3 +29,5 @@ private:
 };
 
 } // namespace dstar
+
+#endif

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 namespace dstar {
 
@@ -33,7 +32,7 @@ float jump(float from, float to)
 
 } // namespace
 
-std::vector<PeriodCandidate> periodCandidates(const float* x, size_t most)
+PeriodCandidates periodCandidates(const float* x, size_t most)
 {
     const int first = static_cast<int>(PITCH_MIN_PERIOD) - 1;
     const int last = static_cast<int>(PITCH_MAX_PERIOD) + 1;
@@ -44,9 +43,12 @@ std::vector<PeriodCandidate> periodCandidates(const float* x, size_t most)
     float e2 = 0;
     for (size_t j = 0; j < PITCH_WINDOW; ++j)
         e2 += x[j + first] * x[j + first];
-    std::vector<PeriodCandidate> found;
+    PeriodCandidates kept;
     if (e1 <= 1e-12f)
-        return found;
+        return kept;
+    // Every local minimum, at most one every other lag.
+    std::array<PeriodCandidate, PITCH_REACH> found;
+    size_t count = 0;
     for (int lag = first; lag <= last; ++lag) {
         if (lag > first)
             e2 += x[lag + PITCH_WINDOW - 1] * x[lag + PITCH_WINDOW - 1] - x[lag - 1] * x[lag - 1];
@@ -66,25 +68,25 @@ std::vector<PeriodCandidate> periodCandidates(const float* x, size_t most)
         PeriodCandidate candidate;
         candidate.period = std::clamp(float(lag) + shift, PITCH_MIN_PERIOD, PITCH_MAX_PERIOD);
         candidate.dip = std::max(0.0f, b - 0.25f * (a - c) * shift);
-        found.push_back(candidate);
+        found[count++] = candidate;
     }
-    std::sort(found.begin(), found.end(),
+    std::sort(found.begin(), found.begin() + count,
               [](const PeriodCandidate& p, const PeriodCandidate& q) { return p.dip < q.dip; });
-    if (found.size() > most)
-        found.resize(most);
-    return found;
+    kept.count = std::min({count, most, PITCH_CANDIDATES});
+    std::copy(found.begin(), found.begin() + kept.count, kept.items.begin());
+    return kept;
 }
 
-bool PitchTracker::push(std::vector<PeriodCandidate> frame, PitchDecision* decided)
+bool PitchTracker::push(const PeriodCandidates& frame, PitchDecision* decided)
 {
-    waiting_.push_back(std::move(frame));
-    if (waiting_.size() <= LOOKAHEAD)
+    waiting_[waitingCount_++] = frame;
+    if (waitingCount_ <= LOOKAHEAD)
         return false;
 
     // Every path through the waiting frames' candidates, index == size meaning
     // no period; the first step of the cheapest is the decision.
-    const size_t frames = waiting_.size();
-    std::vector<size_t> path(frames, 0), best;
+    const size_t frames = waitingCount_;
+    std::array<size_t, LOOKAHEAD + 1> path{}, best{};
     float bestCost = 1e30f;
     const float fade = std::exp(-float(framesSinceReference_) / REFERENCE_FRAMES);
     // After a gap the last period ranks the first frame's candidates (against
@@ -138,7 +140,8 @@ bool PitchTracker::push(std::vector<PeriodCandidate> frame, PitchDecision* decid
         ++framesSinceReference_;
     }
     last_ = decision;
-    waiting_.pop_front();
+    std::copy(waiting_.begin() + 1, waiting_.end(), waiting_.begin());
+    --waitingCount_;
     *decided = decision;
     return true;
 }

@@ -1,12 +1,13 @@
+#ifndef VOICE_PITCH_TRACKER_H
+#define VOICE_PITCH_TRACKER_H
+
 // The pitch of speech frame by frame: candidate periods of each frame from its
 // normalised difference function, and a tracker that chooses among them with a
 // look-ahead of a few frames, so that the pitch follows a glide and never jumps
 // an octave for one frame's sake.
-#pragma once
 
+#include <array>
 #include <cstddef>
-#include <deque>
-#include <vector>
 
 namespace dstar {
 
@@ -25,9 +26,23 @@ struct PeriodCandidate {
     float dip = 1;    // the normalised difference there: 0 periodic, 1 and more not at all
 };
 
+// A frame's candidates, the deepest first: at most PITCH_CANDIDATES, in place.
+constexpr size_t PITCH_CANDIDATES = 6;
+struct PeriodCandidates {
+    std::array<PeriodCandidate, PITCH_CANDIDATES> items{};
+    size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    const PeriodCandidate& operator[](size_t i) const { return items[i]; }
+    const PeriodCandidate* begin() const { return items.data(); }
+    const PeriodCandidate* end() const { return items.data() + count; }
+};
+
 // The local minima of the normalised difference of `x[0 .. PITCH_SPAN)` between
-// the periods the codec carries, the deepest first, at most `most` of them.
-std::vector<PeriodCandidate> periodCandidates(const float* x, size_t most = 6);
+// the periods the codec carries, the deepest first, at most `most` of them
+// (and of PITCH_CANDIDATES).
+PeriodCandidates periodCandidates(const float* x, size_t most = PITCH_CANDIDATES);
 
 struct PitchDecision {
     float period = 0;      // samples; the last periodic one through aperiodic frames
@@ -42,13 +57,16 @@ public:
 
     // Takes the candidates of the next frame; once LOOKAHEAD frames have come
     // after the oldest undecided one, decides it into `decided` and says true.
-    bool push(std::vector<PeriodCandidate> frame, PitchDecision* decided);
+    bool push(const PeriodCandidates& frame, PitchDecision* decided);
 
 private:
-    std::deque<std::vector<PeriodCandidate>> waiting_;
+    std::array<PeriodCandidates, LOOKAHEAD + 1> waiting_; // the oldest first
+    size_t waitingCount_ = 0;
     PitchDecision last_;
     float reference_ = 0; // the last periodic period
     int framesSinceReference_ = 1000;
 };
 
 } // namespace dstar
+
+#endif

@@ -3,19 +3,12 @@
 #include <cmath>
 
 #include "voice/ambe_frame.h"
+#include "voice/enhance_spectrum.h"
 #include "voice/voice_synthesis.h"
 
 namespace dstar {
 
 namespace {
-
-// The codec's amplitudes to 16-bit samples: the level of a radio, at which
-// a full-scale input to an encoder comes back near full scale.
-constexpr float OUTPUT_GAIN = 7.0f;
-
-// Frames whose error correction flipped back more data bits than this, in C0
-// and C1 together, are not trusted.
-constexpr int TRUSTED_DATA_ERRORS = 3;
 
 void toSamples(const float* values, int16_t* samples)
 {
@@ -27,30 +20,39 @@ void toSamples(const float* values, int16_t* samples)
     }
 }
 
+// The parameters with every amplitude 0: what a muted frame is made from, so
+// that the synthesis fades the last frame out.
+VoiceParameters silenced(VoiceParameters parameters)
+{
+    parameters.amplitudes.fill(0);
+    return parameters;
+}
+
 } // namespace
 
 struct VoiceDecoderState {
-    SpectralMemory memory = restingMemory();
-    VoiceParameters lastGood = restingParameters();
-    int untrustedInRow = 0;
+    SpectralMemory memory = restingMemory();    // kept through lost and muted frames
+    VoiceParameters last = restingParameters(); // the last frame played
+    int lostInRow = 0;
+    double errorLevel = 0;
     VoiceSynthesis synthesis;
-
-    void rest()
-    {
-        memory = restingMemory();
-        lastGood = restingParameters();
-        untrustedInRow = 0;
-        synthesis.reset();
-    }
+    VoiceParameters enhanced; // the frame being spoken, its spectrum enhanced
 
     void speak(const VoiceParameters& parameters, int16_t* samples)
     {
-        VoiceParameters enhanced = parameters;
-        enhanceSpectrum(parameters.f0Hz, parameters.harmonics, parameters.amplitudes.data(),
-                        enhanced.amplitudes.data());
+        enhanced = parameters;
+        enhanceSpectrum(parameters.f0Hz, parameters.harmonics, parameters.amplitudes, &enhanced.amplitudes);
         float values[VOICE_FRAME_SAMPLES];
         synthesis.synthesize(enhanced, values);
         toSamples(values, samples);
+    }
+
+    void play(VoiceFrameKind kind, const VoiceParameters& parameters, DecodedVoiceFrame* out)
+    {
+        out->kind = kind;
+        out->parameters = parameters;
+        last = parameters;
+        speak(parameters, out->samples.data());
     }
 };
 
@@ -83,33 +85,26 @@ void VoiceDecoder::decode(const uint8_t* frame, DecodedVoiceFrame* out)
     const AmbeFrameBits bits = decodeAmbeFrame(frame);
     const AmbeIndices indices = indicesOf(bits.parameterBits);
     out->correctedBits = bits.correctedBits;
-    out->uncorrectable = bits.correctedDataBits > TRUSTED_DATA_ERRORS;
+    out->uncorrectable = bits.c0Suspect;
     out->samples.fill(0);
+    state.errorLevel = VOICE_ERROR_MEMORY * state.errorLevel + bits.correctedBits;
 
-    if (isToneFrame(indices)) {
-        // No tone is sounded: a tone frame silences the stream and starts it afresh.
-        out->kind = VoiceFrameKind::Tone;
-        state.rest();
-        out->parameters = state.lastGood;
+    // A lost frame repeats the last one three times, then fades it out; the
+    // prediction's memory stays as the last frame left it.
+    if (bits.c0Suspect || isLostFrame(indices) || isToneFrame(indices)) {
+        if (++state.lostInRow > VOICE_REPEATS_BEFORE_MUTE)
+            state.play(VoiceFrameKind::Mute, silenced(state.last), out);
+        else
+            state.play(VoiceFrameKind::Repeat, state.last, out);
         return;
     }
-    if (out->uncorrectable) {
-        if (++state.untrustedInRow > VOICE_REPEATS_BEFORE_MUTE) {
-            out->kind = VoiceFrameKind::Mute;
-            state.rest();
-            out->parameters = state.lastGood;
-            return;
-        }
-        out->kind = VoiceFrameKind::Repeat;
-        out->parameters = state.lastGood;
-        state.speak(out->parameters, out->samples.data());
-        return;
-    }
-    state.untrustedInRow = 0;
-    out->kind = VoiceFrameKind::Speech;
-    rebuildParameters(indices, state.memory, &out->parameters, &state.memory);
-    state.lastGood = out->parameters;
-    state.speak(out->parameters, out->samples.data());
+    state.lostInRow = 0;
+    VoiceParameters parameters;
+    rebuildParameters(indices, state.memory, &parameters, &state.memory);
+    if (state.errorLevel > VOICE_ERROR_MUTE_LEVEL)
+        state.play(VoiceFrameKind::Mute, silenced(parameters), out);
+    else
+        state.play(VoiceFrameKind::Speech, parameters, out);
 }
 
 } // namespace dstar

@@ -1,27 +1,25 @@
+#ifndef VOICE_VOICE_DECODER_H
+#define VOICE_VOICE_DECODER_H
+
 // Turns a stream of D-STAR voice frames (AMBE 3600x2400, 9 bytes every 20 ms)
 // into 8 kHz speech. One decoder follows one stream: each frame is rebuilt
 // from its bits and the state left by the frames before it, so frames must be
 // given in the order they were sent, and a new stream needs a new decoder.
-#pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "voice/ambe_codec.h"
 #include "voice/voice_parameters.h"
 
 namespace dstar {
 
-constexpr int VOICE_SAMPLE_RATE = 8000;
-constexpr size_t VOICE_FRAME_SAMPLES = 160;
-constexpr size_t AMBE_FRAME_BYTES = 9;
-
-// What a decoder made of a frame: speech from its own bits, the last good
-// parameters again (its bits could not be trusted), silence after too many
-// such frames, an erasure or a tone frame. This codec's frames mark no
-// erasure: a decoder gives none.
+// What a decoder made of a frame: speech from its own bits, the last frame
+// again (the frame was lost), silence (after too many lost frames in a row,
+// or while bit errors keep coming), an erasure or a tone. This codec's frames
+// mark no erasure: a decoder gives none.
 enum class VoiceFrameKind { Speech, Repeat, Mute, Erasure, Tone };
 
 // "speech", "repeat", "mute", "erasure" or "tone".
@@ -29,15 +27,22 @@ const char* voiceFrameKindName(VoiceFrameKind kind);
 
 struct DecodedVoiceFrame {
     VoiceFrameKind kind = VoiceFrameKind::Mute;
-    int correctedBits = 0;      // bit errors corrected in this frame's words
-    bool uncorrectable = false; // the frame's bits were not trusted
-    VoiceParameters parameters; // those the samples were made from; at rest when muted
+    int correctedBits = 0;      // bit errors corrected in C0 and C1, parity bit included
+    bool uncorrectable = false; // C0 held four errors: the frame is lost
+    VoiceParameters parameters; // those the samples were made from; silent when muted
     std::array<int16_t, VOICE_FRAME_SAMPLES> samples{};
 };
 
-// Frames in a row whose bits cannot be trusted that repeat the last good
-// parameters; the next is muted.
+// Lost frames in a row that repeat the last frame; the next fades out and
+// those after it are silent, until a frame that is not lost.
 constexpr int VOICE_REPEATS_BEFORE_MUTE = 3;
+
+// The error level of a stream, which mutes it under sustained bit errors:
+// each frame it becomes VOICE_ERROR_MEMORY times itself plus the frame's
+// corrected bits, and the stream is muted while it is above
+// VOICE_ERROR_MUTE_LEVEL. Three corrected bits a frame never mute.
+constexpr double VOICE_ERROR_MEMORY = 0.99;
+constexpr double VOICE_ERROR_MUTE_LEVEL = 342;
 
 struct VoiceDecoderState; // the decoder's own state; defined with it
 
@@ -50,7 +55,7 @@ public:
 
     // Decodes the next frame of the stream: `frame` is the 9 voice bytes of a
     // voice packet, in the order D-STAR sends them. Never fails: a damaged frame
-    // is corrected, repeated or muted, as a radio would.
+    // is corrected, repeated or muted, as DVSI's AMBE-3000 in a radio does.
     void decode(const uint8_t* frame, DecodedVoiceFrame* out);
 
 private:
@@ -58,3 +63,5 @@ private:
 };
 
 } // namespace dstar
+
+#endif

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "voice/voice_test_frames.h"
+#include "testing/build_paths.h"
+#include "testing/voice_test_frames.h"
 
 namespace dstar {
 
@@ -29,6 +33,12 @@ std::vector<int16_t> decodeAll(const std::vector<VoiceFrameBytes>& frames, size_
     return samples;
 }
 
+std::vector<uint8_t> contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::vector<VoiceFrameBytes> repeated(const VoiceFrameBytes& frame, size_t count)
 {
     return std::vector<VoiceFrameBytes>(count, frame);
@@ -44,6 +54,38 @@ TEST(VoiceDecoder, TheSilenceFrameIsSilent)
     for (int16_t sample : samples)
         peak = std::max(peak, std::abs(static_cast<int>(sample)));
     EXPECT_LT(peak, 120); // -48.7 dBFS
+}
+
+TEST(VoiceDecoder, TheNullFrameIs14UnvoicedHarmonicsAt250Hz)
+{
+    // b0 of 124, the silence frame among them: every band unvoiced whatever
+    // b1 says, its amplitudes decoded and predicted as a voice frame's, b2
+    // its gain.
+    struct Row {
+        const char* name;
+        VoiceFrameBytes frame;
+    };
+    AmbeIndices voiced = voicedIndices(124, 30);
+    AmbeIndices louder = voiced;
+    louder.gain = 40;
+    const Row rows[] = {{"the silence frame", silenceFrame()},
+                        {"every band voiced by b1", frameOf(voiced)},
+                        {"a louder gain", frameOf(louder)}};
+    for (const Row& row : rows) {
+        std::vector<DecodedVoiceFrame> decoded;
+        decodeAll({frameOf(voicedIndices(40, 30)), row.frame, row.frame}, 0, &decoded);
+        const VoiceParameters& null = decoded[1].parameters;
+        EXPECT_EQ(decoded[1].kind, VoiceFrameKind::Speech) << row.name;
+        EXPECT_DOUBLE_EQ(null.f0Hz, 250.0) << row.name;
+        ASSERT_EQ(null.harmonics, 14) << row.name;
+        const AmbeIndices indices = indicesOf(decodeAmbeFrame(row.frame.data()).parameterBits);
+        EXPECT_DOUBLE_EQ(null.gain, logGainOf(indices.gain)) << row.name;
+        for (int l = 1; l <= 14; ++l)
+            EXPECT_FALSE(null.voiced[l]) << row.name << ", harmonic " << l;
+        // Predicted from the frame before: the second null frame differs
+        // from the first.
+        EXPECT_NE(decoded[2].parameters.amplitudes, null.amplitudes) << row.name;
+    }
 }
 
 TEST(VoiceDecoder, ASteadyVowelHasTheReferenceDecodersLevel)
@@ -93,8 +135,10 @@ TEST(VoiceDecoder, ExtremeGainsSaturateAndNeverWrap)
     }
 }
 
-TEST(VoiceDecoder, CorrectableErrorsDecodeAsTheCleanFrameAndAreCounted)
+TEST(VoiceDecoder, UpToThreeCorrectionsInEachWordDecodeAsTheCleanFrame)
 {
+    // The chip repeats no frame for its count of corrections: up to three in
+    // each of C0 and C1 play as the clean frame.
     struct Row {
         const char* name;
         std::vector<int> c0Flips;
@@ -106,6 +150,10 @@ TEST(VoiceDecoder, CorrectableErrorsDecodeAsTheCleanFrameAndAreCounted)
         {"parity, a check bit and a data bit of C0, two check bits of C1", {0, 3, 17}, {2, 7}},
         {"three data bits of C1", {}, {11, 16, 22}},
         {"two data bits of C0 and one of C1, with check bits", {13, 23, 2}, {19, 1, 6}},
+        {"two data bits in each word", {14, 21}, {12, 20}},
+        {"one and three data bits", {15}, {11, 14, 18}},
+        {"three and one data bits", {12, 18, 23}, {22}},
+        {"three data bits in each word", {12, 16, 22}, {11, 15, 21}},
     };
     AmbeIndices second = voicedIndices(70, 38);
     second.voicing = 9;
@@ -127,53 +175,205 @@ TEST(VoiceDecoder, CorrectableErrorsDecodeAsTheCleanFrameAndAreCounted)
     }
 }
 
-TEST(VoiceDecoder, UntrustedFramesRepeatTheLastGoodThreeTimesThenMute)
+TEST(VoiceDecoder, LostFramesRepeatTheLastThreeTimesThenFadeOut)
 {
-    // More than 3 data bits corrected in C0 and C1 together: the frame is not
-    // trusted, as the reference decoder has it.
-    const VoiceFrameBytes good = frameOf(voicedIndices(50, 40));
-    AmbeIndices other = voicedIndices(90, 30);
-    other.voicing = 3;
-    const VoiceFrameBytes bad = withFlips(withFlips(frameOf(other), 0, {14, 21}), 1, {12, 20});
-    const std::vector<VoiceFrameBytes> frames = {good, bad, bad, bad, bad, bad, good};
-    const VoiceFrameKind kinds[] = {VoiceFrameKind::Speech, VoiceFrameKind::Repeat, VoiceFrameKind::Repeat,
-                                    VoiceFrameKind::Repeat, VoiceFrameKind::Mute,   VoiceFrameKind::Repeat,
-                                    VoiceFrameKind::Speech};
-    std::vector<DecodedVoiceFrame> decoded;
-    decodeAll(frames, 0, &decoded);
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const DecodedVoiceFrame& frame = decoded[i];
-        EXPECT_EQ(voiceFrameKindName(frame.kind), std::string(voiceFrameKindName(kinds[i]))) << "frame " << i;
-        EXPECT_EQ(frame.uncorrectable, frames[i] == bad) << "frame " << i;
-        EXPECT_EQ(frame.correctedBits, frames[i] == bad ? 4 : 0) << "frame " << i;
-    }
-    for (size_t i = 1; i <= 3; ++i) {
-        EXPECT_EQ(decoded[i].parameters.harmonics, decoded[0].parameters.harmonics) << "frame " << i;
-        EXPECT_EQ(decoded[i].parameters.amplitudes, decoded[0].parameters.amplitudes) << "frame " << i;
-        EXPECT_GT(rmsDbfs({decoded[i].samples.begin(), decoded[i].samples.end()}), -60) << "frame " << i;
-    }
-    // Muted, then a repeat of the muted stream's rest: silence both.
-    for (size_t i = 4; i <= 5; ++i) {
-        EXPECT_EQ(rmsDbfs({decoded[i].samples.begin(), decoded[i].samples.end()}), -200.0) << "frame " << i;
-        EXPECT_EQ(decoded[i].parameters.harmonics, 30) << "frame " << i;
+    // Five good frames, six lost, one good: three repeats of the last good
+    // frame, a fourth that fades it out, then silence.
+    AmbeIndices lost = voicedIndices(90, 30);
+    lost.voicing = 3;
+    struct Row {
+        const char* name;
+        VoiceFrameBytes frame;
+        bool uncorrectable;
+    };
+    VoiceFrameBytes allOnes;
+    allOnes.fill(0xFF);
+    auto withPitch = [lost](int pitch) {
+        AmbeIndices indices = lost;
+        indices.pitch = pitch;
+        return frameOf(indices);
+    };
+    const Row rows[] = {
+        {"four errors in C0, data bits", withFlips(frameOf(lost), 0, {12, 15, 19, 22}), true},
+        {"four errors in C0, parity, check and data bits", withFlips(frameOf(lost), 0, {0, 5, 13, 20}), true},
+        {"three errors in C0 and its parity bit", withFlips(frameOf(lost), 0, {0, 2, 14, 17}), true},
+        {"b0 of 125", withPitch(125), false},
+        {"b0 of 127", withPitch(127), false},
+        {"the all-ones frame", allOnes, false},
+    };
+    for (const Row& row : rows) {
+        const VoiceFrameBytes good = frameOf(voicedIndices(50, 25));
+        std::vector<VoiceFrameBytes> frames(5, good);
+        frames.insert(frames.end(), 6, row.frame);
+        const VoiceFrameBytes after = frameOf(voicedIndices(60, 35));
+        frames.push_back(after);
+        std::vector<DecodedVoiceFrame> decoded;
+        decodeAll(frames, 0, &decoded);
+        const VoiceFrameKind kinds[] = {
+            VoiceFrameKind::Repeat, VoiceFrameKind::Repeat, VoiceFrameKind::Repeat, VoiceFrameKind::Mute,
+            VoiceFrameKind::Mute,   VoiceFrameKind::Mute,   VoiceFrameKind::Speech};
+        // A frame's level moves with the phases of its harmonics: the steady
+        // level is that of the three repeats together.
+        std::vector<int16_t> repeats;
+        for (size_t i = 5; i < 8; ++i)
+            repeats.insert(repeats.end(), decoded[i].samples.begin(), decoded[i].samples.end());
+        const double steady = rmsDbfs(repeats);
+        for (size_t i = 5; i < frames.size(); ++i) {
+            const DecodedVoiceFrame& frame = decoded[i];
+            EXPECT_STREQ(voiceFrameKindName(frame.kind), voiceFrameKindName(kinds[i - 5]))
+                << row.name << ", frame " << i;
+            EXPECT_EQ(frame.uncorrectable, i < 11 && row.uncorrectable) << row.name << ", frame " << i;
+            const double level = rmsDbfs({frame.samples.begin(), frame.samples.end()});
+            if (i < 8) {
+                EXPECT_EQ(frame.parameters.amplitudes, decoded[4].parameters.amplitudes)
+                    << row.name << ", frame " << i;
+                EXPECT_NEAR(level, steady, 2.0) << row.name << ", frame " << i;
+            } else if (i == 8) {
+                EXPECT_LT(level, steady - 2) << row.name << ", the fade";
+                EXPECT_GT(level, steady - 20) << row.name << ", the fade";
+            } else if (i < 11) {
+                EXPECT_LT(level, -70) << row.name << ", frame " << i;
+            }
+        }
+        // The prediction's memory is kept: the frame after the loss is
+        // rebuilt from the last good frame, as if nothing had been lost.
+        std::vector<DecodedVoiceFrame> unbroken;
+        decodeAll({good, good, good, good, good, after}, 0, &unbroken);
+        EXPECT_EQ(decoded.back().parameters.amplitudes, unbroken.back().parameters.amplitudes) << row.name;
     }
 }
 
-TEST(VoiceDecoder, ToneFramesAreSilentAndRestartTheStream)
+TEST(VoiceDecoder, SustainedBitErrorsMuteAsTheChipDoes)
 {
-    AmbeIndices tone = voicedIndices();
-    tone.pitch = 126;
+    // The error level: 0.99 of itself plus each frame's corrected bits,
+    // muting above 342. Three a frame never mute; four, five and six mute
+    // from the 193rd, 115th and 84th frame on.
+    struct Row {
+        const char* name;
+        std::vector<int> c0Flips;
+        std::vector<int> c1Flips;
+        size_t firstMuted; // counted from 1; 0 for never
+    };
+    const Row rows[] = {
+        {"three a frame", {1, 4, 9}, {}, 0},
+        {"four a frame", {14, 21}, {12, 20}, 193},
+        {"five a frame", {0, 3, 17}, {2, 7}, 115},
+        {"six a frame", {12, 16, 22}, {11, 15, 21}, 84},
+    };
+    const VoiceFrameBytes clean = frameOf(voicedIndices(50, 25));
+    for (const Row& row : rows) {
+        std::vector<VoiceFrameBytes> frames(400, withFlips(withFlips(clean, 0, row.c0Flips), 1, row.c1Flips));
+        // and then clean frames, until the level has fallen below 342 again
+        frames.insert(frames.end(), 100, clean);
+        std::vector<DecodedVoiceFrame> decoded;
+        decodeAll(frames, 0, &decoded);
+        size_t firstMuted = 0;
+        size_t lastMuted = 0;
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            if (decoded[i].kind == VoiceFrameKind::Mute) {
+                // The first muted frame fades the voice out; those after it
+                // are silent.
+                if (firstMuted != 0) {
+                    EXPECT_LT(rmsDbfs({decoded[i].samples.begin(), decoded[i].samples.end()}), -70)
+                        << row.name << ", frame " << i + 1;
+                }
+                firstMuted = firstMuted == 0 ? i + 1 : firstMuted;
+                lastMuted = i + 1;
+            } else {
+                EXPECT_EQ(decoded[i].kind, VoiceFrameKind::Speech) << row.name << ", frame " << i + 1;
+            }
+        }
+        EXPECT_EQ(firstMuted, row.firstMuted) << row.name;
+        // The level falls by 1 % a frame once the errors stop: ln(level / 342)
+        // / 0.01005 frames later the stream plays again.
+        if (row.firstMuted != 0) {
+            const double level =
+                100.0 * (row.c0Flips.size() + row.c1Flips.size()) * (1 - std::pow(0.99, 400));
+            const size_t frames = static_cast<size_t>(std::ceil(std::log(level / 342) / -std::log(0.99)));
+            EXPECT_EQ(lastMuted, 400 + frames - 1) << row.name;
+        }
+    }
+}
+
+TEST(VoiceDecoder, UnderTenPercentBitErrorsTheMuteFollowsTheErrorLevel)
+{
+    // Random flips of one bit in ten of C0 and C1: every frame is muted, repeated
+    // or played exactly as the chip's rules give from its count of corrected
+    // bits and whether C0 held four errors.
+    std::mt19937 random(39);
+    const std::vector<VoiceFrameBytes> clean = speechLikeFrames(3000, 17);
+    std::vector<VoiceFrameBytes> frames;
+    for (const VoiceFrameBytes& frame : clean) {
+        std::vector<int> c0;
+        std::vector<int> c1;
+        for (int bit = 0; bit < 24; ++bit) {
+            if (random() % 10 == 0)
+                c0.push_back(bit);
+        }
+        for (int bit = 0; bit < 23; ++bit) {
+            if (random() % 10 == 0)
+                c1.push_back(bit);
+        }
+        frames.push_back(withFlips(withFlips(frame, 0, c0), 1, c1));
+    }
     std::vector<DecodedVoiceFrame> decoded;
-    const std::vector<VoiceFrameBytes> frames = {frameOf(voicedIndices()), frameOf(tone),
-                                                 frameOf(voicedIndices())};
     decodeAll(frames, 0, &decoded);
-    EXPECT_EQ(decoded[1].kind, VoiceFrameKind::Tone);
-    EXPECT_EQ(rmsDbfs({decoded[1].samples.begin(), decoded[1].samples.end()}), -200.0);
-    // The frame after it is predicted from rest, as the first of a stream is.
-    std::vector<DecodedVoiceFrame> fresh;
-    decodeAll({frameOf(voicedIndices())}, 0, &fresh);
-    EXPECT_EQ(decoded[2].parameters.amplitudes, fresh[0].parameters.amplitudes);
-    EXPECT_EQ(decoded[2].samples, fresh[0].samples);
+    double level = 0;
+    int lostInRow = 0;
+    size_t muted = 0;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const DecodedVoiceFrame& frame = decoded[i];
+        level = 0.99 * level + frame.correctedBits;
+        const AmbeIndices indices = indicesOf(decodeAmbeFrame(frames[i].data()).parameterBits);
+        const bool lost = frame.uncorrectable || indices.pitch >= 125;
+        lostInRow = lost ? lostInRow + 1 : 0;
+        const VoiceFrameKind expected = lost ? (lostInRow > 3 ? VoiceFrameKind::Mute : VoiceFrameKind::Repeat)
+            : level > 342                    ? VoiceFrameKind::Mute
+                                             : VoiceFrameKind::Speech;
+        ASSERT_STREQ(voiceFrameKindName(frame.kind), voiceFrameKindName(expected)) << "frame " << i;
+        muted += frame.kind == VoiceFrameKind::Mute;
+    }
+    // 4.7 bits a frame on average: the level settles near 470, muted.
+    EXPECT_GT(muted, decoded.size() / 2);
+}
+
+TEST(VoiceDecoder, TheGoldenFramesSoundAsTheGoldenSamples)
+{
+    // voice/golden/: frames of silence, speech, bit errors, tone frames and
+    // untrusted bursts, and the samples this decoder made of them when the
+    // file was written (benchmarks/voice_golden writes it anew, on purpose).
+    // Each sample may differ by 2 of 32768: the decoder's arithmetic goes
+    // through the C library's cos, exp and pow, whose last bit differs
+    // between C libraries (glibc, mingw) and where a compiler fuses a multiply
+    // and an add (arm64), and its float sums round to a whole sample once, so
+    // a sample that lies near a half may round the other way. A change to the
+    // synthesis itself (a phase, a band's noise, a gain, a frame's kind) moves
+    // whole frames by far more.
+    constexpr int TOLERANCE = 2;
+    const std::string folder = VOICE_GOLDEN_FOLDER;
+    const std::vector<uint8_t> frames = contentsOf(folder + "/frames.ambe");
+    const std::vector<uint8_t> golden = contentsOf(folder + "/samples.raw");
+    ASSERT_FALSE(frames.empty()) << folder;
+    ASSERT_EQ(frames.size() % AMBE_FRAME_BYTES, 0u);
+    ASSERT_EQ(golden.size(), frames.size() / AMBE_FRAME_BYTES * VOICE_FRAME_SAMPLES * 2);
+    VoiceDecoder decoder;
+    DecodedVoiceFrame decoded;
+    size_t beyond = 0;
+    int most = 0;
+    size_t firstFrame = 0;
+    for (size_t frame = 0; frame * AMBE_FRAME_BYTES < frames.size(); ++frame) {
+        decoder.decode(&frames[frame * AMBE_FRAME_BYTES], &decoded);
+        for (size_t n = 0; n < VOICE_FRAME_SAMPLES; ++n) {
+            const size_t at = 2 * (frame * VOICE_FRAME_SAMPLES + n);
+            const int expected = static_cast<int16_t>(golden[at] | golden[at + 1] << 8);
+            const int difference = std::abs(decoded.samples[n] - expected);
+            if (difference > TOLERANCE && beyond++ == 0)
+                firstFrame = frame;
+            most = std::max(most, difference);
+        }
+    }
+    EXPECT_EQ(beyond, 0u) << "samples beyond " << TOLERANCE << " of the golden ones, the first in frame "
+                          << firstFrame << ", by at most " << most;
 }
 
 TEST(VoiceDecoder, KindsHaveTheirNames)

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "voice/ambe_frame.h"
+#include "voice/ambe_tables.h"
 #include "voice/amplitude_quantiser.h"
+#include "voice/enhance_spectrum.h"
 #include "voice/harmonic_analysis.h"
 #include "voice/level_control.h"
 #include "voice/pi.h"
 #include "voice/pitch_tracker.h"
 #include "voice/voice_parameters.h"
-#include "voice/voice_synthesis.h"
 
 namespace dstar {
 
@@ -31,7 +32,7 @@ constexpr size_t ENCODED_CENTRE = CANDIDATE_CENTRE - PitchTracker::LOOKAHEAD * V
 
 // The decoder's output is the sum of its harmonics' amplitudes times
 // OUTPUT_SCALE over full scale (the reference decoder's default gain).
-constexpr double OUTPUT_SCALE = 7.0 / 32768.0;
+constexpr double OUTPUT_SCALE = OUTPUT_GAIN / 32768.0;
 // The mean square of an unvoiced harmonic's noise, as a multiple of its
 // amplitude's square (a voiced harmonic's sine has a half).
 constexpr double UNVOICED_POWER = 2.46;
@@ -97,8 +98,7 @@ Biquad butterworth(double hz, bool highPass)
 // The pitch index nearest to a period.
 int pitchIndexOf(float period)
 {
-    const double index = (std::log2(double(period)) - 4.311767578125) / 2.1336e-2 - 0.5;
-    return std::clamp(int(std::lround(index)), 0, 119);
+    return std::clamp(int(std::lround(pitchIndexFor(1.0 / double(period)))), 0, 119);
 }
 
 } // namespace
@@ -128,15 +128,16 @@ private:
     SpectralMemory memory_ = restingMemory();
     AmbeIndices silenceIndices_;
     HarmonicPowers powers_;
-    std::vector<double> target_;
-    std::vector<double> wanted_, amplitudes_, enhanced_; // heard, sent, and as the decoder sharpens them
+    VoiceParameters rebuilt_; // what the decoder makes of a silence frame, unused
+    PerHarmonic<double> target_{};
+    PerHarmonic<double> wanted_{}, amplitudes_{},
+        enhanced_{}; // heard, sent, and as the decoder sharpens them
 };
 
 void VoiceAnalysis::sendSilence(uint8_t* frame)
 {
     std::memcpy(frame, SILENCE_FRAME, AMBE_FRAME_BYTES);
-    VoiceParameters parameters;
-    rebuildParameters(silenceIndices_, memory_, &parameters, &memory_);
+    rebuildParameters(silenceIndices_, memory_, &rebuilt_, &memory_);
 }
 
 void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
@@ -210,19 +211,14 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     indices.voicing |= TOP_REGION_VOICED;
 
     // The log amplitudes that give each band's power at the decoder's output.
-    const double unvoicedScale = 0.2046 / std::sqrt(2 * PI * f0);
-    const double ln2 = 0.693; // the decoder's
-    target_.resize(size_t(count));
-    amplitudes_.resize(size_t(count));
-    enhanced_.resize(size_t(count));
+    const double unvoicedScale = UNVOICED_SCALE / std::sqrt(2 * PI * f0);
     for (int l = 1; l <= count; ++l) {
-        const int band = std::min(7, int(float(l) * 16.0f * float(f0)));
-        const bool voiced = AMBE_VOICING_BANDS[indices.voicing][band] != 0;
-        const double power = std::max(double(powers_.power[size_t(l - 1)]) * gain, 1e-14);
+        const bool voiced = AMBE_VOICING_BANDS[indices.voicing][harmonicBand(l, float(f0))] != 0;
+        const double power = std::max(double(powers_.power[size_t(l)]) * gain, 1e-14);
         const double amplitude = voiced ? std::sqrt(2 * power) / OUTPUT_SCALE
                                         : std::sqrt(power / UNVOICED_POWER) / OUTPUT_SCALE / unvoicedScale;
-        target_[size_t(l - 1)] = std::log(amplitude) / ln2;
-        amplitudes_[size_t(l - 1)] = voiced ? amplitude : amplitude * unvoicedScale;
+        target_[size_t(l)] = std::log(amplitude) / LN2_AS_QUANTISED;
+        amplitudes_[size_t(l)] = voiced ? amplitude : amplitude * unvoicedScale;
     }
     // The decoder sharpens the spectrum it rebuilds: it lowers the weaker
     // harmonics above the lowest eighth by up to half and raises the stronger,
@@ -231,11 +227,11 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     // deepened (which the recogniser took for other sounds).
     wanted_ = amplitudes_;
     for (int pass = 0; pass < ENHANCEMENT_PASSES; ++pass) {
-        enhanceSpectrum(f0 * VOICE_SAMPLE_RATE, count, amplitudes_.data(), enhanced_.data());
-        for (size_t l = 0; l < size_t(count); ++l) {
+        enhanceSpectrum(f0 * VOICE_SAMPLE_RATE, count, amplitudes_, &enhanced_);
+        for (size_t l = 1; l <= size_t(count); ++l) {
             const double correction = wanted_[l] / enhanced_[l];
             amplitudes_[l] *= correction;
-            target_[l] += std::log(correction) / ln2;
+            target_[l] += std::log(correction) / LN2_AS_QUANTISED;
         }
     }
 
@@ -243,6 +239,13 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     memory_ = choice.memory;
     encodeAmbeFrame(parameterBits(choice.indices), frame);
 }
+
+// The frame encoded is centred ENCODED_CENTRE into the history, whose newest
+// sample is its last: the frames that bring that sample to the centre, and one
+// more for the decoder's blend of one frame into the next, so that the sound
+// fades out as it would have before silence.
+const size_t VoiceEncoder::LAG_FRAMES =
+    (HISTORY - ENCODED_CENTRE + VOICE_FRAME_SAMPLES + VOICE_FRAME_SAMPLES - 1) / VOICE_FRAME_SAMPLES;
 
 VoiceEncoder::VoiceEncoder() : state_(new VoiceAnalysis)
 {

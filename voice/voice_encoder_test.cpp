@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "voice/enhance_spectrum.h"
 #include "voice/pi.h"
 #include "voice/voice_decoder.h"
-#include "voice/voice_synthesis.h"
 
 namespace dstar {
 
@@ -139,8 +139,8 @@ TEST(VoiceEncoder, RecoversThePitchOfSteadyVowels)
             const auto& p = trip.decoded[i].parameters;
             // Within 2 %: the pitch index's steps are 1.5 %.
             EXPECT_NEAR(p.f0Hz, f0, 0.02 * f0) << f0 << " Hz, frame " << i;
-            ASSERT_FALSE(p.voiced.empty());
-            EXPECT_TRUE(p.voiced[0]) << f0 << " Hz, frame " << i;
+            ASSERT_GT(p.harmonics, 0);
+            EXPECT_TRUE(p.voiced[1]) << f0 << " Hz, frame " << i;
         }
     }
 }
@@ -185,16 +185,17 @@ TEST(VoiceEncoder, RecoversTheSpectralEnvelope)
         const double top = *std::max_element(expected.begin(), expected.end());
         for (size_t i = DELAY + 10; i < trip.decoded.size(); ++i) {
             const auto& p = trip.decoded[i].parameters;
-            std::vector<double> heard(p.amplitudes.size());
-            enhanceSpectrum(p.f0Hz, p.harmonics, p.amplitudes.data(), heard.data());
-            const double strongest = 20 * std::log10(*std::max_element(heard.begin(), heard.end()));
+            PerHarmonic<double> heard{};
+            enhanceSpectrum(p.f0Hz, p.harmonics, p.amplitudes, &heard);
+            const double strongest =
+                20 * std::log10(*std::max_element(heard.begin() + 1, heard.begin() + 1 + p.harmonics));
             double square = 0;
             size_t count = 0;
-            for (size_t l = 0; l < heard.size() && l < expected.size(); ++l) {
+            for (size_t l = 0; l < size_t(p.harmonics) && l < expected.size(); ++l) {
                 // The harmonics within 30 dB of the strongest.
                 if (expected[l] - top < -30)
                     continue;
-                const double d = (20 * std::log10(heard[l]) - strongest) - (expected[l] - top);
+                const double d = (20 * std::log10(heard[l + 1]) - strongest) - (expected[l] - top);
                 square += d * d;
                 ++count;
             }

@@ -12,8 +12,6 @@ constexpr int PRBA_POINTS = 8;
 constexpr int MAX_BLOCK_LENGTH = 17;
 constexpr int TRANSFORMED_COEFFICIENTS = 6;     // a block's coefficients past the 6th are 0
 constexpr double PREDICTION = 0.65;             // of the previous frame's log amplitudes
-constexpr double GAIN_MEMORY = 0.5;             // of the previous frame's log gain
-constexpr double LN2_AS_QUANTISED = 0.693;      // the codec's rounded ln 2
 constexpr float RESTING_FUNDAMENTAL = 0.09378f; // radians a sample
 
 // The cosines of the inverse transforms: the 8-point one of the PRBA vector and
@@ -73,9 +71,7 @@ void residuals(const AmbeIndices& indices, int harmonics, double* out)
         prba[1 + m] = AMBE_PRBA24[indices.prba24][m];
     for (int m = 0; m < 4; ++m)
         prba[4 + m] = AMBE_PRBA58[indices.prba58][m];
-    double averages[PRBA_POINTS];
-    for (int i = 0; i < PRBA_POINTS; ++i)
-        averages[i] = transforms().prba(i, prba);
+    const PrbaBlockStarts starts = prbaBlockStarts(prba);
 
     int next = 0;
     for (int block = 0; block < 4; ++block) {
@@ -83,10 +79,8 @@ void residuals(const AmbeIndices& indices, int harmonics, double* out)
         // The hoc index of the last block sets its highest bit only.
         const int row = block == 3 ? indices.hoc[3] * 2 : indices.hoc[block];
         double coefficients[TRANSFORMED_COEFFICIENTS] = {};
-        const double first = averages[2 * block];
-        const double second = averages[2 * block + 1];
-        coefficients[0] = 0.5 * (first + second);
-        coefficients[1] = (first - second) / (2 * std::sqrt(2.0));
+        coefficients[0] = starts.c[block][0];
+        coefficients[1] = starts.c[block][1];
         const int count = length < TRANSFORMED_COEFFICIENTS ? length : TRANSFORMED_COEFFICIENTS;
         for (int k = 2; k < count; ++k)
             coefficients[k] = AMBE_HOC[block][row][k - 2];
@@ -97,6 +91,21 @@ void residuals(const AmbeIndices& indices, int harmonics, double* out)
 
 } // namespace
 
+PrbaBlockStarts prbaBlockStarts(const double* prba)
+{
+    double averages[PRBA_POINTS];
+    for (int i = 0; i < PRBA_POINTS; ++i)
+        averages[i] = transforms().prba(i, prba);
+    PrbaBlockStarts starts;
+    for (int block = 0; block < 4; ++block) {
+        const double first = averages[2 * block];
+        const double second = averages[2 * block + 1];
+        starts.c[block][0] = 0.5 * (first + second);
+        starts.c[block][1] = (first - second) / (2 * std::sqrt(2.0));
+    }
+    return starts;
+}
+
 SpectralMemory restingMemory()
 {
     return SpectralMemory();
@@ -106,32 +115,27 @@ VoiceParameters restingParameters()
 {
     VoiceParameters parameters;
     const SpectralMemory memory = restingMemory();
-    parameters.f0Hz = RESTING_FUNDAMENTAL * 8000.0 / (2 * PI);
+    parameters.f0Hz = RESTING_FUNDAMENTAL * static_cast<double>(VOICE_SAMPLE_RATE) / (2 * PI);
     parameters.harmonics = memory.harmonics;
-    parameters.voiced.assign(memory.harmonics, false);
-    parameters.amplitudes.assign(memory.harmonics, 0.0);
     parameters.gain = memory.gain;
     return parameters;
 }
 
 bool isToneFrame(const AmbeIndices& indices)
 {
-    return indices.pitch >= AMBE_PITCH_LEVELS;
+    return indices.pitch == AMBE_TONE_PITCH;
 }
 
-float fundamentalOf(int pitchIndex)
+bool isLostFrame(const AmbeIndices& indices)
 {
-    return std::pow(2.0f, static_cast<float>(-4.311767578125 - 2.1336e-2 * (pitchIndex + 0.5)));
+    return indices.pitch == AMBE_LOST_PITCH || indices.pitch == AMBE_ALL_ONES_PITCH;
 }
 
-int harmonicsOf(int pitchIndex)
-{
-    return AMBE_HARMONIC_COUNTS[pitchIndex];
-}
-
-void rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previous,
+bool rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previous,
                        VoiceParameters* parameters, SpectralMemory* next)
 {
+    if (indices.pitch < 0 || indices.pitch >= AMBE_LOST_PITCH)
+        return false;
     const float f0 = fundamentalOf(indices.pitch);
     const float w0 = f0 * static_cast<float>(2 * PI);
     const int count = harmonicsOf(indices.pitch);
@@ -163,28 +167,32 @@ void rebuildParameters(const AmbeIndices& indices, const SpectralMemory& previou
         residualMean += residual[l];
     residualMean /= count;
 
-    const double gain = AMBE_GAIN_STEPS[indices.gain] + GAIN_MEMORY * previous.gain;
+    const double gain = logGainOf(indices.gain);
     const double level = gain - 0.5 * std::log2(static_cast<double>(count)) - residualMean - predictedMean;
-    const double unvoicedScale = 0.2046 / std::sqrt(w0);
+    const double unvoicedScale = UNVOICED_SCALE / std::sqrt(w0);
 
-    parameters->f0Hz = static_cast<double>(f0) * 8000.0;
+    parameters->f0Hz = static_cast<double>(f0) * VOICE_SAMPLE_RATE;
     parameters->harmonics = count;
-    parameters->voiced.resize(count);
-    parameters->amplitudes.resize(count);
     parameters->gain = gain;
-    SpectralMemory memory;
-    memory.harmonics = count;
-    memory.gain = gain;
-    for (int l = 1; l <= count; ++l) {
-        const int band = static_cast<int>(static_cast<float>(l) * 16.0f * f0);
-        const bool voiced = AMBE_VOICING_BANDS[indices.voicing][band] != 0;
+    // `next` may be `previous`, which is read above only.
+    next->harmonics = count;
+    next->gain = gain;
+    for (int l = 1; l <= AMBE_MAX_HARMONICS; ++l) {
+        if (l > count) {
+            parameters->voiced[l] = false;
+            parameters->amplitudes[l] = 0;
+            next->log2Amplitudes[l] = 0;
+            continue;
+        }
+        // The null frame's b1 is ignored: every band of it is unvoiced.
+        const bool voiced = indices.pitch != AMBE_NULL_PITCH && harmonicVoiced(indices.voicing, l, f0);
         const double log2Amplitude = residual[l - 1] + predicted[l] + level;
-        memory.log2Amplitudes[l] = log2Amplitude;
-        parameters->voiced[l - 1] = voiced;
-        parameters->amplitudes[l - 1] =
+        next->log2Amplitudes[l] = log2Amplitude;
+        parameters->voiced[l] = voiced;
+        parameters->amplitudes[l] =
             std::exp(LN2_AS_QUANTISED * log2Amplitude) * (voiced ? 1.0 : unvoicedScale);
     }
-    *next = memory;
+    return true;
 }
 
 } // namespace dstar

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "testing/voice_test_frames.h"
 #include "voice/pi.h"
-#include "voice/voice_test_frames.h"
 
 namespace dstar {
 
@@ -14,8 +14,8 @@ namespace {
 std::string voicingText(const VoiceParameters& parameters)
 {
     std::string text;
-    for (bool voiced : parameters.voiced)
-        text += voiced ? '1' : '0';
+    for (int l = 1; l <= parameters.harmonics; ++l)
+        text += parameters.voiced[l] ? '1' : '0';
     return text;
 }
 
@@ -26,37 +26,45 @@ void expectNear(double value, double expected, const std::string& what)
 
 } // namespace
 
-TEST(VoiceParameters, ASequenceOfFramesGivesTheReferenceDecodersParameters)
+TEST(VoiceParameters, ASequenceOfFramesGivesTheReferenceDecodersSpectraAtTheChipsGain)
 {
     // Four frames in a row, each predicted from the one before; the figures are
-    // those that mbelib (ambe-judge -P) gives for the same frames.
+    // those that mbelib (ambe-judge -P) gives for the same frames. mbelib's
+    // gain is differential (its step plus half the last frame's); the chip's
+    // is absolute, 2 Dg[b2] - 0.09. The prediction removes its own mean, so the
+    // spectra agree in shape and every amplitude moves by the gains'
+    // difference: exp(0.693 (ours - mbelib's)). The voicing is mbelib's, but
+    // where a voiced band reaches 250 Hz into an unvoiced one below it.
     AmbeIndices second = voicedIndices(80, 20);
     second.voicing = 12;
     second.prba24 = 300;
     second.hoc[0] = 3;
     AmbeIndices third = voicedIndices(0, 63);
     third.voicing = 0;
-    AmbeIndices fourth = voicedIndices(125, 10);
+    AmbeIndices fourth = voicedIndices(123, 10);
     fourth.voicing = 5;
     struct Row {
         const char* name;
         AmbeIndices indices;
         double f0;
         int harmonics;
-        double gain;
+        double dg; // the table's step of b2
+        double mbelibGain;
         double first;
         double last;
         const char* voicing;
     };
     const Row rows[] = {
-        {"voiced, from rest", voicedIndices(40, 40), 221.308, 17, 3.40747, 21.5093, 0.565449,
+        {"voiced, from rest", voicedIndices(40, 40), 221.308, 17, 3.407471, 3.40747, 21.5093, 0.565449,
          "11111111111111111"},
-        {"more harmonics, the upper half unvoiced", second, 122.486, 31, 3.64709, 7.10797, 0.478733,
+        {"more harmonics, the upper half unvoiced", second, 122.486, 31, 1.943359, 3.64709, 7.10797, 0.478733,
          "1111111111111111000000000000000"},
-        {"fewest harmonics, all unvoiced, loudest", third, 399.859, 9, 7.17633, 668.661, 1.87914,
+        {"fewest harmonics, all unvoiced, loudest", third, 399.859, 9, 5.352783, 7.17633, 668.661, 1.87914,
          "000000000"},
-        {"most harmonics", fourth, 62.959, 56, 4.82474, 238.385, 0.170771,
-         "00000000000000011111111111111110000000000000000111111111"},
+        {"most harmonics", fourth, 64.849, 56, 1.236572, 4.82474, 234.886, 0.170771,
+         // mbelib voices harmonics 16 to 30 and 47 to 56; each voiced band
+         // reaches 250 Hz (four harmonics) down.
+         "00000000000111111111111111111100000000000011111111111111"},
     };
     SpectralMemory memory = restingMemory();
     for (const Row& row : rows) {
@@ -64,29 +72,35 @@ TEST(VoiceParameters, ASequenceOfFramesGivesTheReferenceDecodersParameters)
         rebuildParameters(row.indices, memory, &parameters, &memory);
         EXPECT_NEAR(parameters.f0Hz, row.f0, 0.001) << row.name;
         EXPECT_EQ(parameters.harmonics, row.harmonics) << row.name;
-        ASSERT_EQ(parameters.amplitudes.size(), static_cast<size_t>(row.harmonics)) << row.name;
-        expectNear(parameters.gain, row.gain, std::string(row.name) + ": gain");
-        expectNear(parameters.amplitudes.front(), row.first, std::string(row.name) + ": M1");
-        expectNear(parameters.amplitudes.back(), row.last, std::string(row.name) + ": ML");
+        ASSERT_EQ(parameters.harmonics, row.harmonics) << row.name;
+        const double gain = 2 * row.dg - 0.09;
+        expectNear(parameters.gain, gain, std::string(row.name) + ": gain");
+        const double moved = std::exp(0.693 * (gain - row.mbelibGain));
+        expectNear(parameters.amplitudes[1], row.first * moved, std::string(row.name) + ": M1");
+        expectNear(parameters.amplitudes[row.harmonics], row.last * moved, std::string(row.name) + ": ML");
         EXPECT_EQ(voicingText(parameters), row.voicing) << row.name;
     }
 }
 
-TEST(VoiceParameters, TheGainIsPredictedFromTheLastFrames)
+TEST(VoiceParameters, TheGainIsAbsolute)
 {
-    // The same gain index again and again: each frame's log gain is its step
-    // plus half the last one's, so it rises towards twice the step.
-    const AmbeIndices indices = voicedIndices(40, 30);
-    SpectralMemory memory = restingMemory();
-    VoiceParameters parameters;
-    double gains[4];
-    for (double& gain : gains) {
-        rebuildParameters(indices, memory, &parameters, &memory);
-        gain = parameters.gain;
+    // An onset after silence plays at its own gain at once: the same gain
+    // index gives the same log gain whatever came before it.
+    struct Row {
+        const char* name;
+        int before;
+        int index;
+    };
+    const Row rows[] = {
+        {"after silence", 0, 40}, {"after a loud frame", 63, 40}, {"quietest", 63, 0}, {"loudest", 0, 63}};
+    for (const Row& row : rows) {
+        SpectralMemory memory = restingMemory();
+        VoiceParameters parameters;
+        for (int i = 0; i < 5; ++i)
+            rebuildParameters(voicedIndices(40, row.before), memory, &parameters, &memory);
+        rebuildParameters(voicedIndices(40, row.index), memory, &parameters, &memory);
+        EXPECT_DOUBLE_EQ(parameters.gain, 2 * AMBE_GAIN_STEPS[row.index] - 0.09) << row.name;
     }
-    EXPECT_NEAR(gains[1] - gains[0], 0.5 * gains[0], 1e-9);
-    EXPECT_NEAR(gains[2] - gains[1], 0.25 * gains[0], 1e-9);
-    EXPECT_NEAR(gains[3] - gains[2], 0.125 * gains[0], 1e-9);
 }
 
 TEST(VoiceParameters, ASteadyFrameSettles)
@@ -100,9 +114,9 @@ TEST(VoiceParameters, ASteadyFrameSettles)
     for (int i = 0; i < 20; ++i)
         rebuildParameters(indices, memory, &before, &memory);
     rebuildParameters(indices, memory, &after, &memory);
-    for (int l = 0; l < after.harmonics; ++l)
+    for (int l = 1; l <= after.harmonics; ++l)
         EXPECT_NEAR(after.amplitudes[l], before.amplitudes[l], before.amplitudes[l] * 1e-3)
-            << "harmonic " << l + 1;
+            << "harmonic " << l;
 }
 
 TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)
@@ -117,27 +131,33 @@ TEST(VoiceParameters, UnvoicedHarmonicsAreScaledByTheFundamental)
         rebuildParameters(voiced, restingMemory(), &a, &memory);
         rebuildParameters(unvoiced, restingMemory(), &b, &memory);
         const double w0 = 2 * PI * a.f0Hz / 8000;
-        EXPECT_NEAR(b.amplitudes[0] / a.amplitudes[0], 0.2046 / std::sqrt(w0), 1e-5) << "pitch " << pitch;
+        EXPECT_NEAR(b.amplitudes[1] / a.amplitudes[1], 0.2046 / std::sqrt(w0), 1e-5) << "pitch " << pitch;
     }
 }
 
-TEST(VoiceParameters, PitchIndicesSpanTheCodecsRange)
+TEST(VoiceParameters, ToneAndLostFramesIndicesRebuildNothing)
 {
     struct Row {
         int pitch;
-        double f0;
-        int harmonics;
+        bool tone;
+        bool lost;
     };
-    const Row rows[] = {{0, 399.86, 9}, {60, 164.64, 23}, {119, 68.80, 56}, {125, 62.96, 56}};
+    const Row rows[] = {
+        {123, false, false}, {124, false, false}, {125, false, true}, {126, true, false}, {127, false, true}};
     for (const Row& row : rows) {
-        EXPECT_NEAR(fundamentalOf(row.pitch) * 8000, row.f0, 0.1) << row.pitch;
-        EXPECT_EQ(harmonicsOf(row.pitch), row.harmonics) << row.pitch;
+        AmbeIndices indices = voicedIndices();
+        indices.pitch = row.pitch;
+        EXPECT_EQ(isToneFrame(indices), row.tone) << row.pitch;
+        EXPECT_EQ(isLostFrame(indices), row.lost) << row.pitch;
+        VoiceParameters parameters;
+        parameters.harmonics = -1;
+        SpectralMemory memory = restingMemory();
+        memory.harmonics = 5;
+        EXPECT_EQ(rebuildParameters(indices, memory, &parameters, &memory), !row.tone && !row.lost)
+            << row.pitch;
+        EXPECT_EQ(parameters.harmonics == -1, row.tone || row.lost) << row.pitch;
+        EXPECT_EQ(memory.harmonics == 5, row.tone || row.lost) << row.pitch;
     }
-    AmbeIndices tone;
-    tone.pitch = 126;
-    EXPECT_TRUE(isToneFrame(tone));
-    tone.pitch = 125;
-    EXPECT_FALSE(isToneFrame(tone));
 }
 
 TEST(VoiceParameters, RestIsAllUnvoicedAndSilent)

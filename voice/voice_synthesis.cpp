@@ -10,7 +10,7 @@ namespace dstar {
 
 namespace {
 
-constexpr int N = static_cast<int>(SYNTHESIS_FRAME_SAMPLES);
+constexpr int N = static_cast<int>(VOICE_FRAME_SAMPLES);
 // The crossfade from the last frame's parameters to the new: samples before
 // FADE_START are the last frame's, those from FADE_END on the new frame's.
 constexpr int FADE_START = 40;
@@ -20,9 +20,6 @@ constexpr int FADE = FADE_END - FADE_START;
 // next frame; one inverse transform of NOISE_SIZE makes it.
 constexpr int NOISE_SIZE = 256;
 constexpr int PHASOR_STEPS = 1024;
-// The power of an unvoiced band over its amplitude squared, so that unvoiced
-// speech comes out at the level that other decoders of the codec give it.
-constexpr double NOISE_POWER = 2.75;
 
 struct Tables {
     std::array<double, N> fade{};    // 0 before the crossfade, rising to 1 after it
@@ -59,42 +56,6 @@ double wrapped(double phase)
 
 } // namespace
 
-void enhanceSpectrum(double f0Hz, int harmonics, const double* amplitudes, double* enhanced)
-{
-    const double w0 = 2 * PI * f0Hz / 8000.0;
-    double energy = 0; // the autocorrelation at lag 0 and 1 of the amplitudes' spectrum
-    double next = 0;
-    std::vector<double> cosines(harmonics + 1);
-    for (int l = 1; l <= harmonics; ++l) {
-        cosines[l] = std::cos(w0 * l);
-        const double power = amplitudes[l - 1] * amplitudes[l - 1];
-        energy += power;
-        next += power * cosines[l];
-    }
-    const double spread = w0 * energy * (energy * energy - next * next);
-    if (energy <= 0 || spread <= 0) {
-        for (int l = 0; l < harmonics; ++l)
-            enhanced[l] = amplitudes[l];
-        return;
-    }
-    double after = 0;
-    for (int l = 1; l <= harmonics; ++l) {
-        double value = amplitudes[l - 1];
-        if (value != 0 && 8 * l > harmonics) {
-            const double envelope =
-                0.96 * PI * (energy * energy + next * next - 2 * energy * next * cosines[l]);
-            double weight = std::sqrt(value) * std::pow(envelope / spread, 0.25);
-            weight = weight > 1.2 ? 1.2 : weight < 0.5 ? 0.5 : weight;
-            value *= weight;
-        }
-        enhanced[l - 1] = value;
-        after += value * value;
-    }
-    const double keep = after > 0 ? std::sqrt(energy / after) : 1.0;
-    for (int l = 0; l < harmonics; ++l)
-        enhanced[l] *= keep;
-}
-
 VoiceSynthesis::VoiceSynthesis() : fft_(NOISE_SIZE)
 {
     reset();
@@ -102,10 +63,9 @@ VoiceSynthesis::VoiceSynthesis() : fft_(NOISE_SIZE)
 
 void VoiceSynthesis::reset()
 {
-    const VoiceParameters resting = restingParameters();
-    last_ = Harmonics();
-    last_.w0 = 2 * PI * resting.f0Hz / 8000.0;
-    last_.count = resting.harmonics;
+    last_ = restingParameters();
+    lastW0_ = 2 * PI * last_.f0Hz / VOICE_SAMPLE_RATE;
+    lastCount_ = last_.harmonics;
     // Phases spread as l squared, so that the harmonics do not all peak at once.
     for (int l = 0; l <= AMBE_MAX_HARMONICS; ++l)
         phase_[l] = wrapped(PI * l * l / AMBE_MAX_HARMONICS);
@@ -123,35 +83,32 @@ double VoiceSynthesis::nextUniform()
 
 void VoiceSynthesis::synthesize(const VoiceParameters& parameters, float* samples)
 {
-    Harmonics now;
-    now.w0 = 2 * PI * parameters.f0Hz / 8000.0;
-    now.count = parameters.harmonics < AMBE_MAX_HARMONICS ? parameters.harmonics : AMBE_MAX_HARMONICS;
-    for (int l = 1; l <= now.count; ++l) {
-        now.amplitude[l] = parameters.amplitudes[l - 1];
-        now.voiced[l] = parameters.voiced[l - 1];
-    }
+    const double w0 = 2 * PI * parameters.f0Hz / VOICE_SAMPLE_RATE;
+    const int count = parameters.harmonics < AMBE_MAX_HARMONICS ? parameters.harmonics : AMBE_MAX_HARMONICS;
     for (int n = 0; n < N; ++n)
         samples[n] = 0;
-    addVoiced(now, samples);
-    addUnvoiced(now, samples);
-    last_ = now;
+    addVoiced(parameters, w0, count, samples);
+    addUnvoiced(parameters, w0, count, samples);
+    last_ = parameters;
+    lastW0_ = w0;
+    lastCount_ = count;
 }
 
-void VoiceSynthesis::addVoiced(const Harmonics& now, float* samples)
+void VoiceSynthesis::addVoiced(const VoiceParameters& now, double w0, int count, float* samples)
 {
     const Tables& table = tables();
-    const int highest = now.count > last_.count ? now.count : last_.count;
+    const int highest = count > lastCount_ ? count : lastCount_;
     for (int l = 1; l <= AMBE_MAX_HARMONICS; ++l) {
-        const bool before = l <= last_.count;
-        const bool after = l <= now.count;
+        const bool before = l <= lastCount_;
+        const bool after = l <= count;
         // A harmonic of both frames glides from the one's frequency to the
         // other's; one of a single frame keeps that frame's.
-        const double from = l * (before ? last_.w0 : now.w0);
-        const double to = l * (after ? now.w0 : last_.w0);
+        const double from = l * (before ? lastW0_ : w0);
+        const double to = l * (after ? w0 : lastW0_);
         const double start = wrapped(phase_[l]);
         phase_[l] = wrapped(start + from * (N - table.fadeSum) + to * table.fadeSum);
-        const double a0 = before && last_.voiced[l] ? last_.amplitude[l] : 0.0;
-        const double a1 = after && now.voiced[l] ? now.amplitude[l] : 0.0;
+        const double a0 = before && last_.voiced[l] ? last_.amplitudes[l] : 0.0;
+        const double a1 = after && now.voiced[l] ? now.amplitudes[l] : 0.0;
         if (l > highest || (a0 == 0 && a1 == 0))
             continue;
         // The phase by rotation: z turns by `step` a sample, and in the
@@ -182,34 +139,35 @@ void VoiceSynthesis::addVoiced(const Harmonics& now, float* samples)
     }
 }
 
-void VoiceSynthesis::addUnvoiced(const Harmonics& now, float* samples)
+void VoiceSynthesis::addUnvoiced(const VoiceParameters& now, double w0, int count, float* samples)
 {
     const Tables& table = tables();
     for (int n = 0; n < N; ++n)
         samples[n] += noiseTail_[n];
     noiseTail_.fill(0);
 
-    std::array<std::complex<double>, NOISE_SIZE> spectrum{};
+    std::array<std::complex<float>, NOISE_SIZE> spectrum{};
     bool any = false;
     const double binWidth = 2 * PI / NOISE_SIZE;
-    for (int l = 1; l <= now.count; ++l) {
-        if (now.voiced[l] || now.amplitude[l] == 0)
+    for (int l = 1; l <= count; ++l) {
+        if (now.voiced[l] || now.amplitudes[l] == 0)
             continue;
-        int low = static_cast<int>(std::ceil((l - 0.5) * now.w0 / binWidth));
-        int high = static_cast<int>(std::ceil((l + 0.5) * now.w0 / binWidth)) - 1;
+        int low = static_cast<int>(std::ceil((l - 0.5) * w0 / binWidth));
+        int high = static_cast<int>(std::ceil((l + 0.5) * w0 / binWidth)) - 1;
         low = low < 1 ? 1 : low;
         high = high > NOISE_SIZE / 2 - 1 ? NOISE_SIZE / 2 - 1 : high;
         if (high < low)
             continue;
         // The band's power spread evenly over its bins, each at a random phase.
-        const double magnitude = std::sqrt(2 * NOISE_POWER / (high - low + 1)) * now.amplitude[l];
+        const double magnitude = std::sqrt(2 * UNVOICED_NOISE_POWER / (high - low + 1)) * now.amplitudes[l];
         for (int k = low; k <= high; ++k)
-            spectrum[k] = magnitude * table.phasors[static_cast<size_t>(nextUniform() * PHASOR_STEPS)];
+            spectrum[k] = std::complex<float>(
+                magnitude * table.phasors[static_cast<size_t>(nextUniform() * PHASOR_STEPS)]);
         any = true;
     }
     if (!any)
         return;
-    fft_.transform(spectrum.data());
+    fft_.inverse(spectrum.data());
     // The noise begins at the fade in of this frame and ends with the fade out
     // in the next.
     for (int n = FADE_START; n < N; ++n)

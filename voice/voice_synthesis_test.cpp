@@ -15,8 +15,10 @@ VoiceParameters steady(double f0Hz, int harmonics, double amplitude, bool voiced
     VoiceParameters parameters;
     parameters.f0Hz = f0Hz;
     parameters.harmonics = harmonics;
-    parameters.voiced.assign(harmonics, voiced);
-    parameters.amplitudes.assign(harmonics, amplitude);
+    for (int l = 1; l <= harmonics; ++l) {
+        parameters.voiced[l] = voiced;
+        parameters.amplitudes[l] = amplitude;
+    }
     return parameters;
 }
 
@@ -24,7 +26,7 @@ VoiceParameters steady(double f0Hz, int harmonics, double amplitude, bool voiced
 VoiceParameters single(double f0Hz, int harmonics, int harmonic, double amplitude)
 {
     VoiceParameters parameters = steady(f0Hz, harmonics, 0, true);
-    parameters.amplitudes[harmonic - 1] = amplitude;
+    parameters.amplitudes[harmonic] = amplitude;
     return parameters;
 }
 
@@ -32,9 +34,9 @@ std::vector<float> run(VoiceSynthesis& synthesis, const std::vector<VoiceParamet
 {
     std::vector<float> samples;
     for (const VoiceParameters& frame : frames) {
-        float out[SYNTHESIS_FRAME_SAMPLES];
+        float out[VOICE_FRAME_SAMPLES];
         synthesis.synthesize(frame, out);
-        samples.insert(samples.end(), out, out + SYNTHESIS_FRAME_SAMPLES);
+        samples.insert(samples.end(), out, out + VOICE_FRAME_SAMPLES);
     }
     return samples;
 }
@@ -66,7 +68,7 @@ TEST(VoiceSynthesis, ASteadyHarmonicIsOneSineAcrossFrames)
         const double w = 2 * PI * row.f0 * row.harmonic / 8000;
         double worst = 0;
         double peak = 0;
-        for (size_t n = SYNTHESIS_FRAME_SAMPLES; n + 1 < x.size(); ++n) {
+        for (size_t n = VOICE_FRAME_SAMPLES; n + 1 < x.size(); ++n) {
             worst = std::max(worst, std::fabs(x[n + 1] + x[n - 1] - 2 * std::cos(w) * x[n]));
             peak = std::max(peak, static_cast<double>(std::fabs(x[n])));
         }
@@ -105,7 +107,7 @@ TEST(VoiceSynthesis, VoicedHarmonicsHaveThePowerOfTheirAmplitudes)
         const std::vector<float> x = run(
             synthesis, std::vector<VoiceParameters>(11, steady(row.f0, row.harmonics, row.amplitude, true)));
         const double expected = row.harmonics * row.amplitude * row.amplitude / 2;
-        EXPECT_NEAR(10 * std::log10(power(x, SYNTHESIS_FRAME_SAMPLES) / expected), 0, 0.2) << row.name;
+        EXPECT_NEAR(10 * std::log10(power(x, VOICE_FRAME_SAMPLES) / expected), 0, 0.2) << row.name;
     }
 }
 
@@ -122,7 +124,7 @@ TEST(VoiceSynthesis, UnvoicedBandsHaveTheirShapedPower)
         const std::vector<float> x =
             run(synthesis, std::vector<VoiceParameters>(60, steady(row.f0, row.harmonics, 50, false)));
         const double expected = row.harmonics * 2.75 * 50 * 50;
-        EXPECT_NEAR(10 * std::log10(power(x, SYNTHESIS_FRAME_SAMPLES) / expected), 0, 0.5) << row.name;
+        EXPECT_NEAR(10 * std::log10(power(x, VOICE_FRAME_SAMPLES) / expected), 0, 0.5) << row.name;
     }
 }
 
@@ -131,23 +133,6 @@ TEST(VoiceSynthesis, RestIsSilent)
     VoiceSynthesis synthesis;
     const std::vector<float> x = run(synthesis, std::vector<VoiceParameters>(3, restingParameters()));
     EXPECT_EQ(power(x, 0), 0.0);
-}
-
-TEST(VoiceSynthesis, EnhancementKeepsTheEnergy)
-{
-    const double amplitudes[] = {10, 40, 90, 30, 5, 3, 20, 50, 25, 4, 1, 2, 8, 3, 1, 1};
-    const int count = 16;
-    double enhanced[count];
-    enhanceSpectrum(150, count, amplitudes, enhanced);
-    double before = 0;
-    double after = 0;
-    for (int l = 0; l < count; ++l) {
-        before += amplitudes[l] * amplitudes[l];
-        after += enhanced[l] * enhanced[l];
-    }
-    EXPECT_NEAR(after / before, 1, 1e-9);
-    // The peaks gain on the valleys.
-    EXPECT_GT(enhanced[7] / enhanced[9], amplitudes[7] / amplitudes[9]);
 }
 
 } // namespace dstar

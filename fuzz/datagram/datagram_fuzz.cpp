@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "audio/wav_contents.h"
 #include "dsvtdump/capture_writer.h"
 #include "dsvtdump/report_format.h"
 #include "dsvtdump/stream_table.h"
@@ -17,6 +16,7 @@
 #include "link/voice_frame.h"
 #include "recording/record_parser.h"
 #include "slow_data/position.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 

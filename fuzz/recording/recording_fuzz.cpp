@@ -13,7 +13,6 @@
 #include <wx/arrstr.h>
 #include <wx/log.h>
 
-#include "audio/wav_contents.h"
 #include "daplow/recording_file_reader.h"
 #include "daplow/recording_sequence.h"
 #include "dsvtdump/parameter_line.h"
@@ -22,6 +21,7 @@
 #include "dsvtdump/voice_writer.h"
 #include "recording/record_parser.h"
 #include "recording/replay.h"
+#include "testing/wav_contents.h"
 
 namespace dstar {
 
@@ -121,10 +121,15 @@ struct FileReading {
 // them in memory: what the file reader must find too, one exact read at a time.
 // Each frame is checked against its record: the body's first 12 bytes, 0 past
 // its end, and the sequence byte without its end-of-stream flag.
-std::vector<std::string> playedInMemory(const Piece& piece, size_t& records)
+// The frames a file plays, from its bytes alone; records: how many records were
+// played; endPatterns (if given): how many of the frames were a stream's end
+// pattern, played but no voice.
+std::vector<std::string> playedInMemory(const Piece& piece, size_t& records, size_t* endPatterns = nullptr)
 {
     std::vector<std::string> frames;
     records = 0;
+    if (endPatterns != nullptr)
+        *endPatterns = 0;
     uint32_t count = 0;
     if (!readRecordingHead(piece.data, piece.size, count))
         return frames;
@@ -141,6 +146,8 @@ std::vector<std::string> playedInMemory(const Piece& piece, size_t& records)
             if (frameBytes(*played.frame) != expected)
                 fail("a played frame is not its record's body and sequence byte");
             frames.push_back(expected);
+            if (endPatterns != nullptr && played.endPattern)
+                ++*endPatterns;
         }
         offset += record.size;
     }
@@ -188,27 +195,29 @@ bool finite(const VoiceParameters& parameters)
     return std::isfinite(parameters.f0Hz) && std::isfinite(parameters.gain);
 }
 
-// The file as dsvtdump -r -A -P reads it: every frame played goes through the
-// voice decoder, whose parameters are finite numbers, one a harmonic, and whose
-// WAV file (in memory) holds every frame and every slot lost between them.
-void checkVoice(const Piece& piece, size_t framesPlayed)
+// The file as dsvtdump -r -A -P reads it: every frame played but an end
+// pattern goes through the voice decoder, whose parameters are finite numbers,
+// one a harmonic, and whose WAV file (in memory) holds every frame decoded and
+// every slot lost before one.
+void checkVoice(const Piece& piece, size_t framesPlayed, size_t endPatterns)
 {
     VoiceWriter writer("voice.wav", true);
     VoiceCapture voice;
     writer.name(voice);
     size_t frames = 0;
+    size_t slotsWritten = 0; // slots of lost frames, as silence
     const std::unique_ptr<RecordingInspection> inspection = inspectRecording(
         std::vector<uint8_t>(piece.data, piece.data + piece.size), [&](const StreamReport& report) {
             const DecodedVoiceFrame* decoded = report.lastVoice();
             if (decoded == nullptr)
                 fail("a frame was taken without its voice");
             const VoiceParameters& parameters = decoded->parameters;
-            if (parameters.harmonics < 0 || parameters.voiced.size() != size_t(parameters.harmonics) ||
-                parameters.amplitudes.size() != size_t(parameters.harmonics) || !finite(parameters))
+            if (parameters.harmonics < 0 || parameters.harmonics > AMBE_MAX_HARMONICS || !finite(parameters))
                 fail("a frame's voice parameters are not a finite number a harmonic");
             if (parameterLine(frames, *decoded).find('\n') != std::string::npos)
                 fail("a frame's parameter line takes more than a line");
             voice.add(*decoded, report.missingBeforeLast());
+            slotsWritten += report.missingBeforeLast();
             std::string error;
             if (voice.full() && !writer.write(voice, error))
                 fail("writing a voice file to memory failed");
@@ -220,7 +229,7 @@ void checkVoice(const Piece& piece, size_t framesPlayed)
         return;
     }
     const StreamFacts& facts = inspection->report->facts();
-    if (frames != framesPlayed || facts.voiceFrames != frames || facts.frames != frames)
+    if (frames + endPatterns != framesPlayed || facts.voiceFrames != frames || facts.frames != framesPlayed)
         fail("dsvtdump decoded other frames than are played");
     if (facts.uncorrectableFrames > frames || facts.missingFrames > 19 * (frames > 0 ? frames - 1 : 0))
         fail("a recording's voice counts more than its frames hold");
@@ -230,7 +239,8 @@ void checkVoice(const Piece& piece, size_t framesPlayed)
     WavContents contents;
     if (!readWav(writer.files().at("voice.wav"), contents, error) ||
         contents.sampleRate != VOICE_SAMPLE_RATE || contents.channels != 1 ||
-        contents.samples.size() != (frames + facts.missingFrames) * VOICE_FRAME_SAMPLES)
+        slotsWritten > facts.missingFrames ||
+        contents.samples.size() != (frames + slotsWritten) * VOICE_FRAME_SAMPLES)
         fail("a recording's voice file is not its frames and lost slots at 8 kHz");
     inspection->voiceFile = voice.fileName();
     const std::string text = inspectionText(*inspection, "in.dvtool");
@@ -257,7 +267,9 @@ void fuzzRecordings(const uint8_t* data, size_t size)
         names.Add(files.name(i));
         readings.push_back(readWhole(files.name(i), pieces[i]));
         size_t records = 0;
-        checkVoice(pieces[i], playedInMemory(pieces[i], records).size());
+        size_t endPatterns = 0;
+        const size_t played = playedInMemory(pieces[i], records, &endPatterns).size();
+        checkVoice(pieces[i], played, endPatterns);
     }
     std::vector<std::string> expected;
     bool endsAtUnopened = false;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/voice_test_frames.h"
 #include "voice/voice_decoder.h"
-#include "voice/voice_test_frames.h"
 
 using namespace dstar;
 
@@ -146,12 +146,13 @@ bool compare(const FrameSet& set, const std::string& judge, const std::string& f
         bool shape = theirs["harmonics"].get<int>() == p.harmonics;
         if (shape) {
             for (int l = 0; l < p.harmonics; ++l)
-                shape = shape && (theirs["voiced"][l].get<int>() != 0) == p.voiced[l];
+                shape = shape && (theirs["voiced"][l].get<int>() != 0) == p.voiced[l + 1];
         }
         bool values = within(p.f0Hz, theirs["f0"].get<double>(), &tally->worstRelative) &&
             within(p.gain, theirs["gain"].get<double>(), &tally->worstRelative);
         for (int l = 0; shape && l < p.harmonics; ++l)
-            values = within(p.amplitudes[l], theirs["amplitudes"][l].get<double>(), &tally->worstRelative) &&
+            values =
+                within(p.amplitudes[l + 1], theirs["amplitudes"][l].get<double>(), &tally->worstRelative) &&
                 values;
         const bool sameKind = theirs["kind"].get<std::string>() == kind;
         tally->frames++;

@@ -1,6 +1,8 @@
+#ifndef TESTING_VOICE_TEST_FRAMES_H
+#define TESTING_VOICE_TEST_FRAMES_H
+
 // Voice frames for the tests, built from chosen quantiser indices through the
 // encoding direction of the frame layout, and measures of the samples.
-#pragma once
 
 #include <array>
 #include <cstdint>
@@ -34,4 +36,11 @@ std::vector<VoiceFrameBytes> randomFrames(size_t count, uint32_t seed);
 // the spectrum and the gain changing from frame to frame by small steps.
 std::vector<VoiceFrameBytes> speechLikeFrames(size_t count, uint32_t seed);
 
+// The frames of the decoder's golden file (voice/golden/): silence, speech-like
+// frames clean and with correctable errors, frames of every index, tone
+// frames, untrusted frames alone and in a burst long enough to mute.
+std::vector<VoiceFrameBytes> goldenFrames();
+
 } // namespace dstar
+
+#endif

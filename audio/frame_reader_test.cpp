@@ -1,29 +1,32 @@
-#include "daplow/speech_reader.h"
+#include "audio/frame_reader.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "testing/audio_files.h"
 #include "testing/scratch_folder.h"
-#include "voice/voice_decoder.h"
 
 namespace dstar {
 
 namespace {
 
+// The frames of D-STAR's voice encoder.
+constexpr int FRAME_RATE = 8000;
+constexpr size_t FRAME_LENGTH = 160;
+
 // Every sample that a reader of the file gives, 20 ms at a time.
 std::vector<float> speechOf(const std::string& path, size_t& frames, std::string& failure)
 {
-    std::unique_ptr<wxFFile> file(new wxFFile);
-    EXPECT_TRUE(file->Open(path, "rb"));
+    AudioBytes bytes;
+    EXPECT_TRUE(audioBytesOf(path, bytes));
     std::unique_ptr<AudioFile> audio(new AudioFile);
-    EXPECT_TRUE(audio->open(std::move(file), failure)) << failure;
-    SpeechReader reader(std::move(audio));
+    EXPECT_TRUE(audio->open(std::move(bytes), failure)) << failure;
+    FrameReader reader(SampleSource(std::move(audio)), FRAME_RATE, FRAME_LENGTH);
     std::vector<float> samples;
-    float frame[VOICE_FRAME_SAMPLES];
+    float frame[FRAME_LENGTH];
     frames = 0;
     while (reader.nextFrame(frame)) {
-        samples.insert(samples.end(), frame, frame + VOICE_FRAME_SAMPLES);
+        samples.insert(samples.end(), frame, frame + FRAME_LENGTH);
         ++frames;
     }
     failure.clear();
@@ -49,7 +52,7 @@ size_t zeroCrossingsOf(const std::vector<float>& samples, size_t from, size_t to
 
 // A tone of 1 kHz at half of full scale, 1.01 s long (50.5 frames at 8 kHz), at
 // every rate: it comes out at 8 kHz in 51 frames, at its pitch and its level.
-TEST(SpeechReader, ResamplesEveryRateTo8kHzKeepingPitchAndLevel)
+TEST(FrameReader, ResamplesEveryRateTo8kHzKeepingPitchAndLevel)
 {
     ScratchFolder folder;
     const int rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000};
@@ -73,7 +76,7 @@ TEST(SpeechReader, ResamplesEveryRateTo8kHzKeepingPitchAndLevel)
     }
 }
 
-TEST(SpeechReader, LeavesOutWhatLiesAbove4kHz)
+TEST(FrameReader, LeavesOutWhatLiesAbove4kHz)
 {
     ScratchFolder folder;
     const std::string path = folder.path + "/high.wav";
@@ -86,63 +89,36 @@ TEST(SpeechReader, LeavesOutWhatLiesAbove4kHz)
     EXPECT_LT(rmsOf(speech, 400, 7600), 0.5 / std::sqrt(2.0) / 1000) << "not 60 dB down";
 }
 
-TEST(SpeechReader, KeepsItsSamplesWithinFullScale)
+// The encoder keeps its samples within full scale, the one place that does for
+// every source: a loud file comes through as loud as its resampling makes it.
+TEST(FrameReader, LeavesSamplesBeyondFullScaleToTheEncoder)
 {
     ScratchFolder folder;
     const std::string path = folder.path + "/loud.wav";
     std::vector<float> loud(1600, 3.0f);
     for (size_t i = 0; i < loud.size(); i += 2)
         loud[i] = -3.0f;
-    ASSERT_TRUE(writeFloatWav(path, 16000, loud));
+    ASSERT_TRUE(writeFloatWav(path, 8000, loud));
     size_t frames = 0;
     std::string failure;
     const std::vector<float> speech = speechOf(path, frames, failure);
-    EXPECT_EQ(frames, 5u);
-    for (size_t i = 0; i < speech.size(); ++i)
-        ASSERT_TRUE(speech[i] >= -1.0f && speech[i] <= 1.0f) << "sample " << i << ": " << speech[i];
+    ASSERT_EQ(frames, 10u);
+    for (size_t i = 0; i < loud.size(); ++i)
+        ASSERT_EQ(speech[i], loud[i]) << "sample " << i;
 }
 
-TEST(SpeechReader, GivesNoFrameOfAFileWithoutSamples)
+// An audio file without samples is refused when it is opened (AudioFile); a source
+// that gives none still gives no frame.
+TEST(FrameReader, GivesNoFrameOfASourceWithoutSamples)
 {
-    ScratchFolder folder;
-    const std::string path = folder.path + "/none.wav";
-    ASSERT_TRUE(writeAudioFile(path, {"WAV", WAV_INT16, 44100, 2}, {}));
-    size_t frames = 1;
+    FrameReader reader(
+        SampleSource(
+            44100, [](float*, size_t) { return size_t(0); }, [](std::string&) { return false; }),
+        FRAME_RATE, FRAME_LENGTH);
+    float frame[FRAME_LENGTH];
+    EXPECT_FALSE(reader.nextFrame(frame));
     std::string failure;
-    speechOf(path, frames, failure);
-    EXPECT_EQ(frames, 0u);
-    EXPECT_EQ(failure, "");
-}
-
-} // namespace
-
-} // namespace dstar
-
-namespace dstar {
-
-namespace {
-
-TEST(SpeechReader, TakesASpokenTextTo8kHzAsItTakesAFile)
-{
-    std::string reason;
-    std::unique_ptr<SpeechSynthesis> counted = SpeechSynthesis::open("net tonight at eight", "en", reason);
-    if (!counted)
-        GTEST_SKIP() << reason; // a build without speech engines
-    std::vector<float> native(4096);
-    size_t nativeCount = 0;
-    for (size_t got = 0; (got = counted->read(native.data(), native.size())) > 0;)
-        nativeCount += got;
-    const double seconds = double(nativeCount) / counted->sampleRate();
-
-    SpeechReader reader(SpeechSynthesis::open("net tonight at eight", "en", reason));
-    std::vector<float> samples;
-    float frame[VOICE_FRAME_SAMPLES];
-    while (reader.nextFrame(frame))
-        samples.insert(samples.end(), frame, frame + VOICE_FRAME_SAMPLES);
-    EXPECT_FALSE(reader.failed(reason)) << reason;
-    // The same speech, at 8 kHz: as long, to the last frame filled out, and heard.
-    EXPECT_NEAR(double(samples.size()) / VOICE_SAMPLE_RATE, seconds, 0.021);
-    EXPECT_GT(rmsOf(samples, 0, samples.size()), 0.01);
+    EXPECT_FALSE(reader.failed(failure)) << failure;
 }
 
 } // namespace

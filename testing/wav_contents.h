@@ -1,5 +1,5 @@
-#ifndef AUDIO_WAV_CONTENTS_H
-#define AUDIO_WAV_CONTENTS_H
+#ifndef TESTING_WAV_CONTENTS_H
+#define TESTING_WAV_CONTENTS_H
 
 // What an audio file holds, read whole through libsndfile: for checking the WAV
 // files that wav_writer makes.

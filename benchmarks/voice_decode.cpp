@@ -20,11 +20,11 @@ void printParameters(long number, const DecodedVoiceFrame& decoded)
 {
     const VoiceParameters& p = decoded.parameters;
     std::printf("{\"frame\":%ld,\"f0\":%.3f,\"harmonics\":%d,\"voiced\":[", number, p.f0Hz, p.harmonics);
-    for (int l = 0; l < p.harmonics; ++l)
-        std::printf("%s%d", l > 0 ? "," : "", p.voiced[l] ? 1 : 0);
+    for (int l = 1; l <= p.harmonics; ++l)
+        std::printf("%s%d", l > 1 ? "," : "", p.voiced[l] ? 1 : 0);
     std::printf("],\"amplitudes\":[");
-    for (int l = 0; l < p.harmonics; ++l)
-        std::printf("%s%.6g", l > 0 ? "," : "", p.amplitudes[l]);
+    for (int l = 1; l <= p.harmonics; ++l)
+        std::printf("%s%.6g", l > 1 ? "," : "", p.amplitudes[l]);
     std::printf("],\"gain\":%.6g,\"errors\":%d,\"kind\":\"%s\"}\n", p.gain, decoded.correctedBits,
                 voiceFrameKindName(decoded.kind));
 }

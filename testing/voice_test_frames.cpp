@@ -1,4 +1,4 @@
-#include "voice/voice_test_frames.h"
+#include "testing/voice_test_frames.h"
 
 #include <cmath>
 #include <random>
@@ -119,6 +119,37 @@ std::vector<VoiceFrameBytes> speechLikeFrames(size_t count, uint32_t seed)
             }
         }
     }
+    return frames;
+}
+
+std::vector<VoiceFrameBytes> goldenFrames()
+{
+    std::vector<VoiceFrameBytes> frames(10, silenceFrame());
+    auto add = [&frames](const std::vector<VoiceFrameBytes>& more) {
+        frames.insert(frames.end(), more.begin(), more.end());
+    };
+    const std::vector<VoiceFrameBytes> speech = speechLikeFrames(120, 7);
+    add(speech);
+    // Correctable flips: check, parity and data bits, up to three a word.
+    const std::vector<std::vector<int>> c0Flips = {{20}, {0, 3, 17}, {1, 4, 9}, {13, 23}, {}};
+    const std::vector<std::vector<int>> c1Flips = {{}, {2, 7}, {0, 5, 10}, {19}, {11, 16, 22}};
+    for (size_t i = 0; i < 40; ++i)
+        frames.push_back(withFlips(withFlips(speech[i], 0, c0Flips[i % 5]), 1, c1Flips[i % 5]));
+    add(randomFrames(30, 11));
+    AmbeIndices tone = voicedIndices(50, 30);
+    for (int pitch : {126, 127}) {
+        tone.pitch = pitch;
+        frames.push_back(frameOf(voicedIndices(50, 30)));
+        frames.push_back(frameOf(tone));
+    }
+    // Two data bits of each word: correctable, but not trusted. One alone,
+    // then six in a row: three repeats, a mute, and the muted rest repeated.
+    const std::vector<VoiceFrameBytes> more = speechLikeFrames(60, 13);
+    for (size_t i = 0; i < more.size(); ++i) {
+        const bool untrusted = i == 10 || (i >= 30 && i < 36);
+        frames.push_back(untrusted ? withFlips(withFlips(more[i], 0, {14, 21}), 1, {12, 20}) : more[i]);
+    }
+    add(std::vector<VoiceFrameBytes>(5, silenceFrame()));
     return frames;
 }
 

@@ -1,4 +1,4 @@
-#include "audio/wav_contents.h"
+#include "testing/wav_contents.h"
 
 #include <sndfile.h>
 

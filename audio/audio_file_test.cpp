@@ -1,4 +1,4 @@
-#include "daplow/audio_file.h"
+#include "audio/audio_file.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -38,11 +38,11 @@ TEST(LogSaysAudioCutShort, ReadsTheAudioChunksLengthAgainstTheFilesOwn)
         EXPECT_EQ(logSaysAudioCutShort(row.log), row.cutShort) << row.name;
 }
 
-std::unique_ptr<wxFFile> opened(const std::string& path)
+AudioBytes opened(const std::string& path)
 {
-    std::unique_ptr<wxFFile> file(new wxFFile);
-    EXPECT_TRUE(file->Open(path, "rb")) << path;
-    return file;
+    AudioBytes bytes;
+    EXPECT_TRUE(audioBytesOf(path, bytes)) << path;
+    return bytes;
 }
 
 std::vector<float> readAll(AudioFile& audio)
@@ -112,6 +112,10 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
     ASSERT_NE(data, std::string::npos);
     placeholder.replace(4, 4, std::string("\x48\xF0\xFF\x7F", 4));
     placeholder.replace(data + 4, 4, std::string("\x00\xF0\xFF\x7F", 4));
+    // The same, its lengths left 0 by a writer that streams.
+    std::string leftZero = wavBytes;
+    leftZero.replace(4, 4, std::string(4, '\0'));
+    leftZero.replace(data + 4, 4, std::string(4, '\0'));
     struct Row {
         const char* name;
         std::string content;
@@ -125,6 +129,7 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
         {"a FLAC cut in its audio", flacBytes.substr(0, flacBytes.size() * 3 / 4), false, 0},
         {"a WAV of a pipe, whole", placeholder, true, 8000},
         {"a WAV of a pipe, cut in its audio", placeholder.substr(0, 8044), true, 4000},
+        {"a WAV whose lengths were left 0", leftZero, true, 8000},
     };
     for (const Row& row : rows) {
         const std::string path = folder.write("file", row.content);
@@ -141,6 +146,95 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
     }
 }
 
+// Each refused in words of its own, never the library's (which says "File does not
+// exist" of an MP3 cut short, "Channel count is zero" of a cut AIFF).
+TEST(AudioFile, RefusesCutCompressedFilesFilesWithoutAudioAndRatesOutOfRange)
+{
+    ScratchFolder folder;
+    const auto fileOf = [&folder](const AudioKind& kind, double seconds) {
+        const std::string path = folder.path + "/made";
+        EXPECT_TRUE(writeAudioFile(path, kind, toneOf(440, 0.5, seconds, kind.rate))) << kind.name;
+        return readFile(path);
+    };
+    const std::string wav = fileOf({"WAV", WAV_INT16, 8000, 1}, 1.0);
+    const std::string aiff = fileOf({"AIFF", AIFF_INT16, 8000, 1}, 1.0);
+    const size_t data = wav.find("data");
+    std::string noSamples = wav.substr(0, data + 8);
+    noSamples.replace(4, 4, std::string("\x24\0\0\0", 4));
+    noSamples.replace(data + 4, 4, std::string(4, '\0'));
+    const auto atRate = [&wav](uint32_t rate) {
+        std::string bytes = wav;
+        const uint8_t le[4] = {uint8_t(rate), uint8_t(rate >> 8), uint8_t(rate >> 16), uint8_t(rate >> 24)};
+        bytes.replace(24, 4, std::string(le, le + 4));
+        return bytes;
+    };
+    const std::string cut = "it is cut short: it ends before the audio that its header announces";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    };
+    std::vector<Row> rows = {
+        {"a WAV of an empty audio chunk", noSamples, "it holds no audio"},
+        {"a WAV cut in its audio chunk's head", wav.substr(0, 43),
+         "it is a WAV file cut short in its head, before its audio"},
+        {"a WAV at 2147483647 Hz", atRate(2147483647),
+         "its sample rate, 2147483647 Hz, is outside the 1000 to 768000 Hz that daplow plays"},
+        {"a WAV at 1 Hz", atRate(1),
+         "its sample rate, 1 Hz, is outside the 1000 to 768000 Hz that daplow plays"},
+        {"an AIFF cut in its head", aiff.substr(0, 20),
+         "it is an AIFF file cut short or damaged in its head, before its audio"},
+        {"an M4A of a phone",
+         std::string("\x00\x00\x00\x20"
+                     "ftypM4A ",
+                     12) +
+             std::string(100, '\0'),
+         "it is MP4 (M4A) audio, which daplow does not read (convert it to WAV with ffmpeg: ffmpeg -i NAME.m4a "
+         "NAME.wav)"},
+    };
+    const AudioKind compressed[] = {
+        {"Ogg Vorbis", OGG_VORBIS, 44100, 2}, {"Ogg Opus", OGG_OPUS, 48000, 1}, {"MP3", MP3, 44100, 2}};
+    for (const AudioKind& kind : compressed) {
+        if (!libsndfileReads(kind.format))
+            continue;
+        const std::string whole = fileOf(kind, 2.0);
+        // In the audio, where libsndfile's decoders take the file for a whole one.
+        for (size_t part = 1; part < 8; ++part)
+            rows.push_back({kind.name, whole.substr(0, whole.size() * part / 8), cut});
+    }
+    for (const Row& row : rows) {
+        const std::string path = folder.write("file", row.bytes);
+        AudioFile audio;
+        std::string reason;
+        EXPECT_FALSE(audio.open(opened(path), reason)) << row.name << " (" << row.bytes.size() << " bytes)";
+        EXPECT_EQ(reason, row.why) << row.name << " (" << row.bytes.size() << " bytes)";
+    }
+}
+
+// The MP3 that sox writes has no Xing header, which libsndfile's estimate of its
+// length is then wrong without: it is played whole all the same.
+TEST(AudioFile, PlaysAWholeMp3WithoutALengthHeaderWhole)
+{
+    if (!libsndfileReads(MP3))
+        GTEST_SKIP() << "this build of libsndfile has no MP3";
+    ScratchFolder folder;
+    const std::string path = folder.path + "/made.mp3";
+    ASSERT_TRUE(writeAudioFile(path, {"MP3", MP3, 44100, 2}, toneOf(440, 0.5, 22.0, 44100)));
+    const std::string counted = readFile(path);
+    const size_t secondFrame = counted.find(std::string("\xFF\xFB", 2), 4);
+    ASSERT_NE(secondFrame, std::string::npos);
+    const std::string uncounted = folder.write("sox.mp3", counted.substr(secondFrame));
+    AudioFile audio;
+    std::string reason;
+    ASSERT_TRUE(audio.open(opened(uncounted), reason)) << reason;
+    const size_t samples = readAll(audio).size();
+    EXPECT_FALSE(audio.failed(reason)) << reason;
+    // Without the header the decoder keeps the encoder's delay and padding: at most
+    // two frames of 1152 samples more.
+    EXPECT_GE(samples, size_t(22 * 44100)) << samples;
+    EXPECT_LE(samples, size_t(22 * 44100 + 2 * 1152 + 1152)) << samples;
+}
+
 TEST(AudioFile, RefusesWhatLibsndfileDoesNotRead)
 {
     ScratchFolder folder;
@@ -148,11 +242,10 @@ TEST(AudioFile, RefusesWhatLibsndfileDoesNotRead)
     AudioFile audio;
     std::string reason;
     EXPECT_FALSE(audio.open(opened(path), reason));
-    EXPECT_EQ(reason,
-              "it is neither a DVTOOL recording nor audio that libsndfile reads (Format not recognised)");
+    EXPECT_EQ(reason, "it is neither a DVTOOL recording nor audio that libsndfile reads");
 }
 
-TEST(ContainerWithoutReader, NamesFlacAndOggWhereLibsndfileHasNoCodecForThem)
+TEST(ContainerWithoutReader, NamesFlacOggAndMp3WhereLibsndfileHasNoCodecForThem)
 {
     struct Row {
         const char* name;
@@ -161,14 +254,17 @@ TEST(ContainerWithoutReader, NamesFlacAndOggWhereLibsndfileHasNoCodecForThem)
         const char* named; // where libsndfile lacks it
     };
     const Row rows[] = {
-        {"FLAC", "fLaC", FLAC_INT16, "FLAC"}, {"Ogg", "OggS", OGG_VORBIS, "Ogg"},
-        {"WAV", "RIFF", 0, nullptr},          {"three bytes of FLAC", "fLa", 0, nullptr},
+        {"FLAC", "fLaC", FLAC_INT16, "FLAC"},
+        {"Ogg", "OggS", OGG_VORBIS, "Ogg"},
+        {"MP3", "ID3\x04", MP3, "MP3"},
+        {"WAV", "RIFF", 0, nullptr},
+        {"three bytes of FLAC", "fLa", 0, nullptr},
         {"nothing", "", 0, nullptr},
     };
     for (const Row& row : rows) {
         const char* named =
             containerWithoutReader(reinterpret_cast<const uint8_t*>(row.start.data()), row.start.size());
-        const bool lacking = row.format != 0 && !audioFormatBuiltIn(row.format);
+        const bool lacking = row.format != 0 && !libsndfileReads(row.format);
         EXPECT_EQ(std::string(named != nullptr ? named : "none"), lacking ? row.named : "none") << row.name;
     }
 }
