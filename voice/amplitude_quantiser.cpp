@@ -195,6 +195,34 @@ AmplitudeChoice AmplitudeQuantiser::choose(const PerHarmonic<double>& target, co
             best = choice;
     }
 
+    // The gain step whose rebuilt power is nearest the target's: the shape's
+    // errors take power that the mean of the log amplitudes does not show.
+    auto powerOf = [&](const PerHarmonic<double>& log2Amplitudes) {
+        double power = 0;
+        for (int l = 1; l <= count; ++l)
+            power += std::exp(2 * LN2_AS_QUANTISED * log2Amplitudes[size_t(l)]);
+        return power;
+    };
+    const double targetPower = powerOf(target);
+    auto levelError = [&](const AmplitudeChoice& c) {
+        return std::fabs(std::log(powerOf(c.memory.log2Amplitudes) / targetPower));
+    };
+    for (int step : {1, -1}) {
+        for (;;) {
+            AmplitudeChoice next = best;
+            next.indices.gain += step;
+            if (next.indices.gain < 0 || next.indices.gain > 63)
+                break;
+            rebuildParameters(next.indices, previous, &next.rebuilt, &next.memory);
+            if (levelError(next) >= levelError(best))
+                break;
+            best = next;
+        }
+    }
+    best.error = 0;
+    for (int l = 1; l <= count; ++l)
+        best.error += std::pow(best.memory.log2Amplitudes[size_t(l)] - target[size_t(l)], 2);
+
     // A frame that would come out too loud for the decoder's output is turned
     // down. Its peak: the voiced harmonics' amplitudes adding up in phase, the
     // unvoiced bands' noise (of UNVOICED_NOISE_POWER times an amplitude's

@@ -26,6 +26,19 @@ double errorOf(const SpectralMemory& memory, const PerHarmonic<double>& target, 
     return e;
 }
 
+// The error of the shape alone: of the differences less their mean, which the
+// gain moves.
+double shapeErrorOf(const SpectralMemory& memory, const PerHarmonic<double>& target, int count)
+{
+    double mean = 0;
+    for (int l = 1; l <= count; ++l)
+        mean += (memory.log2Amplitudes[l] - target[l]) / count;
+    double e = 0;
+    for (int l = 1; l <= count; ++l)
+        e += std::pow(memory.log2Amplitudes[l] - target[l] - mean, 2);
+    return e;
+}
+
 TEST(AmplitudeQuantiser, ChoosesNoWorseThanAnyOfManyOtherIndices)
 {
     struct Row {
@@ -61,7 +74,10 @@ TEST(AmplitudeQuantiser, ChoosesNoWorseThanAnyOfManyOtherIndices)
             VoiceParameters parameters;
             SpectralMemory memory;
             rebuildParameters(other, previous, &parameters, &memory);
-            EXPECT_LE(choice.error, errorOf(memory, target, harmonicsOf(row.pitch)) + 1e-9)
+            // The gain is chosen for the level (ChoosesTheGainForTheTargetsPower),
+            // the codebooks for the shape.
+            EXPECT_LE(shapeErrorOf(choice.memory, target, harmonicsOf(row.pitch)),
+                      shapeErrorOf(memory, target, harmonicsOf(row.pitch)) + 1e-9)
                 << row.name << " trial " << trial;
         }
     }
@@ -92,6 +108,39 @@ TEST(AmplitudeQuantiser, ReachesTheTargetLevelThroughTheDecodersPrediction)
         if (frame >= 4) {
             EXPECT_NEAR(mean, targetMean, 0.15) << "frame " << frame;
         }
+    }
+}
+
+// The frame's power, not the mean of its log amplitudes, is held to the
+// target's: a spectrum of strong peaks, which the codebooks round off, keeps
+// its level, within half of a gain step at the steep end of the steps.
+TEST(AmplitudeQuantiser, ChoosesTheGainForTheTargetsPower)
+{
+    struct Row {
+        std::string name;
+        int pitch;
+        double level, bump;
+    };
+    const std::vector<Row> rows = {
+        {"a low voice with a strong formant", 110, 4, 6},
+        {"a middle voice with a strong formant", 60, 5, 5},
+        {"a high voice", 5, 5, 4},
+        {"a flat spectrum", 60, 6, 0},
+    };
+    AmplitudeQuantiser quantiser;
+    for (const Row& row : rows) {
+        AmbeIndices indices;
+        indices.pitch = row.pitch;
+        indices.voicing = 15;
+        const int count = harmonicsOf(row.pitch);
+        const auto target = targetFor(count, row.level, row.bump);
+        const AmplitudeChoice choice = quantiser.choose(target, restingMemory(), indices, 1e9);
+        double wanted = 0, got = 0;
+        for (int l = 1; l <= count; ++l) {
+            wanted += std::exp(2 * LN2_AS_QUANTISED * target[l]);
+            got += std::exp(2 * LN2_AS_QUANTISED * choice.memory.log2Amplitudes[l]);
+        }
+        EXPECT_NEAR(10 * std::log10(got / wanted), 0, 0.6) << row.name;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "voice/ambe_frame.h"
@@ -20,8 +19,6 @@ namespace dstar {
 
 namespace {
 
-const uint8_t SILENCE_FRAME[AMBE_FRAME_BYTES] = {0x9E, 0x8D, 0x32, 0x88, 0x26, 0x1A, 0x3F, 0x61, 0xE8};
-
 // The samples kept: six frames. New samples come in at the end; the pitch
 // candidates are taken about the middle of the frame before the newest, and the
 // tracker decides the frame two before that, which is then encoded: a delay
@@ -29,6 +26,14 @@ const uint8_t SILENCE_FRAME[AMBE_FRAME_BYTES] = {0x9E, 0x8D, 0x32, 0x88, 0x26, 0
 constexpr size_t HISTORY = 6 * VOICE_FRAME_SAMPLES;
 constexpr size_t CANDIDATE_CENTRE = HISTORY - VOICE_FRAME_SAMPLES - VOICE_FRAME_SAMPLES / 2;
 constexpr size_t ENCODED_CENTRE = CANDIDATE_CENTRE - PitchTracker::LOOKAHEAD * VOICE_FRAME_SAMPLES;
+// The level control hears the newest frame, as many frames ahead of the one
+// encoded as it expects.
+static_assert(HISTORY - (ENCODED_CENTRE + VOICE_FRAME_SAMPLES / 2) == LEVEL_LOOKAHEAD * VOICE_FRAME_SAMPLES,
+              "the level control's look-ahead");
+// A silent frame: every band unvoiced at a fundamental of 250 Hz (a period of
+// 32 samples), its amplitudes the least the gain and the codebooks give.
+constexpr float SILENT_PERIOD = 32.0f;
+constexpr double SILENT_LOG2_AMPLITUDE = -30.0;
 
 // The decoder's output is the sum of its harmonics' amplitudes times
 // OUTPUT_SCALE over full scale (the reference decoder's default gain).
@@ -44,11 +49,12 @@ constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // the speech benchmark, whose recognition through the reference decoder
 // changed little between these and 0.6 or 0.8 throughout.)
 constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
-// Voicing index bits of the region 3 to 4 kHz, sent voiced in every frame.
-// The reference decoder makes each unvoiced harmonic above 2.7 kHz with a
-// random term that grows with its amplitude and its height: white noise over
-// the whole band and an offset, loud in fricatives. Harmonic lines there, to
-// which that decoder gives random phases, carry the band's envelope without it.
+// Voicing index bits of the region 3 to 4 kHz, sent voiced in every frame but
+// a pause at the noise floor. mbelib makes each unvoiced harmonic above 2.7 kHz
+// with a random term that grows with its amplitude and its height, loud in
+// fricatives; harmonic lines there carry the band's envelope without it. On
+// the speech benchmark, unvoiced there as measured it lost mbelib's decoding
+// 21 points and moved the project's decoder's by less than the noise.
 constexpr int TOP_REGION_VOICED = 1;
 // Rounds of the correction for the decoder's sharpening of the spectrum.
 constexpr int ENHANCEMENT_PASSES = 3;
@@ -95,6 +101,15 @@ Biquad butterworth(double hz, bool highPass)
     return f;
 }
 
+// The mean square of a frame of samples.
+double meanSquare(const float* x)
+{
+    double square = 0;
+    for (size_t n = 0; n < VOICE_FRAME_SAMPLES; ++n)
+        square += double(x[n]) * x[n];
+    return square / VOICE_FRAME_SAMPLES;
+}
+
 // The pitch index nearest to a period.
 int pitchIndexOf(float period)
 {
@@ -109,8 +124,6 @@ public:
         : highPass_(butterworth(60, true)), lowPass_(butterworth(900, false)), speech_(HISTORY, 0.0f),
           pitchInput_(HISTORY, 0.0f)
     {
-        const AmbeFrameBits silence = decodeAmbeFrame(SILENCE_FRAME);
-        silenceIndices_ = indicesOf(silence.parameterBits);
     }
 
     void encode(const float* samples, uint8_t* frame);
@@ -126,18 +139,25 @@ private:
     LevelControl level_;
     AmplitudeQuantiser quantiser_;
     SpectralMemory memory_ = restingMemory();
-    AmbeIndices silenceIndices_;
     HarmonicPowers powers_;
-    VoiceParameters rebuilt_; // what the decoder makes of a silence frame, unused
     PerHarmonic<double> target_{};
     PerHarmonic<double> wanted_{}, amplitudes_{},
         enhanced_{}; // heard, sent, and as the decoder sharpens them
 };
 
+// Silence is sent as a frame of speech whose amplitudes are the least the
+// codec carries, never as the null frame (pitch index 124), which a chip plays
+// as a voice frame of its own gain.
 void VoiceAnalysis::sendSilence(uint8_t* frame)
 {
-    std::memcpy(frame, SILENCE_FRAME, AMBE_FRAME_BYTES);
-    rebuildParameters(silenceIndices_, memory_, &rebuilt_, &memory_);
+    AmbeIndices indices;
+    indices.pitch = pitchIndexOf(SILENT_PERIOD);
+    indices.voicing = 0;
+    for (int l = 1; l <= harmonicsOf(indices.pitch); ++l)
+        target_[size_t(l)] = SILENT_LOG2_AMPLITUDE;
+    const AmplitudeChoice choice = quantiser_.choose(target_, memory_, indices, AMPLITUDE_LIMIT);
+    memory_ = choice.memory;
+    encodeAmbeFrame(parameterBits(choice.indices), frame);
 }
 
 void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
@@ -151,6 +171,7 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
         speech_[HISTORY - VOICE_FRAME_SAMPLES + n] = y;
         pitchInput_[HISTORY - VOICE_FRAME_SAMPLES + n] = lowPass_.step(y);
     }
+    level_.hear(meanSquare(&speech_[HISTORY - VOICE_FRAME_SAMPLES]));
 
     PitchDecision pitch;
     if (!tracker_.push(periodCandidates(&pitchInput_[CANDIDATE_CENTRE - PITCH_SPAN / 2]), &pitch)) {
@@ -159,11 +180,7 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     }
 
     // The level of the frame itself.
-    double square = 0;
-    for (size_t n = ENCODED_CENTRE - VOICE_FRAME_SAMPLES / 2; n < ENCODED_CENTRE + VOICE_FRAME_SAMPLES / 2;
-         ++n)
-        square += double(speech_[n]) * speech_[n];
-    square /= VOICE_FRAME_SAMPLES;
+    const double square = meanSquare(&speech_[ENCODED_CENTRE - VOICE_FRAME_SAMPLES / 2]);
     const float gainDb = level_.gainFor(float(square));
     if (10 * std::log10(std::max(square, 1e-30)) < SILENCE_DBFS) {
         sendSilence(frame);
@@ -197,8 +214,10 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     const double f0 = fundamentalOf(indices.pitch);
     spectrum_.measure(f0, count, &powers_);
 
-    // Voicing, per region of two bands.
-    const bool periodic = pitch.periodic && pitch.dip < VOICED_DIP;
+    // Voicing, per region of two bands: none in a frame that is not periodic,
+    // or no louder than the noise floor (a pause of hum or background).
+    const bool pause = level_.atNoiseFloor(float(square));
+    const bool periodic = pitch.periodic && pitch.dip < VOICED_DIP && !pause;
     indices.voicing = 0;
     for (int region = 0; region < 4; ++region) {
         const float e0 = energy[size_t(2 * region)], e1 = energy[size_t(2 * region + 1)];
@@ -208,7 +227,8 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
         if (periodic && share < VOICED_NOISE[region])
             indices.voicing |= 1 << (3 - region);
     }
-    indices.voicing |= TOP_REGION_VOICED;
+    if (!pause)
+        indices.voicing |= TOP_REGION_VOICED;
 
     // The log amplitudes that give each band's power at the decoder's output.
     const double unvoicedScale = UNVOICED_SCALE / std::sqrt(2 * PI * f0);

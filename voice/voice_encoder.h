@@ -26,7 +26,8 @@ public:
     // Encodes the next 20 ms of speech: VOICE_FRAME_SAMPLES samples at
     // VOICE_SAMPLE_RATE, full scale at -1.0 and 1.0, into the AMBE_FRAME_BYTES
     // of a voice packet, in the order D-STAR sends them. Never fails; silence
-    // gives the silence frame. Allocates nothing.
+    // gives a silent speech frame (a pitch index of 0 to 123, as every frame
+    // it sends). Allocates nothing.
     void encode(const float* samples, uint8_t* frame);
 
     // How many frames the encoder's output lags its input: the sound of the

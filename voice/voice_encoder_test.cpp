@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "voice/ambe_frame.h"
 #include "voice/enhance_spectrum.h"
+#include "voice/level_control.h"
 #include "voice/pi.h"
 #include "voice/voice_decoder.h"
 
@@ -16,7 +18,6 @@ namespace dstar {
 
 namespace {
 
-const uint8_t SILENCE[AMBE_FRAME_BYTES] = {0x9E, 0x8D, 0x32, 0x88, 0x26, 0x1A, 0x3F, 0x61, 0xE8};
 // Frames from a sample's going in to its frame's coming out.
 constexpr size_t DELAY = 3;
 
@@ -106,7 +107,19 @@ double rmsDbfs(const std::vector<int16_t>& samples, size_t from, size_t to)
     return 10 * std::log10(square / double(to - from) / (32768.0 * 32768.0) + 1e-30);
 }
 
-TEST(VoiceEncoder, SendsTheSilenceFrameForSilence)
+// A frame that plays as silence, sent as speech: a pitch index of 0 to 123
+// (a chip plays 124, the null frame, as a frame of its own gain), every band
+// unvoiced, the quietest the codec plays (some -76 dBFS).
+void expectSilent(const RoundTrip& trip, size_t i, const std::string& name)
+{
+    const AmbeIndices indices = indicesOf(decodeAmbeFrame(trip.frames[i].data()).parameterBits);
+    EXPECT_LE(indices.pitch, 123) << name << " frame " << i;
+    EXPECT_EQ(indices.voicing, 0) << name << " frame " << i;
+    const size_t from = i * VOICE_FRAME_SAMPLES;
+    EXPECT_LT(rmsDbfs(trip.samples, from, from + VOICE_FRAME_SAMPLES), -70) << name << " frame " << i;
+}
+
+TEST(VoiceEncoder, SendsSilentFramesForSilence)
 {
     struct Row {
         std::string name;
@@ -119,8 +132,7 @@ TEST(VoiceEncoder, SendsTheSilenceFrameForSilence)
     for (const Row& row : rows) {
         const RoundTrip trip = roundTrip(row.input);
         for (size_t i = 0; i < trip.frames.size(); ++i)
-            EXPECT_EQ(std::memcmp(trip.frames[i].data(), SILENCE, AMBE_FRAME_BYTES), 0)
-                << row.name << " frame " << i;
+            expectSilent(trip, i, row.name);
     }
 }
 
@@ -128,7 +140,158 @@ TEST(VoiceEncoder, StartsWithSilenceForItsDelay)
 {
     const RoundTrip trip = roundTrip(vowel([](double) { return 120.0; }, 0.2, -20));
     for (size_t i = 0; i < DELAY; ++i)
-        EXPECT_EQ(std::memcmp(trip.frames[i].data(), SILENCE, AMBE_FRAME_BYTES), 0) << "frame " << i;
+        expectSilent(trip, i, "a vowel");
+}
+
+TEST(VoiceEncoder, SendsPitchIndicesOfSpeechOnly)
+{
+    struct Row {
+        std::string name;
+        std::vector<float> input;
+    };
+    std::vector<float> speechAndSilence = speechLike(-25);
+    speechAndSilence.insert(speechAndSilence.end(), 8000, 0.0f);
+    const auto more = speechLike(-40);
+    speechAndSilence.insert(speechAndSilence.end(), more.begin(), more.end());
+    const std::vector<Row> rows = {
+        {"speech and silence", speechAndSilence},
+        {"loud noise", noise(1.0, 0.9, 3)},
+        {"a high voice", vowel([](double t) { return 300 + 100 * t; }, 1.0, -20)},
+    };
+    for (const Row& row : rows) {
+        const RoundTrip trip = roundTrip(row.input);
+        for (size_t i = 0; i < trip.frames.size(); ++i)
+            EXPECT_LE(indicesOf(decodeAmbeFrame(trip.frames[i].data()).parameterBits).pitch, 123)
+                << row.name << " frame " << i;
+    }
+}
+
+// The power of a decoded frame's harmonics at the output, dBFS (a full-scale
+// square wave at 0), from its parameters: a sine's half its amplitude's
+// square, an unvoiced harmonic's noise UNVOICED_NOISE_POWER times it.
+double parameterDbfs(const VoiceParameters& p)
+{
+    double power = 0;
+    for (int l = 1; l <= p.harmonics; ++l) {
+        const double a = p.amplitudes[size_t(l)] * OUTPUT_GAIN / 32768.0;
+        power += p.voiced[size_t(l)] ? a * a / 2 : UNVOICED_NOISE_POWER * a * a;
+    }
+    return 10 * std::log10(power + 1e-30);
+}
+
+// Each word starts after a pause at the level of its first frames, not louder
+// as a gain chosen for a differential law would play it, and the words keep
+// the input's level: bursts of a vowel at the speaking level, which the level
+// control leaves as they are.
+TEST(VoiceEncoder, PlaysOnsetsAfterAPauseAtTheInputsLevel)
+{
+    struct Row {
+        std::string name;
+        double f0;
+        size_t pauseFrames;
+    };
+    const std::vector<Row> rows = {
+        {"a low voice after 300 ms", 110, 15},
+        {"a high voice after 300 ms", 220, 15},
+        {"a low voice after 100 ms", 120, 5},
+        {"a middle voice after a second", 160, 50},
+    };
+    for (const Row& row : rows) {
+        std::vector<float> x;
+        std::vector<size_t> onsets;
+        for (int word = 0; word < 4; ++word) {
+            x.insert(x.end(), row.pauseFrames * VOICE_FRAME_SAMPLES, 0.0f);
+            onsets.push_back(x.size() / VOICE_FRAME_SAMPLES);
+            // 300 ms of a vowel, each frame's mean square at the speaking level.
+            const auto v = vowel([&](double) { return row.f0; }, 0.3, SPEECH_ENVELOPE_DBFS);
+            x.insert(x.end(), v.begin(), v.end());
+        }
+        x.insert(x.end(), 10 * VOICE_FRAME_SAMPLES, 0.0f);
+        const RoundTrip trip = roundTrip(x);
+        double steady = 0;
+        int steadyFrames = 0;
+        for (size_t onset : onsets) {
+            for (size_t i = onset; i < onset + 15; ++i) {
+                const double out = parameterDbfs(trip.decoded[i + DELAY].parameters);
+                if (i < onset + 2)
+                    EXPECT_NEAR(out, SPEECH_ENVELOPE_DBFS, 2) << row.name << " onset frame " << i;
+                else if (i + 1 < onset + 15) {
+                    steady += out;
+                    ++steadyFrames;
+                }
+            }
+        }
+        EXPECT_NEAR(steady / steadyFrames, SPEECH_ENVELOPE_DBFS, 1) << row.name;
+    }
+}
+
+// Room noise before the first word comes out at its own level, not raised to
+// the speech's (digital silence stays silent: SendsSilentFramesForSilence).
+TEST(VoiceEncoder, KeepsTheNoiseBeforeTheFirstWordAtItsLevel)
+{
+    struct Row {
+        std::string name;
+        double noiseDbfs;
+    };
+    const std::vector<Row> rows = {{"room noise at -52 dBFS", -52}, {"room noise at -62 dBFS", -62}};
+    for (const Row& row : rows) {
+        // Two seconds of noise (uniform: its RMS is its amplitude over sqrt 3).
+        std::vector<float> x = noise(2.0, std::pow(10.0, row.noiseDbfs / 20) * std::sqrt(3.0), 5);
+        const auto speech = speechLike(-30);
+        x.insert(x.end(), speech.begin(), speech.end());
+        const RoundTrip trip = roundTrip(x);
+        // The lead after the encoder's start, and before the speech's
+        // look-ahead.
+        const double lead = rmsDbfs(trip.samples, 10 * VOICE_FRAME_SAMPLES, 100 * VOICE_FRAME_SAMPLES);
+        EXPECT_NEAR(lead, row.noiseDbfs, 3) << row.name;
+        const double words = rmsDbfs(trip.samples, 110 * VOICE_FRAME_SAMPLES, trip.samples.size());
+        EXPECT_GT(words, lead + 20) << row.name;
+    }
+}
+
+// Pauses of background noise or hum between words are sent unvoiced, not as
+// a voice at the lowest pitch.
+TEST(VoiceEncoder, SendsNoisePausesUnvoiced)
+{
+    struct Row {
+        std::string name;
+        std::function<std::vector<float>(double seconds, unsigned seed)> pause;
+    };
+    auto hum = [](double seconds, unsigned) {
+        std::vector<float> x(size_t(seconds * VOICE_SAMPLE_RATE));
+        for (size_t n = 0; n < x.size(); ++n) {
+            const double t = double(n) / VOICE_SAMPLE_RATE;
+            x[n] = float(0.003 *
+                         (std::sin(2 * PI * 60 * t) + 0.5 * std::sin(2 * PI * 180 * t) +
+                          0.3 * std::sin(2 * PI * 300 * t)));
+        }
+        return x;
+    };
+    const std::vector<Row> rows = {
+        {"background noise at -50 dBFS",
+         [](double seconds, unsigned seed) { return noise(seconds, 0.00316 * std::sqrt(3.0), seed); }},
+        {"mains hum", hum},
+    };
+    for (const Row& row : rows) {
+        std::vector<float> x = row.pause(0.5, 1);
+        std::vector<std::pair<size_t, size_t>> pauses;
+        for (int word = 0; word < 4; ++word) {
+            const auto v = vowel([&](double t) { return 130 - 30 * t; }, 0.4, -20);
+            x.insert(x.end(), v.begin(), v.end());
+            const size_t from = x.size() / VOICE_FRAME_SAMPLES;
+            const auto p = row.pause(0.6, unsigned(word + 2));
+            x.insert(x.end(), p.begin(), p.end());
+            pauses.push_back({from + 3, x.size() / VOICE_FRAME_SAMPLES - 3});
+        }
+        const RoundTrip trip = roundTrip(x);
+        for (const auto& [from, to] : pauses) {
+            for (size_t i = from; i < to; ++i) {
+                const auto& p = trip.decoded[i + DELAY].parameters;
+                for (int l = 1; l <= p.harmonics; ++l)
+                    ASSERT_FALSE(p.voiced[size_t(l)]) << row.name << " frame " << i << " harmonic " << l;
+            }
+        }
+    }
 }
 
 TEST(VoiceEncoder, RecoversThePitchOfSteadyVowels)

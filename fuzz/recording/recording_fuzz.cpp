@@ -231,7 +231,8 @@ void checkVoice(const Piece& piece, size_t framesPlayed, size_t endPatterns)
     const StreamFacts& facts = inspection->report->facts();
     if (frames + endPatterns != framesPlayed || facts.voiceFrames != frames || facts.frames != framesPlayed)
         fail("dsvtdump decoded other frames than are played");
-    if (facts.uncorrectableFrames > frames || facts.missingFrames > 19 * (frames > 0 ? frames - 1 : 0))
+    if (facts.uncorrectableFrames > frames ||
+        facts.missingFrames > 19 * (framesPlayed > 0 ? framesPlayed - 1 : 0))
         fail("a recording's voice counts more than its frames hold");
     std::string error;
     if (!writer.finish(voice, error))
