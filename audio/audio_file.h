@@ -73,12 +73,12 @@ private:
 
 // Whether this build of libsndfile reads files of the major format of format
 // (SF_FORMAT_FLAC, or SF_FORMAT_FLAC | SF_FORMAT_PCM_16): the Windows build has no
-// FLAC and no Ogg.
+// MP3.
 bool libsndfileReads(int format);
 
 // "FLAC", "Ogg" or "MP3" where a file's first bytes are those of a container that
-// this build of libsndfile does not read (the Windows build has no codec of another
-// library), else null.
+// this build of libsndfile does not read (the Windows build has no MP3 decoder),
+// else null.
 const char* containerWithoutReader(const uint8_t* start, size_t length);
 
 // Whether the log that libsndfile keeps of opening a file says that its audio chunk

@@ -103,9 +103,7 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
     const std::string wav = folder.path + "/whole.wav";
     const std::string flac = folder.path + "/whole.flac";
     ASSERT_TRUE(writeAudioFile(wav, {"WAV", WAV_INT16, 8000, 1}, noiseOf(1.0, 8000)));
-    // Where libsndfile has no FLAC (Windows), the FLAC rows are left out.
-    const bool withFlac = libsndfileReads(FLAC_INT16);
-    ASSERT_TRUE(!withFlac || writeAudioFile(flac, {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000)));
+    ASSERT_TRUE(writeAudioFile(flac, {"FLAC", FLAC_INT16, 8000, 1}, noiseOf(1.0, 8000)));
     const std::string wavBytes = readFile(wav);
     const std::string flacBytes = readFile(flac);
     // A WAV written to a pipe: its lengths the placeholder that sox writes there.
@@ -134,8 +132,6 @@ TEST(AudioFile, RefusesAudioCutShortAndTakesAPipesPlaceholderLength)
         {"a WAV whose lengths were left 0", leftZero, true, 8000},
     };
     for (const Row& row : rows) {
-        if (!withFlac && std::string(row.name).find("FLAC") != std::string::npos)
-            continue;
         const std::string path = folder.write("file", row.content);
         AudioFile audio;
         std::string reason;

@@ -3,7 +3,8 @@
 # each .exe runs without a DLL beside it. WINDOWS_DEPENDENCIES names the prefix
 # that scripts/build-windows fills with the static wxBase and the JSON headers,
 # WINDOWS_LIBRARY_PREFIXES (a list) those of the other static libraries it
-# builds (libsndfile's); the built programs and tests run under wine64.
+# builds (libsndfile and its codecs, libsoxr, flite, espeak-ng); the built
+# programs and tests run under wine64.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

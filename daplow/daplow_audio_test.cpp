@@ -108,14 +108,6 @@ std::string numberedFrom(unsigned first, size_t count)
     return bytes;
 }
 
-// Whether the program reads audio of the kind's container: the Windows build's
-// libsndfile has no FLAC and no Ogg, and says so.
-bool programReads(const AudioKind& kind)
-{
-    return !isWindowsProgram(DAPLOW) ||
-        (kind.format != FLAC_INT16 && kind.format != FLAC_INT24 && kind.format != OGG_VORBIS);
-}
-
 std::string unreadContainer(const char* container)
 {
     return std::string("it is ") + container +
@@ -171,18 +163,11 @@ TEST_F(DaplowAudioTest, PlaysAudioOfEveryRateChannelCountAndSampleKindOnTheGrid)
         {"WAV float 48 kHz mono", WAV_FLOAT, 48000, 1},
         {"FLAC int24 48 kHz stereo", FLAC_INT24, 48000, 2},
         {"Ogg Vorbis 48 kHz mono", OGG_VORBIS, 48000, 1},
+        {"Ogg Opus 48 kHz stereo", OGG_OPUS, 48000, 2},
     };
     for (const AudioKind& kind : kinds) {
         const std::vector<int16_t> tone = toneOf(440, 0.5, SECONDS, kind.rate);
         const std::string file = audioFile("speech", kind, tone);
-        if (!programReads(kind)) {
-            expectRefused(run({"N0CALL_B", file}),
-                          "daplow: \"" + file +
-                              "\": " + unreadContainer(kind.format == OGG_VORBIS ? "Ogg" : "FLAC") +
-                              "\ndaplow: unable to open one of the files, exiting\n",
-                          kind.name);
-            continue;
-        }
         const RunResult result = run({"N0CALL_B", file});
         EXPECT_EQ(result.exitStatus, 0) << kind.name << ": " << result.standardError;
         EXPECT_EQ(result.standardError, "") << kind.name;
@@ -447,8 +432,7 @@ TEST_F(DaplowAudioTest, RefusesFilesThatCannotBePlayedWithoutSendingOrWritingAny
          "it is MP4 (M4A) audio, which daplow does not read (convert it to WAV with ffmpeg: ffmpeg -i NAME.m4a "
          "NAME.wav)"},
         {"a FLAC cut in its audio", "cut.flac", flacBytes.substr(0, flacBytes.size() / 2),
-         isWindowsProgram(DAPLOW) ? unreadContainer("FLAC")
-                                  : "it is cut short: it ends before the audio that its header announces"},
+         "it is cut short: it ends before the audio that its header announces"},
         {"a recording's magic cut short", "magic", "DVTOO",
          "it is neither a DVTOOL recording nor audio that libsndfile reads"},
     };

@@ -337,10 +337,13 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
          {"N0CALL_B", "-file", folder.path},
          UTF8_LOCALE,
          "skerrin: \"" + folder.path + "\": it is a folder\n" + UNOPENED_LINE},
+        // Its first page is never mapped. The reason is the C library's: the
+        // Windows one gives EINVAL for a read error that it has no errno for.
         {"a file whose read fails",
-         {"N0CALL_B", "-file", "/proc/self/mem"}, // its first page is never mapped
+         {"N0CALL_B", "-file", "/proc/self/mem"},
          UTF8_LOCALE,
-         "skerrin: \"/proc/self/mem\": unable to read it: Input/output error\n" + UNOPENED_LINE},
+         std::string("skerrin: \"/proc/self/mem\": unable to read it: ") +
+             (isWindowsProgram(SKERRIN) ? "Invalid argument" : "Input/output error") + "\n" + UNOPENED_LINE},
         {"a file of NUL bytes",
          {"N0CALL_B", "-file", folder.write("zeros.txt", std::string(30, '\0'))},
          UTF8_LOCALE,

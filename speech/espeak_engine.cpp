@@ -4,6 +4,8 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include "speech/espeak_data.h"
+
 namespace dstar {
 
 namespace {
@@ -16,7 +18,10 @@ int espeakRate()
     static int rate = 0;
     static std::once_flag once;
     std::call_once(once, [] {
-        const int given = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        const std::string parent = espeakDataParent();
+        const int given =
+            espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, parent.empty() ? nullptr : parent.c_str(),
+                              espeakINITIALIZE_DONT_EXIT);
         rate = given > 0 ? given : 0;
     });
     return rate;
@@ -47,6 +52,8 @@ bool speakWithEspeak(const std::string& piece, std::vector<float>& samples, std:
 
 std::unique_ptr<SpeechEngine> openEspeakEngine(const SpokenLanguage& language, std::string& reason)
 {
+    if (!espeakDataIsWhole(reason))
+        return nullptr;
     const int rate = espeakRate();
     if (rate == 0) {
         reason = "espeak-ng cannot start: its data (espeak-ng-data) is missing";

@@ -1,5 +1,6 @@
-// Debian's espeak-ng, with its data installed beside it, for the languages other
-// than English. Absent from a build without speech engines
+// espeak-ng, for the languages other than English: Debian's with its data
+// installed beside it, or on Windows a static build with its data beside the
+// program (espeak_data). Absent from a build without speech engines
 // (speech_engine_unavailable.cpp refuses in its place).
 #ifndef SPEECH_ESPEAK_ENGINE_H
 #define SPEECH_ESPEAK_ENGINE_H

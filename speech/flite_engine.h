@@ -1,5 +1,6 @@
-// Debian's flite with its English voice cmu_us_rms linked in. Absent from a build
-// without speech engines (speech_engine_unavailable.cpp refuses in its place).
+// flite with its English voice cmu_us_rms linked in: Debian's, or on Windows a
+// static build of Debian's source. Absent from a build without speech engines
+// (speech_engine_unavailable.cpp refuses in its place).
 #ifndef SPEECH_FLITE_ENGINE_H
 #define SPEECH_FLITE_ENGINE_H
 

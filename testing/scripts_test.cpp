@@ -6,6 +6,8 @@
 // scripts/cache: which entries it trusts.
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -248,13 +250,28 @@ TEST(BuildWindows, ConfiguresAFolderConfiguredBeforeAgain)
         const std::string path = folder.write(name, "#!/bin/sh\n" + script);
         EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
     };
-    tool("dpkg-query", "echo 'install ok installed'\n");
+    // Debian's espeak-ng-data, as dpkg lists it: the files whose copies the
+    // Windows build takes.
+    const std::string data = folder.path + "/espeak-ng-data";
+    for (const char* file : {"phontab", "phonindex", "phondata", "intonations", "en_dict", "de_dict",
+                             "fr_dict", "nl_dict", "it_dict", "es_dict", "ja_dict", "lang/gmw/de",
+                             "lang/gmw/nl", "lang/roa/fr", "lang/roa/it", "lang/roa/es", "lang/jpx/ja"}) {
+        const std::filesystem::path path = data + "/" + file;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << file;
+    }
+    // Its status to setup, the data's files to -L, and 1.0 for a version.
+    const std::string listed = "echo '" + data + "'; echo '" + data + "/phontab'";
+    tool("dpkg-query",
+         "case $* in\n*Status*) echo 'install ok installed' ;;\n*-L*) " + listed +
+             " ;;\n*) echo 1.0 ;;\nesac\n");
     tool("apt-cache",
          "echo \"$2:\"\n"
          "echo '  Candidate: 1.0'\n"
          "echo '     500 http://deb.debian.org/debian bookworm/main amd64 Packages'\n");
     // update leaves a source index; source PACKAGE its folder, with what the builds take from it
-    // (wxWidgets' configure and headers folder, kissfft's headers).
+    // (a configure, wxWidgets' headers folder, kissfft's headers, flite's sources, headers and
+    // libraries, espeak-ng's autogen.sh, headers and library, the copyright file).
     tool("apt-get",
          "for word in \"$@\"; do\n"
          "  case $word in\n"
@@ -266,7 +283,13 @@ TEST(BuildWindows, ConfiguresAFolderConfiguredBeforeAgain)
          "printf '#!/bin/sh\\nfor word in \"$@\"; do case $word in --prefix=*) mkdir -p "
          "\"${word#*=}/include/wx-3.2/wx\" ;; esac; done\\n' > \"$word-1.0/configure\"\n"
          "chmod +x \"$word-1.0/configure\"\n"
-         ": > \"$word-1.0/kiss_fft.h\"\n");
+         ": > \"$word-1.0/kiss_fft.h\"\n"
+         "cd \"$word-1.0\"\n"
+         "mkdir -p debian src/utils build/x86_64-mingw32/lib src/include/espeak-ng src/.libs\n"
+         "for file in debian/copyright include/flite.h build/x86_64-mingw32/lib/libflite.a "
+         "src/include/espeak-ng/speak_lib.h src/.libs/libespeak-ng.a; do : > \"$file\"; done\n"
+         "printf '#!/bin/sh\\n' > autogen.sh\n"
+         "chmod +x autogen.sh\n");
     for (const char* name : {"make", "ccache", "wine64"})
         tool(name, "exit 0\n");
     tool("cmake",

@@ -11,6 +11,7 @@
 
 #include "testing/build_paths.h"
 #include "testing/voice_test_frames.h"
+#include "voice/pi.h"
 
 namespace dstar {
 
@@ -261,7 +262,7 @@ double sineLevel(const std::vector<int16_t>& samples, size_t from, size_t count,
 {
     double c = 0;
     double s = 0;
-    const double w = 2 * M_PI * hz / 8000;
+    const double w = 2 * PI * hz / 8000;
     for (size_t n = from; n < from + count; ++n) {
         c += samples[n] * std::cos(w * n);
         s += samples[n] * std::sin(w * n);
