@@ -1,7 +1,8 @@
 // A text to speak cut into pieces that an engine speaks one at a time: sentences,
 // and a sentence longer than a piece may be cut after a comma, else between words,
 // so that no piece's audio is held longer than its own few seconds.
-#pragma once
+#ifndef SPEECH_TEXT_PIECES_H
+#define SPEECH_TEXT_PIECES_H
 
 #include <cstddef>
 #include <string>
@@ -17,3 +18,5 @@ constexpr size_t PIECE_BYTES = 200;
 size_t pieceEnd(const std::string& text, size_t from, size_t limit = PIECE_BYTES);
 
 } // namespace dstar
+
+#endif
