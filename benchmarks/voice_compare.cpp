@@ -1,6 +1,8 @@
 // voice_compare: decodes sets of frames with the project's decoder and with
 // ambe-judge (mbelib), and compares each frame's parameters within the
-// codec's tolerance and the sound's level; prints a Markdown table.
+// codec's tolerance and the sound's level; prints a Markdown table. The
+// decoder follows DVSI's AMBE-3000 where mbelib does not: each such difference
+// is counted by its reason, and only a difference without one is a fault.
 //
 //   voice_compare --judge AMBE_JUDGE [--frames N] [--folder DIR]
 #include <cmath>
@@ -14,7 +16,11 @@
 #include <vector>
 
 #include "testing/voice_test_frames.h"
+#include "voice/ambe_frame.h"
+#include "voice/ambe_tables.h"
+#include "voice/pi.h"
 #include "voice/voice_decoder.h"
+#include "voice/voice_parameters.h"
 
 using namespace dstar;
 
@@ -24,16 +30,28 @@ struct FrameSet {
     std::string name;
     std::vector<VoiceFrameBytes> frames;
     std::vector<int> flipped; // bits flipped in C0 and C1, or -1 where a word had more than 3
+    // Whether the sound's level must be mbelib's within 2 dB: not where random
+    // gains play louder under the absolute law, nor where the decoder mutes
+    // under sustained errors.
+    bool levelHeld = true;
 };
 
 struct Tally {
     size_t frames = 0;
-    size_t mismatched = 0;
+    size_t mismatched = 0; // frames that differ where no design explains it: faults
     size_t kindDiffers = 0;
     size_t shapeDiffers = 0; // harmonics or voicing
     size_t valueDiffers = 0; // f0, gain or an amplitude beyond the tolerance
     double worstRelative = 0;
-    size_t countChecked = 0; // frames whose count of flipped bits is known
+    // Frames that differ as the chip's rules make them differ, by reason.
+    size_t gainLaw = 0;       // checked after rescaling by the two gain laws' difference
+    size_t voicingReach = 0;  // voiced within 250 Hz below a voiced band
+    size_t nullFrame = 0;     // b0 124: 14 unvoiced harmonics at 250 Hz
+    size_t lost = 0;          // b0 125, 126, 127 or four errors in C0: we repeat or mute
+    size_t judgeConceals = 0; // mbelib repeats (over 3 corrections) or mutes, or silences a tone
+    size_t errorMute = 0;     // our mute under sustained errors
+    size_t memory = 0;        // after a frame the two remember differently: the shape checked alone
+    size_t countChecked = 0;  // frames whose count of flipped bits is known
     size_t countWrong = 0;
     size_t judgeCountedFewer = 0;
     size_t repeats = 0;
@@ -57,11 +75,118 @@ double dbfs(double energy, size_t samples)
     return energy > 0 ? 10 * std::log10(energy / samples) - 20 * std::log10(32768.0) : -200;
 }
 
+// The log2 amplitudes that mbelib remembers of a frame it printed: the
+// amplitudes before the unvoiced bands' scaling.
+SpectralMemory memoryOf(const nlohmann::json& frame)
+{
+    if (frame.is_null())
+        return restingMemory();
+    SpectralMemory memory;
+    memory.harmonics = frame["harmonics"].get<int>();
+    memory.gain = frame["gain"].get<double>();
+    const double w0 = 2 * PI * frame["f0"].get<double>() / VOICE_SAMPLE_RATE;
+    const double unvoicedScale = UNVOICED_SCALE / std::sqrt(static_cast<double>(static_cast<float>(w0)));
+    for (int l = 1; l <= memory.harmonics; ++l) {
+        double amplitude = frame["amplitudes"][l - 1].get<double>();
+        if (frame["voiced"][l - 1].get<int>() == 0)
+            amplitude /= unvoicedScale;
+        memory.log2Amplitudes[l] = amplitude > 0 ? std::log(amplitude) / LN2_AS_QUANTISED : 0;
+    }
+    return memory;
+}
+
+// Whether mbelib voiced the 500 Hz band `band` of a frame: by a harmonic of
+// its own in it, or else by the band's bit of b1.
+bool judgeVoicedBand(const nlohmann::json& theirs, int band, float f0, int voicingIndex)
+{
+    for (int m = 1; m <= theirs["harmonics"].get<int>(); ++m) {
+        if (harmonicBand(m, f0) == band)
+            return theirs["voiced"][m - 1].get<int>() != 0;
+    }
+    return AMBE_VOICING_BANDS[voicingIndex][band] != 0;
+}
+
+// A frame both decoders played from its bits. The parameters are rebuilt
+// here from mbelib's own memory of the previous frame, so that they must
+// match mbelib's but for the chip's rules: the gain (absolute, so every
+// amplitude differs by the two laws' difference in the log gain) and the
+// voicing's 250 Hz reach (which moves a harmonic's unvoiced scaling). The
+// decoder's own parameters must then be those, unless its memory has differed
+// from mbelib's in the last MEMORY_FRAMES frames (it decays by 0.65 a frame).
+// Returns "" or what differs without a reason.
+std::string checkSpeech(const nlohmann::json& theirs, const nlohmann::json& before,
+                        const AmbeIndices& indices, const DecodedVoiceFrame& decoded, int sinceDiverged,
+                        Tally* tally)
+{
+    constexpr int MEMORY_FRAMES = 24;
+    const SpectralMemory memory = memoryOf(before);
+    VoiceParameters rebuilt;
+    SpectralMemory next;
+    if (!rebuildParameters(indices, memory, &rebuilt, &next))
+        return "kind";
+    const float f0 = fundamentalOf(indices.pitch);
+    if (theirs["harmonics"].get<int>() != rebuilt.harmonics)
+        return "shape";
+    bool reach = false;
+    for (int l = 1; l <= rebuilt.harmonics; ++l) {
+        const bool own = theirs["voiced"][l - 1].get<int>() != 0;
+        int above = static_cast<int>(static_cast<float>(l) * 16.0f * f0 + 0.5f);
+        above = above < AMBE_VOICING_BANDS_COUNT - 1 ? above : AMBE_VOICING_BANDS_COUNT - 1;
+        const bool expected = own || judgeVoicedBand(theirs, above, f0, indices.voicing);
+        if (rebuilt.voiced[l] != expected)
+            return "shape";
+        reach = reach || rebuilt.voiced[l] != own;
+    }
+    // mbelib's gain: Dg[b2] + 0.5 of the previous frame's.
+    const double judgeGain = theirs["gain"].get<double>();
+    const double step = judgeGain - 0.5 * memory.gain;
+    if (!within(rebuilt.gain, 2 * step - 0.09, &tally->worstRelative) ||
+        !within(rebuilt.f0Hz, theirs["f0"].get<double>(), &tally->worstRelative))
+        return "values";
+    const double rescale = std::exp(LN2_AS_QUANTISED * (rebuilt.gain - judgeGain));
+    const double unvoicedScale = UNVOICED_SCALE / std::sqrt(f0 * static_cast<float>(2 * PI));
+    for (int l = 1; l <= rebuilt.harmonics; ++l) {
+        const bool own = theirs["voiced"][l - 1].get<int>() != 0;
+        const double scaling = rebuilt.voiced[l] == own ? 1.0 : own ? unvoicedScale : 1 / unvoicedScale;
+        if (!within(rebuilt.amplitudes[l], theirs["amplitudes"][l - 1].get<double>() * rescale * scaling,
+                    &tally->worstRelative))
+            return "values";
+    }
+    tally->gainLaw += std::fabs(rebuilt.gain - judgeGain) > 0.001;
+    tally->voicingReach += reach;
+
+    if (decoded.kind == VoiceFrameKind::Mute) {
+        tally->errorMute++;
+        return "";
+    }
+    if (decoded.kind != VoiceFrameKind::Speech)
+        return "kind";
+    const VoiceParameters& ours = decoded.parameters;
+    if (ours.harmonics != rebuilt.harmonics)
+        return "shape";
+    for (int l = 1; l <= ours.harmonics; ++l) {
+        if (ours.voiced[l] != rebuilt.voiced[l])
+            return "shape";
+    }
+    if (!within(ours.gain, rebuilt.gain, &tally->worstRelative) ||
+        !within(ours.f0Hz, rebuilt.f0Hz, &tally->worstRelative))
+        return "values";
+    if (sinceDiverged <= MEMORY_FRAMES) {
+        tally->memory++;
+        return "";
+    }
+    for (int l = 1; l <= ours.harmonics; ++l) {
+        if (!within(ours.amplitudes[l], rebuilt.amplitudes[l], &tally->worstRelative))
+            return "values";
+    }
+    return "";
+}
+
 FrameSet withErrors(const std::string& name, const std::vector<VoiceFrameBytes>& clean, uint32_t seed,
                     bool bursts)
 {
     std::mt19937 random(seed);
-    FrameSet set{name, {}, {}};
+    FrameSet set{name, {}, {}, bursts};
     int burst = 0;
     for (const VoiceFrameBytes& frame : clean) {
         std::vector<int> c0;
@@ -132,6 +257,9 @@ bool compare(const FrameSet& set, const std::string& judge, const std::string& f
     DecodedVoiceFrame decoded;
     double ownEnergy = 0;
     size_t start = 0;
+    nlohmann::json before; // mbelib's previous frame: what it predicts from
+    int sinceDiverged = 0; // frames since the two decoders last remembered a frame differently
+    bool diverged = false;
     for (size_t i = 0; i < set.frames.size(); ++i) {
         const size_t end = output.find('\n', start);
         if (end == std::string::npos)
@@ -141,29 +269,47 @@ bool compare(const FrameSet& set, const std::string& judge, const std::string& f
         decoder.decode(set.frames[i].data(), &decoded);
         for (int16_t sample : decoded.samples)
             ownEnergy += static_cast<double>(sample) * sample;
-        const VoiceParameters& p = decoded.parameters;
-        const std::string kind = voiceFrameKindName(decoded.kind);
-        bool shape = theirs["harmonics"].get<int>() == p.harmonics;
-        if (shape) {
-            for (int l = 0; l < p.harmonics; ++l)
-                shape = shape && (theirs["voiced"][l].get<int>() != 0) == p.voiced[l + 1];
-        }
-        bool values = within(p.f0Hz, theirs["f0"].get<double>(), &tally->worstRelative) &&
-            within(p.gain, theirs["gain"].get<double>(), &tally->worstRelative);
-        for (int l = 0; shape && l < p.harmonics; ++l)
-            values =
-                within(p.amplitudes[l + 1], theirs["amplitudes"][l].get<double>(), &tally->worstRelative) &&
-                values;
-        const bool sameKind = theirs["kind"].get<std::string>() == kind;
+        const AmbeFrameBits bits = decodeAmbeFrame(set.frames[i].data());
+        const AmbeIndices indices = indicesOf(bits.parameterBits);
+        const std::string theirKind = theirs["kind"].get<std::string>();
+        const bool ourLost = bits.c0Suspect || indices.pitch >= AMBE_LOST_PITCH;
+        std::string fault;
         tally->frames++;
-        tally->kindDiffers += !sameKind;
-        tally->shapeDiffers += !shape;
-        tally->valueDiffers += shape && !values;
-        if (!sameKind || !shape || !values) {
-            if (tally->mismatched++ == 0)
-                tally->firstMismatch = set.name + " frame " + std::to_string(i) + ": ours " + kind + " L " +
-                    std::to_string(p.harmonics) + ", theirs " + theirs.dump().substr(0, 200);
+        ++sinceDiverged;
+        if (ourLost) {
+            tally->lost++;
+            if (decoded.kind != VoiceFrameKind::Repeat && decoded.kind != VoiceFrameKind::Mute)
+                fault = "kind";
+            diverged = true;
+        } else if (theirKind != "speech") {
+            tally->judgeConceals++;
+            diverged = true;
+        } else if (indices.pitch == AMBE_NULL_PITCH) {
+            tally->nullFrame++;
+            bool unvoiced = true;
+            for (int l = 1; l <= decoded.parameters.harmonics; ++l)
+                unvoiced = unvoiced && !decoded.parameters.voiced[l];
+            if (decoded.parameters.harmonics != AMBE_NULL_HARMONICS ||
+                std::fabs(decoded.parameters.f0Hz - 250) > 1e-3 || !unvoiced)
+                fault = "shape";
+            diverged = true;
+        } else {
+            fault = checkSpeech(theirs, before, indices, decoded, sinceDiverged, tally);
         }
+        if (diverged) {
+            sinceDiverged = 0;
+            diverged = false;
+        }
+        if (!fault.empty()) {
+            tally->kindDiffers += fault == "kind";
+            tally->shapeDiffers += fault == "shape";
+            tally->valueDiffers += fault == "values";
+            if (tally->mismatched++ == 0)
+                tally->firstMismatch = set.name + " frame " + std::to_string(i) + " (" + fault + "): ours " +
+                    voiceFrameKindName(decoded.kind) + " b0 " + std::to_string(indices.pitch) + " L " +
+                    std::to_string(decoded.parameters.harmonics) + ", theirs " + theirs.dump().substr(0, 200);
+        }
+        before = theirs;
         const int judgeCount = theirs["errors"].get<int>();
         if (!set.flipped.empty() && set.flipped[i] >= 0) {
             tally->countChecked++;
@@ -209,15 +355,15 @@ int main(int argc, char** argv)
     }
     const std::vector<VoiceFrameBytes> speech = speechLikeFrames(count, 2);
     const FrameSet sets[] = {
-        {"random", randomFrames(count, 1), {}},
-        {"speech-like", speech, {}},
+        {"random", randomFrames(count, 1), {}, false},
+        {"speech-like", speech, {}, true},
         withErrors("bit-errors", speechLikeFrames(count, 3), 4, false),
         withErrors("untrusted-bursts", speechLikeFrames(count, 5), 6, true),
     };
-    std::puts(
-        "| frames | compared | parameters differ (kind / L or voicing / values) | worst relative difference | "
-        "flipped bits counted exactly | judge counted fewer | repeated / muted | level ours / judge |");
-    std::puts("|---|---:|---:|---:|---:|---:|---:|---:|");
+    std::puts("| frames | compared | faults (kind / L or voicing / values) | worst relative difference | "
+              "gain law | voicing reach | null | lost | mbelib conceals | error mute | memory differs | "
+              "flipped bits counted exactly | judge counted fewer | repeated / muted | level ours / judge |");
+    std::puts("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
     bool allAgree = true;
     for (const FrameSet& set : sets) {
         Tally tally;
@@ -226,20 +372,24 @@ int main(int argc, char** argv)
                          judge.c_str());
             return 2;
         }
-        std::printf("| %s | %zu | %zu (%zu / %zu / %zu) | %.2g | %s | %s | %zu / %zu | %.1f / %.1f dBFS |\n",
-                    set.name.c_str(), tally.frames, tally.mismatched, tally.kindDiffers, tally.shapeDiffers,
-                    tally.valueDiffers, tally.worstRelative,
-                    tally.countChecked ? (std::to_string(tally.countChecked - tally.countWrong) + " of " +
-                                          std::to_string(tally.countChecked))
-                                             .c_str()
-                                       : "–",
-                    tally.countChecked ? std::to_string(tally.judgeCountedFewer).c_str() : "–", tally.repeats,
-                    tally.mutes, tally.ownDbfs, tally.judgeDbfs);
+        const std::string counted = tally.countChecked
+            ? std::to_string(tally.countChecked - tally.countWrong) + " of " +
+                std::to_string(tally.countChecked)
+            : "–";
+        const std::string fewer = tally.countChecked ? std::to_string(tally.judgeCountedFewer) : "–";
+        std::printf(
+            "| %s | %zu | %zu (%zu / %zu / %zu) | %.2g | %zu | %zu | %zu | %zu | %zu | %zu | %zu | %s | %s | "
+            "%zu / %zu | %.1f / %.1f dBFS%s |\n",
+            set.name.c_str(), tally.frames, tally.mismatched, tally.kindDiffers, tally.shapeDiffers,
+            tally.valueDiffers, tally.worstRelative, tally.gainLaw, tally.voicingReach, tally.nullFrame,
+            tally.lost, tally.judgeConceals, tally.errorMute, tally.memory, counted.c_str(), fewer.c_str(),
+            tally.repeats, tally.mutes, tally.ownDbfs, tally.judgeDbfs, set.levelHeld ? "" : " (not held)");
         if (tally.mismatched > 0) {
-            std::fprintf(stderr, "voice_compare: first difference: %s\n", tally.firstMismatch.c_str());
+            std::fprintf(stderr, "voice_compare: first fault: %s\n", tally.firstMismatch.c_str());
             allAgree = false;
         }
-        allAgree = allAgree && tally.countWrong == 0 && std::fabs(tally.ownDbfs - tally.judgeDbfs) <= 2;
+        allAgree = allAgree && tally.countWrong == 0 &&
+            (!set.levelHeld || std::fabs(tally.ownDbfs - tally.judgeDbfs) <= 2);
     }
     return allAgree ? 0 : 1;
 }

@@ -1,10 +1,14 @@
 #ifndef VOICE_VOICE_SYNTHESIS_H
 #define VOICE_VOICE_SYNTHESIS_H
 
-// Speech from a stream of frames' parameters, 160 samples a frame: voiced
-// harmonics as sines whose phase runs on across frames, unvoiced bands as noise
-// shaped to their amplitudes, and each frame's change from the previous
-// frame's parameters made in a 10 ms crossfade in its middle.
+// Speech from a stream of frames' parameters, 160 samples a frame, as DVSI's
+// AMBE-3000 plays them where that is measured: voiced harmonics as sines whose
+// phase runs on across frames (a voiced onset restarts it), each harmonic's
+// amplitude moving from frame to frame with its fourth root linear over the
+// frame, and its frequency in a 10 ms glide centred 16 samples after the
+// middle of the frame; unvoiced bands as noise shaped to their amplitudes,
+// crossfaded in the middle of each frame; a shelf of +2.5 dB over the upper
+// band and a second-order high-pass at 100 Hz.
 
 #include <array>
 #include <cstddef>
@@ -24,20 +28,24 @@ public:
     void reset();
 
     // The frame's samples (full scale of the codec's amplitudes, not yet of
-    // 16 bits): the crossfade from the last frame's parameters to these, whose
-    // amplitudes are used as they are (enhanced or not).
+    // 16 bits): the move from the last frame's parameters to these, whose
+    // amplitudes are used as they are (enhanced or not) but for the shelf.
     void synthesize(const VoiceParameters& parameters, float* samples);
 
 private:
     void addVoiced(const VoiceParameters& now, double w0, int count, float* samples);
     void addUnvoiced(const VoiceParameters& now, double w0, int count, float* samples);
+    void filter(float* samples);
     double nextUniform();
 
+    VoiceParameters shelved_; // the frame's parameters after the shelf
     VoiceParameters last_;
     double lastW0_ = 0; // radians a sample
     int lastCount_ = 0; // its harmonics, at most AMBE_MAX_HARMONICS
     PerHarmonic<double> phase_{};
     std::array<float, VOICE_FRAME_SAMPLES> noiseTail_{}; // the last frame's noise, fading out
+    double highPass1_ = 0;                               // the high-pass's state
+    double highPass2_ = 0;
     uint32_t random_ = 0;
     Fft fft_;
 };
