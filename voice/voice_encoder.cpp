@@ -39,8 +39,11 @@ constexpr double SILENT_LOG2_AMPLITUDE = -30.0;
 // OUTPUT_SCALE over full scale (the reference decoder's default gain).
 constexpr double OUTPUT_SCALE = OUTPUT_GAIN / 32768.0;
 // The mean square of an unvoiced harmonic's noise, as a multiple of its
-// amplitude's square (a voiced harmonic's sine has a half).
-constexpr double UNVOICED_POWER = 2.46;
+// amplitude's square (a voiced harmonic's sine has a half): the project's
+// decoder's. (mbelib's noise, which the encoder once modelled with 2.46, came
+// out 1 to 5 points less intelligible through both decoders on the speech
+// benchmark.)
+constexpr double UNVOICED_POWER = UNVOICED_NOISE_POWER;
 // The most the amplitudes of one frame may add to: the decoder's peak.
 constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // A band is voiced when the harmonic lines leave less of its energy than this,
@@ -54,7 +57,8 @@ constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
 // with a random term that grows with its amplitude and its height, loud in
 // fricatives; harmonic lines there carry the band's envelope without it. On
 // the speech benchmark, unvoiced there as measured it lost mbelib's decoding
-// 21 points and moved the project's decoder's by less than the noise.
+// 13 to 21 points, and the project's decoder (with the chip's synthesis) 3
+// points of the grammar's and 0.25 dB of spectral distance.
 constexpr int TOP_REGION_VOICED = 1;
 // Rounds of the correction for the decoder's sharpening of the spectrum.
 constexpr int ENHANCEMENT_PASSES = 3;
