@@ -47,7 +47,8 @@ struct Tally {
     size_t gainLaw = 0;       // checked after rescaling by the two gain laws' difference
     size_t voicingReach = 0;  // voiced within 250 Hz below a voiced band
     size_t nullFrame = 0;     // b0 124: 14 unvoiced harmonics at 250 Hz
-    size_t lost = 0;          // b0 125, 126, 127 or four errors in C0: we repeat or mute
+    size_t lost = 0;          // b0 125, 127, 126 without a tone, four errors in C0: we repeat or mute
+    size_t tones = 0;         // b0 126 with a single tone: we sound it, mbelib silences it
     size_t judgeConceals = 0; // mbelib repeats (over 3 corrections) or mutes, or silences a tone
     size_t errorMute = 0;     // our mute under sustained errors
     size_t memory = 0;        // after a frame the two remember differently: the shape checked alone
@@ -272,11 +273,19 @@ bool compare(const FrameSet& set, const std::string& judge, const std::string& f
         const AmbeFrameBits bits = decodeAmbeFrame(set.frames[i].data());
         const AmbeIndices indices = indicesOf(bits.parameterBits);
         const std::string theirKind = theirs["kind"].get<std::string>();
-        const bool ourLost = bits.c0Suspect || indices.pitch >= AMBE_LOST_PITCH;
+        const bool tone = !bits.c0Suspect && indices.pitch == AMBE_TONE_PITCH &&
+            isPlayableTone(toneOf(bits.parameterBits).index);
+        const bool ourLost = bits.c0Suspect || (indices.pitch >= AMBE_LOST_PITCH && !tone);
         std::string fault;
         tally->frames++;
         ++sinceDiverged;
-        if (ourLost) {
+        if (tone) {
+            // mbelib silences a tone frame; the decoder sounds its tone.
+            tally->tones++;
+            if (decoded.kind != VoiceFrameKind::Tone && decoded.kind != VoiceFrameKind::Mute)
+                fault = "kind";
+            diverged = true;
+        } else if (ourLost) {
             tally->lost++;
             if (decoded.kind != VoiceFrameKind::Repeat && decoded.kind != VoiceFrameKind::Mute)
                 fault = "kind";
@@ -360,10 +369,11 @@ int main(int argc, char** argv)
         withErrors("bit-errors", speechLikeFrames(count, 3), 4, false),
         withErrors("untrusted-bursts", speechLikeFrames(count, 5), 6, true),
     };
-    std::puts("| frames | compared | faults (kind / L or voicing / values) | worst relative difference | "
-              "gain law | voicing reach | null | lost | mbelib conceals | error mute | memory differs | "
-              "flipped bits counted exactly | judge counted fewer | repeated / muted | level ours / judge |");
-    std::puts("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
+    std::puts(
+        "| frames | compared | faults (kind / L or voicing / values) | worst relative difference | "
+        "gain law | voicing reach | null | tone | lost | mbelib conceals | error mute | memory differs | "
+        "flipped bits counted exactly | judge counted fewer | repeated / muted | level ours / judge |");
+    std::puts("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
     bool allAgree = true;
     for (const FrameSet& set : sets) {
         Tally tally;
@@ -378,12 +388,13 @@ int main(int argc, char** argv)
             : "–";
         const std::string fewer = tally.countChecked ? std::to_string(tally.judgeCountedFewer) : "–";
         std::printf(
-            "| %s | %zu | %zu (%zu / %zu / %zu) | %.2g | %zu | %zu | %zu | %zu | %zu | %zu | %zu | %s | %s | "
+            "| %s | %zu | %zu (%zu / %zu / %zu) | %.2g | %zu | %zu | %zu | %zu | %zu | %zu | %zu | %zu | %s | %s | "
             "%zu / %zu | %.1f / %.1f dBFS%s |\n",
             set.name.c_str(), tally.frames, tally.mismatched, tally.kindDiffers, tally.shapeDiffers,
             tally.valueDiffers, tally.worstRelative, tally.gainLaw, tally.voicingReach, tally.nullFrame,
-            tally.lost, tally.judgeConceals, tally.errorMute, tally.memory, counted.c_str(), fewer.c_str(),
-            tally.repeats, tally.mutes, tally.ownDbfs, tally.judgeDbfs, set.levelHeld ? "" : " (not held)");
+            tally.tones, tally.lost, tally.judgeConceals, tally.errorMute, tally.memory, counted.c_str(),
+            fewer.c_str(), tally.repeats, tally.mutes, tally.ownDbfs, tally.judgeDbfs,
+            set.levelHeld ? "" : " (not held)");
         if (tally.mismatched > 0) {
             std::fprintf(stderr, "voice_compare: first fault: %s\n", tally.firstMismatch.c_str());
             allAgree = false;

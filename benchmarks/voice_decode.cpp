@@ -25,8 +25,11 @@ void printParameters(long number, const DecodedVoiceFrame& decoded)
     std::printf("],\"amplitudes\":[");
     for (int l = 1; l <= p.harmonics; ++l)
         std::printf("%s%.6g", l > 1 ? "," : "", p.amplitudes[l]);
-    std::printf("],\"gain\":%.6g,\"errors\":%d,\"kind\":\"%s\"}\n", p.gain, decoded.correctedBits,
-                voiceFrameKindName(decoded.kind));
+    std::printf("],\"gain\":%.6g,\"errors\":%d", p.gain, decoded.correctedBits);
+    if (decoded.tone.index != 0)
+        std::printf(",\"tone\":{\"index\":%d,\"hz\":%.2f,\"volume\":%d}", decoded.tone.index,
+                    toneHz(decoded.tone.index), decoded.tone.volume);
+    std::printf(",\"kind\":\"%s\"}\n", voiceFrameKindName(decoded.kind));
 }
 
 long peakResidentKiB()

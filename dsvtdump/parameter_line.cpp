@@ -34,8 +34,13 @@ std::string parameterLine(size_t frame, const DecodedVoiceFrame& decoded)
     }
     text += "],\"gain\":";
     append(text, "%.6g", parameters.gain);
-    text += ",\"errors\":" + std::to_string(decoded.correctedBits) + ",\"kind\":\"" +
-        voiceFrameKindName(decoded.kind) + "\"}";
+    text += ",\"errors\":" + std::to_string(decoded.correctedBits);
+    if (decoded.tone.index != 0) {
+        text += ",\"tone\":{\"index\":" + std::to_string(decoded.tone.index) + ",\"hz\":";
+        append(text, "%.2f", toneHz(decoded.tone.index));
+        text += ",\"volume\":" + std::to_string(decoded.tone.volume) + "}";
+    }
+    text += std::string(",\"kind\":\"") + voiceFrameKindName(decoded.kind) + "\"}";
     return text;
 }
 

@@ -13,6 +13,9 @@ namespace dstar {
 // {"frame":N,"f0":HZ,"harmonics":L,"voiced":[0 or 1 a harmonic],
 //  "amplitudes":[M1,...,ML],"gain":G,"errors":E,"kind":K}
 // f0 with 3 decimals, amplitudes and gain with 6 significant digits (%.6g).
+// A frame that sounds a tone (or repeats one) has no harmonics, f0 the tone's,
+// and before "kind" "tone":{"index":I,"hz":HZ,"volume":V}, which ambe-judge
+// does not print.
 std::string parameterLine(size_t frame, const DecodedVoiceFrame& decoded);
 
 } // namespace dstar

@@ -22,6 +22,14 @@ DecodedVoiceFrame frameOf(VoiceFrameKind kind, double f0, std::vector<bool> voic
     return frame;
 }
 
+DecodedVoiceFrame toneFrame()
+{
+    DecodedVoiceFrame frame = frameOf(VoiceFrameKind::Tone, 1875, {}, {}, 0, 1);
+    frame.tone.index = 60;
+    frame.tone.volume = 232;
+    return frame;
+}
+
 // Lines as ambe-judge -P prints them with printf: "%.3f" for f0, "%.6g" for
 // the amplitudes and the gain.
 TEST(ParameterLine, IsTheLineAmbeJudgePrintsOfTheSameParameters)
@@ -50,6 +58,9 @@ TEST(ParameterLine, IsTheLineAmbeJudgePrintsOfTheSameParameters)
         {"a tone", 2, frameOf(VoiceFrameKind::Tone, 1000, {true, false}, {0.1, 0.2}, 2, 0),
          "{\"frame\":2,\"f0\":1000.000,\"harmonics\":2,\"voiced\":[1,0],\"amplitudes\":[0.1,0.2],\"gain\":2,"
          "\"errors\":0,\"kind\":\"tone\"}"},
+        {"a sounded tone", 3, toneFrame(),
+         "{\"frame\":3,\"f0\":1875.000,\"harmonics\":0,\"voiced\":[],\"amplitudes\":[],"
+         "\"gain\":0,\"errors\":1,\"tone\":{\"index\":60,\"hz\":1875.00,\"volume\":232},\"kind\":\"tone\"}"},
     };
     for (const Case& row : cases)
         EXPECT_EQ(parameterLine(row.frame, row.decoded), row.line) << row.name;

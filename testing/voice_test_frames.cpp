@@ -142,13 +142,35 @@ std::vector<VoiceFrameBytes> goldenFrames()
         frames.push_back(frameOf(voicedIndices(50, 30)));
         frames.push_back(frameOf(tone));
     }
-    // Two data bits of each word: correctable, but not trusted. One alone,
-    // then six in a row: three repeats, a mute, and the muted rest repeated.
+    // Two data bits of each word, one frame alone and then six in a row:
+    // played as the clean frames (mbelib, trusting no more than three
+    // corrections a frame, repeats them).
     const std::vector<VoiceFrameBytes> more = speechLikeFrames(60, 13);
     for (size_t i = 0; i < more.size(); ++i) {
         const bool untrusted = i == 10 || (i >= 30 && i < 36);
         frames.push_back(untrusted ? withFlips(withFlips(more[i], 0, {14, 21}), 1, {12, 20}) : more[i]);
     }
+    // The chip's lost frames: b0 of 125, four errors in C0; and three
+    // corrections in each word, which play as the clean frame.
+    const std::vector<VoiceFrameBytes> after = speechLikeFrames(130, 19);
+    AmbeIndices lost = voicedIndices(50, 30);
+    lost.pitch = 125;
+    add({after[0], after[1], frameOf(lost), after[2], withFlips(after[3], 0, {2, 9, 15, 21}), after[4],
+         withFlips(withFlips(after[5], 0, {1, 12, 19}), 1, {3, 11, 18}), after[6]});
+    // Tones: speech, a tone of 1 kHz, another of 1.5 kHz, speech.
+    for (int index : {32, 32, 32, 48, 48}) {
+        AmbeTone played;
+        played.index = index;
+        played.volume = 240;
+        VoiceFrameBytes frame;
+        encodeAmbeFrame(parameterBits(played), frame.data());
+        frames.push_back(frame);
+    }
+    // Sustained errors: three corrections in each word a frame, which mute
+    // from the 84th frame until the error level has fallen back.
+    for (size_t i = 7; i < 107; ++i)
+        frames.push_back(withFlips(withFlips(after[i], 0, {3, 10, 16}), 1, {0, 8, 21}));
+    add({after.begin() + 107, after.end()});
     add(std::vector<VoiceFrameBytes>(5, silenceFrame()));
     return frames;
 }

@@ -38,7 +38,9 @@ std::vector<VoiceFrameBytes> speechLikeFrames(size_t count, uint32_t seed);
 
 // The frames of the decoder's golden file (voice/golden/): silence, speech-like
 // frames clean and with correctable errors, frames of every index, tone
-// frames, untrusted frames alone and in a burst long enough to mute.
+// frames, two data bits corrected in each word alone and in a burst, b0 of
+// 125, four errors in C0, three corrections in each word, tones of 1 and
+// 1.5 kHz, and a run of sustained errors long enough to mute.
 std::vector<VoiceFrameBytes> goldenFrames();
 
 } // namespace dstar

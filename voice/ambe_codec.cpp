@@ -38,6 +38,21 @@ double logGainOf(int gainIndex)
     return 2.0 * AMBE_GAIN_STEPS[gainIndex] - GAIN_OFFSET;
 }
 
+bool isPlayableTone(int toneIndex)
+{
+    return toneIndex >= AMBE_LOWEST_TONE && toneIndex <= AMBE_HIGHEST_TONE;
+}
+
+double toneHz(int toneIndex)
+{
+    return toneIndex * 31.25;
+}
+
+double toneLevelDb(int volume)
+{
+    return volume - 255.0;
+}
+
 int harmonicBand(int l, float f0)
 {
     const int band = static_cast<int>(static_cast<float>(l) * 16.0f * f0);

@@ -55,6 +55,19 @@ int harmonicBand(int l, float f0);
 // plays it.
 bool harmonicVoiced(int voicingIndex, int l, float f0);
 
+// A tone frame's tone is playable when its index is a single tone, 5 to 122,
+// of index x 31.25 Hz. mbelib's notes call 128 to 163 dual tones, coded in
+// D-STAR's codec otherwise than in AMBE+2's, unknown here: they, and the
+// other indices, are no playable tone (the frame is lost).
+constexpr int AMBE_LOWEST_TONE = 5;
+constexpr int AMBE_HIGHEST_TONE = 122;
+bool isPlayableTone(int toneIndex);
+double toneHz(int toneIndex);
+// The level of a tone of `volume`, in dB against a full-scale sine: one dB a
+// step below 255. A guess: mbelib's notes confirm only the volume's top three
+// bits and give no law.
+double toneLevelDb(int volume);
+
 // The rebuild of the amplitudes: M_l = exp(LN2_AS_QUANTISED log2 M_l), the
 // codec's ln 2 rounded to 0.693; an unvoiced M_l is then scaled by
 // UNVOICED_SCALE / sqrt(w0), w0 = 2 pi f0.

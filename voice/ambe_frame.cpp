@@ -1,5 +1,7 @@
 #include "voice/ambe_frame.h"
 
+#include "voice/ambe_codec.h"
+
 #include "voice/golay.h"
 
 namespace dstar {
@@ -36,6 +38,12 @@ constexpr Field PRBA58 = {7, {17, 18, 19, 20, 21, 46, 47}};
 constexpr Field HOC[4] = {
     {4, {22, 23, 25, 26}}, {4, {27, 28, 29, 30}}, {4, {31, 32, 33, 34}}, {3, {35, 36, 37}}};
 constexpr Field SPARE = {1, {24}};
+// A tone frame's fields.
+constexpr Field TONE_HIGH = {3, {6, 7, 8}};
+constexpr Field TONE_LOW = {5, {9, 42, 43, 10, 11}};
+constexpr Field TONE_VOLUME = {8, {12, 13, 14, 15, 16, 44, 45, 17}};
+// t7-t5 of the tone's index for each value of TONE_HIGH's bits.
+constexpr int TONE_HIGH_OF[8] = {4, 0, 1, 2, 3, 7, 6, 5};
 
 uint64_t bitAt(int position)
 {
@@ -128,6 +136,27 @@ AmbeIndices indicesOf(uint64_t bits)
         indices.hoc[i] = take(HOC[i], bits);
     indices.spare = take(SPARE, bits);
     return indices;
+}
+
+AmbeTone toneOf(uint64_t bits)
+{
+    AmbeTone tone;
+    tone.index = TONE_HIGH_OF[take(TONE_HIGH, bits)] << 5 | take(TONE_LOW, bits);
+    tone.volume = take(TONE_VOLUME, bits);
+    return tone;
+}
+
+uint64_t parameterBits(const AmbeTone& tone)
+{
+    uint64_t bits = 0;
+    put(PITCH, AMBE_TONE_PITCH, &bits);
+    int high = 0;
+    while (TONE_HIGH_OF[high] != ((tone.index >> 5) & 7))
+        ++high;
+    put(TONE_HIGH, high, &bits);
+    put(TONE_LOW, tone.index & 31, &bits);
+    put(TONE_VOLUME, tone.volume & 255, &bits);
+    return bits;
 }
 
 void encodeAmbeFrame(uint64_t bits, uint8_t* frame)

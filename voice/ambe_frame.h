@@ -44,10 +44,25 @@ struct AmbeIndices {
     int spare = 0;   // the one parameter bit that no parameter reads
 };
 
+// A tone frame's (b0 of 126) tone, as mbelib's notes read the format: an
+// 8-bit index, whose top three bits t7-t5 are coded by parameter bits 6 to 8
+// through a table (of whose eight entries five are confirmed, those of every
+// index below 160), t4 by bit 9, t3-t2 by bits 42-43 and t1-t0 by bits 10-11;
+// and an 8-bit volume in bits 12 to 16, 44, 45 and 17, highest first (the top
+// three confirmed).
+struct AmbeTone {
+    int index = 0;
+    int volume = 0;
+};
+
 // The 49 parameter bits as one number, the first bit sent (C0's highest data
 // bit) in bit 48: C0's 12 data bits, C1's 12 data bits, C2, C3.
 uint64_t parameterBits(const AmbeIndices& indices);
 AmbeIndices indicesOf(uint64_t parameterBits);
+// The tone a tone frame's bits hold, and a tone frame's bits (the bits no
+// tone field reads 0).
+AmbeTone toneOf(uint64_t parameterBits);
+uint64_t parameterBits(const AmbeTone& tone);
 
 // The frame's 72 bits for its 49 parameter bits: the error correction added,
 // C1 scrambled, the bits interleaved.

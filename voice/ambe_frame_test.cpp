@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/voice_test_frames.h"
+#include "voice/ambe_codec.h"
 
 namespace dstar {
 
@@ -89,6 +90,45 @@ TEST(AmbeFrame, IndicesGoToTheirBitsAndBack)
             EXPECT_EQ(bitText(bits), row.bits) << row.name;
         }
         EXPECT_TRUE(sameIndices(indicesOf(bits), row.indices)) << row.name;
+    }
+}
+
+TEST(AmbeFrame, ATonesIndexAndVolumeGoToTheirBitsAndBack)
+{
+    // Tone frames as mbelib's notes give them, their 49 parameter bits first
+    // sent first, and the index and volume it reads from them.
+    struct Row {
+        const char* name;
+        const char* bits;
+        int index;
+        int volume;
+    };
+    const Row rows[] = {
+        {"1875 Hz", "1111110101001110100000001000000000000000001100000", 60, 232},
+        {"187.5 Hz", "1111110010101110110000001000000000000000000110000", 6, 237},
+        {"156.25 Hz", "1111110010011110100000001000000000000000000101000", 5, 234},
+        {"156.25 Hz, quieter", "1111110010011110000000001000000000000000000101000", 5, 226},
+    };
+    for (const Row& row : rows) {
+        uint64_t bits = 0;
+        for (int i = 0; i < AMBE_PARAMETER_BITS; ++i)
+            bits = bits << 1 | (row.bits[i] == '1' ? 1 : 0);
+        const AmbeTone tone = toneOf(bits);
+        EXPECT_EQ(tone.index, row.index) << row.name;
+        EXPECT_EQ(tone.volume, row.volume) << row.name;
+        EXPECT_EQ(indicesOf(bits).pitch, AMBE_TONE_PITCH) << row.name;
+    }
+    // Every index and volume back from the bits they go to.
+    for (int index = 0; index < 256; ++index) {
+        for (int volume : {0, 1, 128, 200, 255}) {
+            AmbeTone tone;
+            tone.index = index;
+            tone.volume = volume;
+            const uint64_t bits = parameterBits(tone);
+            EXPECT_EQ(indicesOf(bits).pitch, AMBE_TONE_PITCH) << index;
+            EXPECT_EQ(toneOf(bits).index, index) << index << " " << volume;
+            EXPECT_EQ(toneOf(bits).volume, volume) << index << " " << volume;
+        }
     }
 }
 

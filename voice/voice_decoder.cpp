@@ -30,29 +30,53 @@ VoiceParameters silenced(VoiceParameters parameters)
 
 } // namespace
 
+// The parameters a tone frame shows: no harmonics, f0 the tone's.
+VoiceParameters toneParameters(const AmbeTone& tone)
+{
+    VoiceParameters parameters;
+    parameters.f0Hz = toneHz(tone.index);
+    return parameters;
+}
+
+VoiceTone soundOf(const AmbeTone& tone)
+{
+    VoiceTone sound;
+    if (tone.index == 0)
+        return sound;
+    sound.hz = toneHz(tone.index);
+    sound.amplitude = 32767.0 / OUTPUT_GAIN * std::pow(10.0, toneLevelDb(tone.volume) / 20);
+    return sound;
+}
+
 struct VoiceDecoderState {
     SpectralMemory memory = restingMemory();    // kept through lost and muted frames
-    VoiceParameters last = restingParameters(); // the last frame played
+    VoiceParameters last = restingParameters(); // the last speech played
+    AmbeTone lastTone;                          // the last frame's tone, if it was one
     int lostInRow = 0;
     double errorLevel = 0;
     VoiceSynthesis synthesis;
     VoiceParameters enhanced; // the frame being spoken, its spectrum enhanced
 
-    void speak(const VoiceParameters& parameters, int16_t* samples)
+    void speak(const VoiceParameters& parameters, const AmbeTone& tone, int16_t* samples)
     {
         enhanced = parameters;
         enhanceSpectrum(parameters.f0Hz, parameters.harmonics, parameters.amplitudes, &enhanced.amplitudes);
         float values[VOICE_FRAME_SAMPLES];
-        synthesis.synthesize(enhanced, values);
+        synthesis.synthesize(enhanced, values, soundOf(tone));
         toSamples(values, samples);
     }
 
-    void play(VoiceFrameKind kind, const VoiceParameters& parameters, DecodedVoiceFrame* out)
+    // Speech, or with a tone the tone, over the speech of `parameters`
+    // (which a tone's fade in lets run on).
+    void play(VoiceFrameKind kind, const VoiceParameters& parameters, const AmbeTone& tone,
+              DecodedVoiceFrame* out)
     {
         out->kind = kind;
-        out->parameters = parameters;
+        out->parameters = tone.index != 0 ? toneParameters(tone) : parameters;
+        out->tone = tone;
         last = parameters;
-        speak(parameters, out->samples.data());
+        lastTone = tone;
+        speak(parameters, tone, out->samples.data());
     }
 };
 
@@ -89,22 +113,36 @@ void VoiceDecoder::decode(const uint8_t* frame, DecodedVoiceFrame* out)
     out->samples.fill(0);
     state.errorLevel = VOICE_ERROR_MEMORY * state.errorLevel + bits.correctedBits;
 
-    // A lost frame repeats the last one three times, then fades it out; the
-    // prediction's memory stays as the last frame left it.
-    if (bits.c0Suspect || isLostFrame(indices) || isToneFrame(indices)) {
+    const AmbeTone tone = isToneFrame(indices) ? toneOf(bits.parameterBits) : AmbeTone();
+    const bool playableTone = isToneFrame(indices) && isPlayableTone(tone.index);
+
+    // A lost frame (a tone frame without a tone it can play among them)
+    // repeats the last one three times, then fades it out; the prediction's
+    // memory stays as the last frame left it.
+    if (bits.c0Suspect || isLostFrame(indices) || (isToneFrame(indices) && !playableTone)) {
         if (++state.lostInRow > VOICE_REPEATS_BEFORE_MUTE)
-            state.play(VoiceFrameKind::Mute, silenced(state.last), out);
+            state.play(VoiceFrameKind::Mute, silenced(state.last), AmbeTone(), out);
         else
-            state.play(VoiceFrameKind::Repeat, state.last, out);
+            state.play(VoiceFrameKind::Repeat, state.last, state.lastTone, out);
         return;
     }
     state.lostInRow = 0;
+    const bool muted = state.errorLevel > VOICE_ERROR_MUTE_LEVEL;
+    if (playableTone) {
+        // The speech runs on under the tone's fade in; the prediction's memory
+        // stays as the last speech left it.
+        if (muted)
+            state.play(VoiceFrameKind::Mute, silenced(state.last), AmbeTone(), out);
+        else
+            state.play(VoiceFrameKind::Tone, state.last, tone, out);
+        return;
+    }
     VoiceParameters parameters;
     rebuildParameters(indices, state.memory, &parameters, &state.memory);
-    if (state.errorLevel > VOICE_ERROR_MUTE_LEVEL)
-        state.play(VoiceFrameKind::Mute, silenced(parameters), out);
+    if (muted)
+        state.play(VoiceFrameKind::Mute, silenced(parameters), AmbeTone(), out);
     else
-        state.play(VoiceFrameKind::Speech, parameters, out);
+        state.play(VoiceFrameKind::Speech, parameters, AmbeTone(), out);
 }
 
 } // namespace dstar

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "voice/ambe_codec.h"
+#include "voice/ambe_frame.h"
 #include "voice/voice_parameters.h"
 
 namespace dstar {
@@ -30,6 +31,9 @@ struct DecodedVoiceFrame {
     int correctedBits = 0;      // bit errors corrected in C0 and C1, parity bit included
     bool uncorrectable = false; // C0 held four errors: the frame is lost
     VoiceParameters parameters; // those the samples were made from; silent when muted
+    // A tone frame's tone (kind Tone, or Repeat of one); its index is 0 when
+    // no tone sounds.
+    AmbeTone tone;
     std::array<int16_t, VOICE_FRAME_SAMPLES> samples{};
 };
 

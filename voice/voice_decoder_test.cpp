@@ -243,6 +243,114 @@ TEST(VoiceDecoder, LostFramesRepeatTheLastThreeTimesThenFadeOut)
     }
 }
 
+namespace {
+
+VoiceFrameBytes toneFrame(int index, int volume)
+{
+    AmbeTone tone;
+    tone.index = index;
+    tone.volume = volume;
+    VoiceFrameBytes frame;
+    encodeAmbeFrame(parameterBits(tone), frame.data());
+    return frame;
+}
+
+// The level in dB of the sine of `hz` in the samples (its power against the
+// samples' full scale sine), by correlation over whole frames.
+double sineLevel(const std::vector<int16_t>& samples, size_t from, size_t count, double hz)
+{
+    double c = 0;
+    double s = 0;
+    const double w = 2 * M_PI * hz / 8000;
+    for (size_t n = from; n < from + count; ++n) {
+        c += samples[n] * std::cos(w * n);
+        s += samples[n] * std::sin(w * n);
+    }
+    return 20 * std::log10(2 * std::hypot(c, s) / count / 32767);
+}
+
+} // namespace
+
+TEST(VoiceDecoder, ATonesFrameSoundsItsTone)
+{
+    // A single tone, index x 31.25 Hz at one dB a step of volume below a
+    // full-scale sine, and the frame shows it; a tone frame without a tone it
+    // can play is a lost frame, repeating the last.
+    struct Row {
+        const char* name;
+        int index;
+        int volume;
+        bool plays;
+    };
+    const Row rows[] = {{"1875 Hz", 60, 232, true},
+                        {"156.25 Hz", 5, 240, true},
+                        {"3812.5 Hz", 122, 220, true},
+                        {"index 4, below the tones", 4, 232, false},
+                        {"index 123, above them", 123, 232, false},
+                        {"a dual tone", 140, 232, false}};
+    for (const Row& row : rows) {
+        std::vector<VoiceFrameBytes> frames(3, frameOf(voicedIndices(50, 25)));
+        frames.insert(frames.end(), 3, toneFrame(row.index, row.volume));
+        std::vector<DecodedVoiceFrame> decoded;
+        const std::vector<int16_t> samples = decodeAll(frames, 0, &decoded);
+        for (size_t i = 3; i < 6; ++i) {
+            EXPECT_STREQ(voiceFrameKindName(decoded[i].kind), row.plays ? "tone" : "repeat") << row.name;
+            EXPECT_EQ(decoded[i].tone.index, row.plays ? row.index : 0) << row.name;
+        }
+        if (!row.plays)
+            continue;
+        EXPECT_EQ(decoded[4].tone.volume, row.volume) << row.name;
+        EXPECT_EQ(decoded[4].parameters.harmonics, 0) << row.name;
+        EXPECT_NEAR(decoded[4].parameters.f0Hz, row.index * 31.25, 1e-9) << row.name;
+        // The last two frames are the tone alone.
+        const double hz = row.index * 31.25;
+        // 256 samples: a whole number of cycles of every tone.
+        EXPECT_NEAR(sineLevel(samples, 4 * 160, 256, hz), row.volume - 255, 0.1) << row.name;
+        EXPECT_NEAR(rmsDbfs({samples.begin() + 4 * 160, samples.begin() + 4 * 160 + 256}),
+                    row.volume - 255 - 3.01, 0.1)
+            << row.name;
+    }
+}
+
+TEST(VoiceDecoder, TonesCrossFadeOver80Samples)
+{
+    // Silence, a tone, silence: the tone comes in linearly over the first 80
+    // samples of its first frame and goes out over the first 80 of the frame
+    // after it; between two tones the one fades into the other as fast. The
+    // correlation over 16 samples of a sine that is rising or falling leaks:
+    // within 1.2 dB (a fade of 60 or 100 samples is 2 dB off).
+    const VoiceFrameBytes quiet = silenceFrame();
+    const VoiceFrameBytes first = toneFrame(32, 245);  // 1 kHz at -10 dB
+    const VoiceFrameBytes second = toneFrame(48, 245); // 1.5 kHz
+    const std::vector<VoiceFrameBytes> frames = {quiet, quiet, first, first, second, quiet, quiet};
+    const std::vector<int16_t> samples = decodeAll(frames);
+    struct Row {
+        const char* name;
+        size_t from; // 16 samples from here: whole cycles of 1 and of 1.5 kHz
+        double hz;
+        double share; // of the tone's amplitude, on average over the 16 samples
+    };
+    const Row rows[] = {
+        {"1 kHz before it", 1 * 160 + 80, 1000, 0},
+        {"1 kHz coming in, first 16", 2 * 160, 1000, 0.1},
+        {"1 kHz coming in, last 16", 2 * 160 + 64, 1000, 0.9},
+        {"1 kHz, whole", 2 * 160 + 80, 1000, 1},
+        {"1 kHz going out, first 16", 4 * 160, 1000, 0.9},
+        {"1.5 kHz coming in, first 16", 4 * 160, 1500, 0.1},
+        {"1.5 kHz, whole", 4 * 160 + 80, 1500, 1},
+        {"1 kHz gone", 4 * 160 + 80, 1000, 0},
+        {"1.5 kHz going out, last 16", 5 * 160 + 64, 1500, 0.1},
+        {"1.5 kHz gone", 5 * 160 + 80, 1500, 0},
+    };
+    for (const Row& row : rows) {
+        const double db = sineLevel(samples, row.from, 16, row.hz);
+        if (row.share == 0)
+            EXPECT_LT(db, -40) << row.name;
+        else
+            EXPECT_NEAR(db, -10 + 20 * std::log10(row.share), 1.2) << row.name;
+    }
+}
+
 TEST(VoiceDecoder, SustainedBitErrorsMuteAsTheChipDoes)
 {
     // The error level: 0.99 of itself plus each frame's corrected bits,
@@ -324,11 +432,15 @@ TEST(VoiceDecoder, UnderTenPercentBitErrorsTheMuteFollowsTheErrorLevel)
     for (size_t i = 0; i < decoded.size(); ++i) {
         const DecodedVoiceFrame& frame = decoded[i];
         level = 0.99 * level + frame.correctedBits;
-        const AmbeIndices indices = indicesOf(decodeAmbeFrame(frames[i].data()).parameterBits);
-        const bool lost = frame.uncorrectable || indices.pitch >= 125;
+        const uint64_t bits = decodeAmbeFrame(frames[i].data()).parameterBits;
+        const AmbeIndices indices = indicesOf(bits);
+        // A tone frame with a single tone sounds it.
+        const bool tone = indices.pitch == 126 && toneOf(bits).index >= 5 && toneOf(bits).index <= 122;
+        const bool lost = frame.uncorrectable || (indices.pitch >= 125 && !tone);
         lostInRow = lost ? lostInRow + 1 : 0;
         const VoiceFrameKind expected = lost ? (lostInRow > 3 ? VoiceFrameKind::Mute : VoiceFrameKind::Repeat)
             : level > 342                    ? VoiceFrameKind::Mute
+            : tone                           ? VoiceFrameKind::Tone
                                              : VoiceFrameKind::Speech;
         ASSERT_STREQ(voiceFrameKindName(frame.kind), voiceFrameKindName(expected)) << "frame " << i;
         muted += frame.kind == VoiceFrameKind::Mute;
@@ -339,7 +451,7 @@ TEST(VoiceDecoder, UnderTenPercentBitErrorsTheMuteFollowsTheErrorLevel)
 
 TEST(VoiceDecoder, TheGoldenFramesSoundAsTheGoldenSamples)
 {
-    // voice/golden/: frames of silence, speech, bit errors, tone frames and
+    // voice/golden/: frames of silence, speech, bit errors, lost frames, tones and
     // untrusted bursts, and the samples this decoder made of them when the
     // file was written (benchmarks/voice_golden writes it anew, on purpose).
     // Each sample may differ by 2 of 32768: the decoder's arithmetic goes

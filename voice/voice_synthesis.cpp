@@ -125,7 +125,49 @@ void VoiceSynthesis::reset()
     noiseTail_.fill(0);
     highPass1_ = 0;
     highPass2_ = 0;
+    lastTone_ = VoiceTone();
+    tonePhase_ = 0;
     random_ = 0x9E3779B9u;
+}
+
+void VoiceSynthesis::mixTone(const VoiceTone& tone, float* samples)
+{
+    const bool was = lastTone_.amplitude > 0;
+    const bool is = tone.amplitude > 0;
+    if (!was && !is)
+        return;
+    // The speech: faded out under a tone, in after one, silent between.
+    for (int n = 0; n < N; ++n) {
+        const double in = n < VOICE_TONE_FADE ? (n + 0.5) / VOICE_TONE_FADE : 1.0;
+        samples[n] *= static_cast<float>(was ? (is ? 0.0 : in) : 1.0 - in);
+    }
+    // A tone of the same frequency runs on, its amplitude moving in the fade;
+    // another fades out as the new one fades in from phase 0.
+    const bool same = was && is && tone.hz == lastTone_.hz;
+    const double oldW = 2 * PI * lastTone_.hz / VOICE_SAMPLE_RATE;
+    const double newW = 2 * PI * tone.hz / VOICE_SAMPLE_RATE;
+    std::complex<double> oldZ = std::polar(1.0, tonePhase_);
+    std::complex<double> newZ = same ? oldZ : std::complex<double>(1.0, 0.0);
+    const std::complex<double> oldStep = std::polar(1.0, oldW);
+    const std::complex<double> newStep = std::polar(1.0, newW);
+    const double oldAmplitude = was ? lastTone_.amplitude : 0.0;
+    const double newAmplitude = is ? tone.amplitude : 0.0;
+    for (int n = 0; n < N; ++n) {
+        const double in = n < VOICE_TONE_FADE ? (n + 0.5) / VOICE_TONE_FADE : 1.0;
+        double value;
+        if (same) {
+            value = (oldAmplitude + (newAmplitude - oldAmplitude) * in) * newZ.real();
+        } else {
+            value = newAmplitude * in * newZ.real();
+            if (n < VOICE_TONE_FADE)
+                value += oldAmplitude * (1 - in) * oldZ.real();
+            oldZ *= oldStep;
+        }
+        samples[n] += static_cast<float>(value);
+        newZ *= newStep;
+    }
+    tonePhase_ = is ? std::arg(newZ) : 0.0;
+    lastTone_ = is ? tone : VoiceTone();
 }
 
 double VoiceSynthesis::nextUniform()
@@ -136,7 +178,7 @@ double VoiceSynthesis::nextUniform()
     return random_ * (1.0 / 4294967296.0);
 }
 
-void VoiceSynthesis::synthesize(const VoiceParameters& parameters, float* samples)
+void VoiceSynthesis::synthesize(const VoiceParameters& parameters, float* samples, const VoiceTone& tone)
 {
     const double w0 = 2 * PI * parameters.f0Hz / VOICE_SAMPLE_RATE;
     const int count = parameters.harmonics < AMBE_MAX_HARMONICS ? parameters.harmonics : AMBE_MAX_HARMONICS;
@@ -148,6 +190,7 @@ void VoiceSynthesis::synthesize(const VoiceParameters& parameters, float* sample
     addVoiced(shelved_, w0, count, samples);
     addUnvoiced(shelved_, w0, count, samples);
     filter(samples);
+    mixTone(tone, samples);
     last_ = shelved_;
     lastW0_ = w0;
     lastCount_ = count;

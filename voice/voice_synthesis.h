@@ -20,6 +20,17 @@
 
 namespace dstar {
 
+// A tone to sound in place of speech: a sine of `hz` at `amplitude` (in the
+// synthesis's units); no tone while the amplitude is 0.
+struct VoiceTone {
+    double hz = 0;
+    double amplitude = 0;
+};
+
+// The samples over which a tone fades in over speech, or out under it, or
+// one tone into another, from the start of the frame where it changes.
+constexpr int VOICE_TONE_FADE = 80;
+
 class VoiceSynthesis {
 public:
     VoiceSynthesis();
@@ -30,12 +41,16 @@ public:
     // The frame's samples (full scale of the codec's amplitudes, not yet of
     // 16 bits): the move from the last frame's parameters to these, whose
     // amplitudes are used as they are (enhanced or not) but for the shelf.
-    void synthesize(const VoiceParameters& parameters, float* samples);
+    // While `tone` sounds, the speech made from the parameters is silent; the
+    // change from speech to a tone, back or between tones is a crossfade of
+    // VOICE_TONE_FADE samples.
+    void synthesize(const VoiceParameters& parameters, float* samples, const VoiceTone& tone = VoiceTone());
 
 private:
     void addVoiced(const VoiceParameters& now, double w0, int count, float* samples);
     void addUnvoiced(const VoiceParameters& now, double w0, int count, float* samples);
     void filter(float* samples);
+    void mixTone(const VoiceTone& tone, float* samples);
     double nextUniform();
 
     VoiceParameters shelved_; // the frame's parameters after the shelf
@@ -44,7 +59,9 @@ private:
     int lastCount_ = 0; // its harmonics, at most AMBE_MAX_HARMONICS
     PerHarmonic<double> phase_{};
     std::array<float, VOICE_FRAME_SAMPLES> noiseTail_{}; // the last frame's noise, fading out
-    double highPass1_ = 0;                               // the high-pass's state
+    VoiceTone lastTone_;
+    double tonePhase_ = 0; // of the last frame's tone at the end of the frame
+    double highPass1_ = 0; // the high-pass's state
     double highPass2_ = 0;
     uint32_t random_ = 0;
     Fft fft_;

@@ -326,6 +326,42 @@ TEST(VoiceSynthesis, ThePitchMoves16SamplesAfterMidFrame)
     }
 }
 
+TEST(VoiceSynthesis, SpeechFadesOutUnderATone)
+{
+    // A 500 Hz harmonic with a tone of 1 kHz in frames 3 and 4: the harmonic
+    // fades out linearly over the tone's first 80 samples, is silent under
+    // it, and fades in over the first 80 after it. The speech's share of each
+    // sample is the run's, less the tone alone, over the speech alone.
+    VoiceTone tone;
+    tone.hz = 1000;
+    tone.amplitude = 2000;
+    const VoiceTone none;
+    const VoiceTone tones[] = {none, none, none, tone, tone, none, none};
+    const auto sound = [&](const VoiceParameters& speech, bool withTone) {
+        VoiceSynthesis synthesis;
+        std::vector<float> x;
+        for (const VoiceTone& t : tones) {
+            float out[VOICE_FRAME_SAMPLES];
+            synthesis.synthesize(speech, out, withTone ? t : none);
+            x.insert(x.end(), out, out + VOICE_FRAME_SAMPLES);
+        }
+        return x;
+    };
+    const VoiceParameters speech = single(125, 31, 4, 1000);
+    const std::vector<float> both = sound(speech, true);
+    const std::vector<float> toneAlone = sound(single(125, 31, 4, 0), true);
+    const std::vector<float> speechAlone = sound(speech, false);
+    double worst = 0;
+    for (size_t n = 2 * VOICE_FRAME_SAMPLES; n < both.size(); ++n) {
+        const size_t frame = n / VOICE_FRAME_SAMPLES;
+        const double in = std::min(1.0, (n % VOICE_FRAME_SAMPLES + 0.5) / 80);
+        const double expected = frame == 3 ? 1 - in : frame == 4 ? 0 : frame == 5 ? in : 1;
+        if (std::fabs(speechAlone[n]) > 300)
+            worst = std::max(worst, std::fabs((both[n] - toneAlone[n]) / speechAlone[n] - expected));
+    }
+    EXPECT_LT(worst, 0.001);
+}
+
 TEST(VoiceSynthesis, RestIsSilent)
 {
     VoiceSynthesis synthesis;
