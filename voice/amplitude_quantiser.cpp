@@ -11,9 +11,9 @@ namespace dstar {
 namespace {
 
 constexpr int BLOCKS = 4;
-constexpr int CODED_COEFFICIENTS = 6;      // of a block's transform; the rest are 0
-constexpr size_t FINALISTS = 4;            // PRBA pairs rebuilt by the decoder and compared
-constexpr double NOISE_PEAK = 4.0;         // the peak of a frame of noise over its RMS
+constexpr int CODED_COEFFICIENTS = 6; // of a block's transform; the rest are 0
+constexpr size_t FINALISTS = 4;       // PRBA pairs rebuilt by the decoder and compared
+constexpr double NOISE_PEAK = 4.0;    // the peak of a frame of noise over its RMS
 
 // Coefficient k of the transform that turns a block's coefficients into its
 // values, at value j: 1 for k = 0, 2 cos(pi k (j + 1/2) / length) beyond.
