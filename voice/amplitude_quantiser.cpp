@@ -11,11 +11,9 @@ namespace dstar {
 namespace {
 
 constexpr int BLOCKS = 4;
-constexpr int CODED_COEFFICIENTS = 6;      // of a block's transform; the rest are 0
-constexpr size_t FINALISTS = 4;            // PRBA pairs rebuilt by the decoder and compared
-constexpr double NOISE_PEAK = 4.0;         // the peak of a frame of noise over its RMS
-constexpr double HIGH_NOISE_FROM = 2.1206; // 2.7 kHz, in radians a sample
-constexpr double HIGH_NOISE_SCALE = 1.353;
+constexpr int CODED_COEFFICIENTS = 6; // of a block's transform; the rest are 0
+constexpr size_t FINALISTS = 4;       // PRBA pairs rebuilt by the decoder and compared
+constexpr double NOISE_PEAK = 4.0;    // the peak of a frame of noise over its RMS
 
 // Coefficient k of the transform that turns a block's coefficients into its
 // values, at value j: 1 for k = 0, 2 cos(pi k (j + 1/2) / length) beyond.
@@ -224,28 +222,19 @@ AmplitudeChoice AmplitudeQuantiser::choose(const PerHarmonic<double>& target, co
         best.error += std::pow(best.memory.log2Amplitudes[size_t(l)] - target[size_t(l)], 2);
 
     // A frame that would come out too loud for the decoder's output is turned
-    // down. Its peak: the voiced harmonics' amplitudes adding up in phase, the
-    // unvoiced bands' noise (of UNVOICED_NOISE_POWER times an amplitude's
-    // square) at NOISE_PEAK times its root mean square, and what the reference
-    // decoder adds to unvoiced harmonics above 2.7 kHz: an offset and noise
-    // that grow with the harmonic's amplitude and its distance above.
-    const double w0 = 2 * PI * double(fundamentalOf(indices.pitch));
+    // down. Its peak: the voiced harmonics' amplitudes adding up in phase, and
+    // the unvoiced bands' noise (of UNVOICED_NOISE_POWER times an amplitude's
+    // square) at NOISE_PEAK times its root mean square.
     auto amplitudeSum = [&](const VoiceParameters& p) {
-        double voiced = 0, noise = 0, offset = 0;
+        double voiced = 0, noise = 0;
         for (int l = 1; l <= p.harmonics; ++l) {
             const double a = p.amplitudes[size_t(l)];
-            if (p.voiced[size_t(l)]) {
+            if (p.voiced[size_t(l)])
                 voiced += a;
-                continue;
-            }
-            noise += UNVOICED_NOISE_POWER * a * a;
-            const double above = w0 * double(l) - HIGH_NOISE_FROM;
-            if (above > 0) {
-                offset += 3 * above * HIGH_NOISE_SCALE * a;
-                noise += std::pow(above * HIGH_NOISE_SCALE * a, 2);
-            }
+            else
+                noise += UNVOICED_NOISE_POWER * a * a;
         }
-        return voiced + offset + NOISE_PEAK * std::sqrt(noise);
+        return voiced + NOISE_PEAK * std::sqrt(noise);
     };
     while (best.indices.gain > 0 && amplitudeSum(best.rebuilt) > amplitudeLimit) {
         --best.indices.gain;

@@ -6,6 +6,7 @@ add_library(voice_encoding STATIC
   level_control.cpp
   pitch_tracker.cpp
   amplitude_quantiser.cpp
+  voicing_classifier.cpp
   voice_encoder.cpp
 )
 target_link_libraries(voice_encoding PUBLIC voice)
@@ -17,6 +18,7 @@ if(BUILD_TESTING)
     level_control_test.cpp
     pitch_tracker_test.cpp
     voice_encoder_test.cpp
+    voicing_classifier_test.cpp
   )
   target_link_libraries(voice_encoding_test PRIVATE voice_encoding gtest_helpers test_main)
   gtest_discover_tests(voice_encoding_test)

@@ -36,7 +36,7 @@ PeriodCandidates periodCandidates(const float* x, size_t most)
 {
     const int first = static_cast<int>(PITCH_MIN_PERIOD) - 1;
     const int last = static_cast<int>(PITCH_MAX_PERIOD) + 1;
-    std::array<float, PITCH_REACH + 1> nd{};
+    std::array<float, PITCH_REACH + 1> nd{}, nc{};
     float e1 = 0;
     for (size_t j = 0; j < PITCH_WINDOW; ++j)
         e1 += x[j] * x[j];
@@ -57,6 +57,8 @@ PeriodCandidates periodCandidates(const float* x, size_t most)
             r += x[j] * x[j + lag];
         const float energy = e1 + std::max(e2, 0.0f);
         nd[lag] = energy > 0 ? 1.0f - 2.0f * r / energy : 1.0f;
+        const float product = e1 * std::max(e2, 0.0f);
+        nc[lag] = product > 0 ? r / std::sqrt(product) : 0.0f;
     }
     for (int lag = first + 1; lag < last; ++lag) {
         if (!(nd[lag] < nd[lag - 1] && nd[lag] <= nd[lag + 1]))
@@ -68,6 +70,7 @@ PeriodCandidates periodCandidates(const float* x, size_t most)
         PeriodCandidate candidate;
         candidate.period = std::clamp(float(lag) + shift, PITCH_MIN_PERIOD, PITCH_MAX_PERIOD);
         candidate.dip = std::max(0.0f, b - 0.25f * (a - c) * shift);
+        candidate.correlation = nc[lag];
         found[count++] = candidate;
     }
     std::sort(found.begin(), found.begin() + count,
@@ -87,7 +90,8 @@ bool PitchTracker::push(const PeriodCandidates& frame, PitchDecision* decided)
     // no period; the first step of the cheapest is the decision.
     const size_t frames = waitingCount_;
     std::array<size_t, LOOKAHEAD + 1> path{}, best{};
-    float bestCost = 1e30f;
+    float bestCost = 1e30f, bestPeriodicCost = 1e30f;
+    size_t bestPeriodic = 0;
     const float fade = std::exp(-float(framesSinceReference_) / REFERENCE_FRAMES);
     // After a gap the last period ranks the first frame's candidates (against
     // octave errors) but costs the nearest of them nothing: a voice that comes
@@ -120,6 +124,10 @@ bool PitchTracker::push(const PeriodCandidates& frame, PitchDecision* decided)
             bestCost = cost;
             best = path;
         }
+        if (path[0] < waiting_.front().size() && cost < bestPeriodicCost) {
+            bestPeriodicCost = cost;
+            bestPeriodic = path[0];
+        }
         size_t f = 0;
         while (f < frames && ++path[f] > waiting_[f].size())
             path[f++] = 0;
@@ -139,6 +147,8 @@ bool PitchTracker::push(const PeriodCandidates& frame, PitchDecision* decided)
         decision.period = reference_ > 0 ? reference_ : 80.0f;
         ++framesSinceReference_;
     }
+    if (!oldest.empty())
+        decision.reading = oldest[decision.periodic ? best[0] : bestPeriodic];
     last_ = decision;
     std::copy(waiting_.begin() + 1, waiting_.end(), waiting_.begin());
     --waitingCount_;

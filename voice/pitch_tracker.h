@@ -24,6 +24,10 @@ constexpr size_t PITCH_SPAN = PITCH_WINDOW + PITCH_REACH;
 struct PeriodCandidate {
     float period = 0; // samples, with a fraction
     float dip = 1;    // the normalised difference there: 0 periodic, 1 and more not at all
+    // The normalised correlation there: 1 periodic, 0 and less not at all. Unlike
+    // the dip it does not fall with a level that rises or falls over the window
+    // (an onset, a decay).
+    float correlation = 0;
 };
 
 // A frame's candidates, the deepest first: at most PITCH_CANDIDATES, in place.
@@ -48,6 +52,10 @@ struct PitchDecision {
     float period = 0;      // samples; the last periodic one through aperiodic frames
     float dip = 1;         // the chosen candidate's, 1 for an aperiodic frame
     bool periodic = false; // a candidate was chosen at all
+    // The frame's best periodic reading: the chosen candidate, or where none
+    // was chosen the first of the cheapest path that takes one in this frame.
+    // Period 0 where the frame had no candidate.
+    PeriodCandidate reading;
 };
 
 class PitchTracker {

@@ -14,6 +14,7 @@
 #include "voice/pi.h"
 #include "voice/pitch_tracker.h"
 #include "voice/voice_parameters.h"
+#include "voice/voicing_classifier.h"
 
 namespace dstar {
 
@@ -39,8 +40,11 @@ constexpr double SILENT_LOG2_AMPLITUDE = -30.0;
 // OUTPUT_SCALE over full scale (the reference decoder's default gain).
 constexpr double OUTPUT_SCALE = OUTPUT_GAIN / 32768.0;
 // The mean square of an unvoiced harmonic's noise, as a multiple of its
-// amplitude's square (a voiced harmonic's sine has a half).
-constexpr double UNVOICED_POWER = 2.46;
+// amplitude's square (a voiced harmonic's sine has a half): the project's
+// decoder's. (mbelib's noise, which the encoder once modelled with 2.46, came
+// out 1 to 5 points less intelligible through both decoders on the speech
+// benchmark.)
+constexpr double UNVOICED_POWER = UNVOICED_NOISE_POWER;
 // The most the amplitudes of one frame may add to: the decoder's peak.
 constexpr double AMPLITUDE_LIMIT = 0.85 / OUTPUT_SCALE;
 // A band is voiced when the harmonic lines leave less of its energy than this,
@@ -54,7 +58,8 @@ constexpr float VOICED_NOISE[4] = {0.70f, 0.65f, 0.60f, 0.55f};
 // with a random term that grows with its amplitude and its height, loud in
 // fricatives; harmonic lines there carry the band's envelope without it. On
 // the speech benchmark, unvoiced there as measured it lost mbelib's decoding
-// 21 points and moved the project's decoder's by less than the noise.
+// 13 to 21 points, and the project's decoder (with the chip's synthesis) 3
+// points of the grammar's and 0.25 dB of spectral distance.
 constexpr int TOP_REGION_VOICED = 1;
 // Rounds of the correction for the decoder's sharpening of the spectrum.
 constexpr int ENHANCEMENT_PASSES = 3;
@@ -63,8 +68,6 @@ constexpr int REFINE_STEPS = 8;
 constexpr double REFINE_STEP = 0.0025;
 constexpr double REFINE_TOP = 0.375;   // 3 kHz
 constexpr double VOICING_TOP = 0.4875; // 3.9 kHz: the harmonics whose voicing is measured
-// A frame whose pitch candidate is no deeper than this is voiceless.
-constexpr float VOICED_DIP = 0.45f;
 
 // A second-order filter section, direct form I.
 struct Biquad {
@@ -137,6 +140,7 @@ private:
     PitchTracker tracker_;
     HarmonicAnalysis spectrum_;
     LevelControl level_;
+    VoicingClassifier voicing_;
     AmplitudeQuantiser quantiser_;
     SpectralMemory memory_ = restingMemory();
     HarmonicPowers powers_;
@@ -150,6 +154,7 @@ private:
 // as a voice frame of its own gain.
 void VoiceAnalysis::sendSilence(uint8_t* frame)
 {
+    voicing_.decide(PitchDecision(), true); // a voice after it starts anew
     AmbeIndices indices;
     indices.pitch = pitchIndexOf(SILENT_PERIOD);
     indices.voicing = 0;
@@ -188,11 +193,18 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     }
     const double gain = std::pow(10.0, gainDb / 10.0); // of power
 
+    // Voiced or not by the classifier, which also finds a voice where the
+    // tracker chose no period (a quiet or changing frame at a voice's edge):
+    // it is then sent at the period of the frame's best periodic reading.
+    const bool pause = level_.atNoiseFloor(float(square));
+    const bool voiced = voicing_.decide(pitch, pause);
+    const float period = voiced && !pitch.periodic ? pitch.reading.period : pitch.period;
+
     // The fundamental to a fraction of the pitch index's steps, by the
     // harmonic lines' fit below 3 kHz, for the voicing; the amplitudes are
     // measured at the pitch index's own harmonics, which the decoder makes.
     spectrum_.setFrame(&speech_[ENCODED_CENTRE]);
-    double fine = 1.0 / pitch.period;
+    double fine = 1.0 / period;
     {
         const double around = fine;
         float best = 1e30f;
@@ -214,17 +226,15 @@ void VoiceAnalysis::encode(const float* samples, uint8_t* frame)
     const double f0 = fundamentalOf(indices.pitch);
     spectrum_.measure(f0, count, &powers_);
 
-    // Voicing, per region of two bands: none in a frame that is not periodic,
-    // or no louder than the noise floor (a pause of hum or background).
-    const bool pause = level_.atNoiseFloor(float(square));
-    const bool periodic = pitch.periodic && pitch.dip < VOICED_DIP && !pause;
+    // Voicing, per region of two bands: none in a frame that is not voiced,
+    // none at the noise floor (a pause of hum or background).
     indices.voicing = 0;
     for (int region = 0; region < 4; ++region) {
         const float e0 = energy[size_t(2 * region)], e1 = energy[size_t(2 * region + 1)];
         const float share = e0 + e1 > 0
             ? (noise[size_t(2 * region)] * e0 + noise[size_t(2 * region + 1)] * e1) / (e0 + e1)
             : 1.0f;
-        if (periodic && share < VOICED_NOISE[region])
+        if (voiced && share < VOICED_NOISE[region])
             indices.voicing |= 1 << (3 - region);
     }
     if (!pause)
