@@ -11,6 +11,7 @@
 #include <sndfile.h>
 
 #include "audio/audio_file.h"
+#include "audio/container_check.h"
 #include "audio/frame_reader.h"
 #include "audio/sample_source.h"
 #include "voice/voice_decoder.h"
@@ -65,7 +66,7 @@ AudioBytes bytesOf(const std::shared_ptr<MemoryFile>& file)
 
 // The frames the file says it holds, as libsndfile reads its header on its own:
 // -1 where it does not say or does not open.
-int64_t declaredFrames(const std::shared_ptr<MemoryFile>& file)
+int64_t framesLibsndfileReads(const std::shared_ptr<MemoryFile>& file)
 {
     AudioBytes bytes = bytesOf(file);
     SF_VIRTUAL_IO calls = {
@@ -86,6 +87,39 @@ int64_t declaredFrames(const std::shared_ptr<MemoryFile>& file)
         return -1;
     sf_close(sound);
     return info.frames == SF_COUNT_MAX ? -1 : int64_t(info.frames);
+}
+
+// The frames that the file holds by the lengths that daplow trusts: libsndfile's,
+// but for an MP3, whose length is libsndfile's estimate unless a Xing header says
+// it, and whose container check bounds it only from below by the frames the header
+// counts (a decoder may drop a frame it cannot decode), so -1; and for a WAV whose
+// audio chunk's length a streaming writer left at 0, the frames of the bytes that
+// follow its head, as the container check finds them.
+int64_t declaredFrames(const std::shared_ptr<MemoryFile>& file)
+{
+    const ReadAt readAt = [&file](int64_t offset, uint8_t* buffer, size_t count) -> size_t {
+        AudioBytes bytes = bytesOf(file);
+        if (bytes.seek(offset, SEEK_SET) != offset)
+            return 0;
+        return bytes.read(buffer, count);
+    };
+    uint8_t start[16] = {};
+    const Container container = containerOf(start, readAt(0, start, sizeof start));
+    if (container == Container::MP3)
+        return -1;
+    if (container != Container::WAV)
+        return framesLibsndfileReads(file);
+    const WavDataChunk data = wavDataChunkOf(readAt, file->size);
+    if (!data.found || data.declared != 0 || data.held == 0)
+        return framesLibsndfileReads(file);
+    // The same file with the length that its writer would have written.
+    std::vector<uint8_t> placed(file->data, file->data + file->size);
+    const uint32_t length = uint32_t(std::min<int64_t>(data.held, 0xFFFFFFF0));
+    for (int i = 0; i < 4; ++i)
+        placed[size_t(data.lengthOffset) + size_t(i)] = uint8_t(length >> (8 * i));
+    const auto withLength = std::make_shared<MemoryFile>(*file);
+    withLength->data = placed.data();
+    return framesLibsndfileReads(withLength);
 }
 
 // What the frame reader read of the file, counted on the way.

@@ -15,7 +15,10 @@
 // sample read is not a finite number (resampled, one may be where the file's
 // are beyond full scale: the encoder keeps them within), more samples are read
 // than the file says it holds, the reads end short of what it says without a failure
-// being reported, a failure to read is not reported at the frames' end, the
+// being reported (what it says: libsndfile's length, but for a WAV whose audio
+// chunk's length a streaming writer left at 0, the bytes that follow its head, and
+// for an MP3, whose length libsndfile estimates and a decoder may drop a frame of,
+// nothing), a failure to read is not reported at the frames' end, the
 // frames of a file read to its end are not its samples at 8 kHz in whole frames,
 // or a frame encoded is not one a decoder takes as sent (a bit corrected, or the
 // frame repeated or muted). Logs nothing.
