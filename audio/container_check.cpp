@@ -185,6 +185,8 @@ Ending oggEnding(const ReadAt& read, int64_t length)
 {
     // The last page begins at the last "OggS" of the file's last 64 KiB whose page
     // reaches exactly to its end.
+    if (length < 0)
+        return Ending::UNTOLD;
     const int64_t from = std::max<int64_t>(0, length - int64_t(OGG_LONGEST_PAGE));
     std::vector<uint8_t> tail(size_t(length - from));
     if (read(from, tail.data(), tail.size()) != tail.size())

@@ -68,14 +68,16 @@ bool readMessageFile(const wxString& fileName, wxString& line, wxString& reason,
             break;
     }
     file.Close();
-    unopened = false;
+    // A first line that its byte-order mark's encoding does not allow is one
+    // that the file's text cannot be opened as: still a file not opened.
     size_t offset = 0;
     std::string encoding;
     if (firstLine.findBadUnit(offset, encoding)) {
-        reason = "the file " + fileName + " is not valid " + wxString(encoding) + " at byte " +
-            wxString(std::to_string(offset));
+        reason =
+            named + "it is not valid " + wxString(encoding) + " at byte " + wxString(std::to_string(offset));
         return false;
     }
+    unopened = false;
     const wxString text = firstLine.text();
     size_t position = 0;
     uint32_t code = 0;

@@ -319,11 +319,13 @@ TEST_F(SkerrinTest, RefusesBadInputWithoutSendingAnything)
                        std::string("\xFF\xFE") + utf16le("HELLO FROM SKERRIN AND MORE") +
                            std::string("\x3D\xD8!\0\n\0", 6))},
          UTF8_LOCALE,
-         "skerrin: the file " + folder.path + "/surrogate.txt is not valid UTF-16LE at byte 56, exiting\n"},
+         "skerrin: \"" + folder.path +
+             "/surrogate.txt\": it is not valid UTF-16LE at byte 56\nskerrin: unable to open the file, exiting\n"},
         {"UTF-8 with a byte-order mark, one byte FF",
          {"N0CALL_B", "-file", folder.write("ff.txt", "\xEF\xBB\xBFHELLO\xFF\n")},
          UTF8_LOCALE,
-         "skerrin: the file " + folder.path + "/ff.txt is not valid UTF-8 at byte 8, exiting\n"},
+         "skerrin: \"" + folder.path +
+             "/ff.txt\": it is not valid UTF-8 at byte 8\nskerrin: unable to open the file, exiting\n"},
         // The file and the reason, then the fixed line that scripts look for.
         {"missing file",
          {"N0CALL_B", "-file", folder.path + "/missing.txt"},
