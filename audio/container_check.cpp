@@ -14,7 +14,6 @@ constexpr uint8_t OGG_LAST_PAGE = 0x04;
 constexpr size_t OGG_LONGEST_PAGE = OGG_HEAD + 255 + 255 * 255;
 constexpr size_t MPEG_HEAD = 4;
 constexpr size_t ID3_HEAD = 10;
-constexpr size_t ID3V1_LENGTH = 128;
 
 // The file's bytes a block at a time, for reads that walk forwards.
 class BlockReader {
