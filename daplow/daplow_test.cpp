@@ -83,6 +83,24 @@ protected:
         return result;
     }
 
+    // A stream that a stalled pipe ended after its first five frames: the
+    // stall's one line, then the five frames and daplow's end frame, all of one
+    // stream. what: the frames before the end frame, for the message.
+    void expectEndedByAStallAfterFiveFrames(const ProgramRun& program, const std::string& pipePath,
+                                            const char* name, const char* what)
+    {
+        EXPECT_EQ(program.standardError(),
+                  "daplow: the file \"" + pipePath +
+                      "\" gave no frame for 750 ms; the stream was ended there, with its end frame\n")
+            << name;
+        const std::vector<Datagram> stream = receiveStream(5);
+        ASSERT_EQ(stream.size(), 2u + 5u + 1u) << name << ": " << sequenceBytesOf(stream);
+        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
+                  numbered(0, 5) + "45")
+            << name << ": " << what << ", then the end frame";
+        EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << name;
+    }
+
     ScratchFolder folder;
 };
 
@@ -969,16 +987,7 @@ TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenAPipeStallsAndSaysSo)
         expectNoFaultReport(program, row.name);
         pipe.write(row.after);
         pipe.close();
-        EXPECT_EQ(program.standardError(),
-                  "daplow: the file \"" + pipe.path() +
-                      "\" gave no frame for 750 ms; the stream was ended there, with its end frame\n")
-            << row.name;
-        const std::vector<Datagram> stream = receiveStream(5);
-        ASSERT_EQ(stream.size(), 2u + 5u + 1u) << row.name << ": " << sequenceBytesOf(stream);
-        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
-                  numbered(0, 5) + "45")
-            << row.name << ": the frames before the pause, then the end frame";
-        EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << row.name;
+        expectEndedByAStallAfterFiveFrames(program, pipe.path(), row.name, "the frames before the pause");
     }
     ::sigaction(SIGPIPE, &previous, nullptr);
 }
@@ -1005,16 +1014,7 @@ TEST_F(DaplowTest, EndsTheStreamWithItsEndFrameWhenALaterPipeIsSlowToGiveItsHead
         }
         EXPECT_EQ(program.wait(), 1) << row.name;
         expectNoFaultReport(program, row.name);
-        EXPECT_EQ(program.standardError(),
-                  "daplow: the file \"" + pipe.path() +
-                      "\" gave no frame for 750 ms; the stream was ended there, with its end frame\n")
-            << row.name;
-        const std::vector<Datagram> stream = receiveStream(5);
-        ASSERT_EQ(stream.size(), 2u + 5u + 1u) << row.name << ": " << sequenceBytesOf(stream);
-        EXPECT_EQ(sequenceBytesOf(std::vector<Datagram>(stream.begin() + 2, stream.end())),
-                  numbered(0, 5) + "45")
-            << row.name << ": the first file's frames, then the end frame";
-        EXPECT_EQ(streamIdOf(stream.back().bytes), streamIdOf(stream.front().bytes)) << row.name;
+        expectEndedByAStallAfterFiveFrames(program, pipe.path(), row.name, "the first file's frames");
         // The pipe's writer, if any, may then write: nothing of it is sent.
         EXPECT_EQ(receiver->takeQueued().size(), 0u) << row.name;
     }
